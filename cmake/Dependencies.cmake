@@ -1,0 +1,26 @@
+# Every dependency comes from Debian's packages; nothing is downloaded or vendored.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base html net adv)
+# wxWidgets' use file changes global flags; keep its results in one imported target.
+add_library(grandix_wx INTERFACE)
+target_include_directories(grandix_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(grandix_wx INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(grandix_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(grandix_wx INTERFACE ${wxWidgets_LIBRARIES})
+
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
+pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(EXPAT REQUIRED)
+find_package(ZLIB REQUIRED)
+
+if(GRANDIX_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(GRANDIX_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

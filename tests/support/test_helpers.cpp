@@ -1,0 +1,52 @@
+#include "support/test_helpers.h"
+
+#include <gtest/gtest.h>
+#include <wx/debug.h>
+#include <wx/string.h>
+
+#include <cstdlib>
+#include <random>
+#include <system_error>
+
+namespace {
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wxWidgets assertion failed in " << func.utf8_str().data() << ": "
+        << cond.utf8_str().data() << " " << msg.utf8_str().data();
+}
+}  // namespace
+
+void InstallTestAssertHandler() { wxSetAssertHandler(FailOnAssert); }
+
+namespace testing_support {
+
+TempDir::TempDir()
+{
+    std::random_device rd;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = base / ("grandix-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TestDataDir()
+{
+    const char* dir = std::getenv("GRANDIX_TEST_DATA");
+    return dir ? std::filesystem::path(dir) : std::filesystem::path("../data");
+}
+
+}  // namespace testing_support
