@@ -1,0 +1,196 @@
+#pragma once
+// The Trellis engine: adaptive, edge-directed resampling of one source
+// rectangle into a destination raster, row by row.
+//
+// Pixels are 32-bit words with channel c in byte c; all pixel arithmetic is
+// Q14 fixed point, so a given input and settings give the same bytes on every
+// machine. Source positions are fixed point with m_bits fraction bits.
+//
+// A run keeps a window ("ring") of R source rows with maps derived from them:
+// the edge map, the lower and upper envelopes and, with anti-aliasing, the
+// smoothed template map. As output rows advance, kept rows and their maps move
+// up and only new rows are read and processed.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/trellis/edgetemplates.h"
+#include "common/trellis/trelliskernels.h"
+#include "common/trellis/trellisparams.h"
+#include "common/trellis/trellisrandom.h"
+
+// Interpolator modes of a run.
+enum TrellisMode : int {
+    kTrellisNearest = 0,
+    kTrellisCubic = 1,     // cubic Lagrange, also used for every reduction
+    kTrellisBSpline = 2,
+    kTrellisLanczos = 3,
+    kTrellisAdaptive = 4,  // what the application uses
+};
+
+// Maps refreshed by TrellisEngine::AdvanceWindow.
+enum TrellisWindowFlags : int {
+    kWindowEdge = 1,
+    kWindowEnvelopes = 2,
+    kWindowTemplate = 4,  // implies kWindowEdge
+    kWindowPyramid = 8,
+};
+
+// Size of the maps and the sub-pixel resolution chosen for one run.
+struct TrellisGeometry {
+    int width = 0;       // W: map row width in pixels, multiple of 8
+    int windowRows = 0;  // R: rows in every map, 80..240, multiple of 8
+    int phases = 0;      // sub-pixel positions, a power of two, 128..16384
+    int bits = 0;        // log2(phases)
+};
+
+// False when the rectangles cannot be resampled (empty, not finite or too large).
+bool ComputeTrellisGeometry(const TrellisSourceRect& src, int dstWidth, int dstHeight,
+                            TrellisGeometry& geometry);
+
+class TrellisEngine {
+public:
+    // Margin of source pixels kept around the source rectangle on every side.
+    static constexpr int kMargin = 32;
+    // One map holds at most this many bytes; the window height adapts to it.
+    static constexpr unsigned kMapBudgetBytes = 262144;
+
+    explicit TrellisEngine(TrellisParams& params);
+
+    // Checks the parameters and mode, computes the geometry, allocates the
+    // maps and builds every table. Answers false (with m_error = -1) when the
+    // run cannot start. Allocation failure throws std::bad_alloc.
+    bool Setup(int mode);
+
+    // Produces rows m_params.m_row .. height-1 and hands each on. On return
+    // m_params.m_row is the first row not handed on.
+    void RunRows(int mode);
+
+    // Makes the ring hold at least source rows first..last and refreshes the
+    // maps named by `flags` for the rows that changed.
+    void AdvanceWindow(int first, int last, int flags);
+
+    // Frees every map and table.
+    void Release();
+
+    // Map rows, building blocks of AdvanceWindow.
+    void ComputeGradientMap(int mapRow);
+    void ComputeEnvelopes(int mapRow);
+    // Fills one row of m_template and marks matched pixels as full edges.
+    // Answers false when the run was aborted during the row.
+    bool EdgeTemplatePass(int mapRow);
+    void BuildPyramid();
+
+    // Artificial detail for the output pixel at fixed-point source (x, y).
+    std::uint32_t AddArtificialDetail(std::uint32_t pixel, std::int64_t x, std::int64_t y,
+                                      int sharedAmplitude) const;
+    // Gradient noise at Q14 lattice coordinates; a Q14 value.
+    int LatticeNoise(std::int64_t x, std::int64_t y) const;
+
+    std::uint32_t* MapRow(std::vector<std::uint32_t>& map, int row)
+    {
+        return map.data() + static_cast<std::size_t>(row) * m_width;
+    }
+    const std::uint32_t* MapRow(const std::vector<std::uint32_t>& map, int row) const
+    {
+        return map.data() + static_cast<std::size_t>(row) * m_width;
+    }
+    std::uint32_t* InterpRow(int row) const
+    {
+        return m_interpSrc + static_cast<std::size_t>(row) * m_width;
+    }
+
+    TrellisParams& m_params;
+    int m_channels = 0;
+
+    // Maps of R x W pixel words, zero-filled when allocated.
+    std::vector<std::uint32_t> m_minEnv;
+    std::vector<std::uint32_t> m_maxEnv;
+    std::vector<std::uint32_t> m_edge;
+    std::vector<std::uint32_t> m_rows;
+    std::vector<std::uint32_t> m_template;  // only with anti-aliasing
+    std::uint32_t* m_interpSrc = nullptr;   // m_template when present, else m_rows
+
+    // Pyramid levels 1..3 of the artificial detail (index 0..2).
+    std::array<std::vector<std::uint32_t>, 3> m_level;
+    std::array<int, 3> m_levelWidth{};
+    std::array<int, 3> m_levelHeight{};
+
+    int m_width = 0;       // W
+    int m_windowRows = 0;  // R
+    int m_ringTop = 0;     // image row held in map row 0
+    int m_originX = 0;     // image column held in map column 0
+    int m_windowY0 = 0;    // image row of window index 0
+    int m_windowRowsRequested = 0;
+
+    int m_phases = 0;
+    int m_bits = 0;
+    int m_phaseMask = 0;
+
+    trellis::KernelTable m_cubic;
+    trellis::KernelTable m_bspline;
+    trellis::KernelTable m_lanczos;
+    trellis::KernelTable m_sinc8;
+    trellis::KernelTable m_raisedSine;
+    trellis::ConeKernel m_cone{};
+
+    int m_edgeWeightQ = 0;
+    int m_strengthQ = 0;
+    int m_sensitivityQ = 0;
+    int m_error = 0;
+
+    // Tables of the run: unit vectors of the lattice noise (only with
+    // detail) and the staircase templates (only with anti-aliasing).
+    std::vector<trellis::RandomVector> m_randomVectors;
+    trellis::EdgeTemplateSet m_templates;
+
+    // Integer destination-to-source ratios that scale the noise lattice.
+    std::int64_t m_noiseRatioX = 0;
+    std::int64_t m_noiseRatioY = 0;
+
+    // The row being produced; what m_params.m_row becomes if a run is cut short.
+    int m_currentRow = 0;
+
+private:
+    using RowProducer = void (TrellisEngine::*)(std::uint32_t* out, std::int64_t y);
+
+    template <int Mode, int C, bool Detail>
+    void ProduceRow(std::uint32_t* out, std::int64_t y);
+    RowProducer ChooseRowProducer(int mode) const;
+
+    template <int C>
+    void GradientRow(int mapRow);
+    template <int C>
+    void EnvelopeRow(int mapRow);
+
+    // Whether pattern `index` of size s matches the binarised neighbourhood of
+    // channel c at map (x, y), and its correlation when it does.
+    bool MatchEdgeTemplate(int s, int index, int c, int x, int y);
+    int CorrelateTemplate(const trellis::EdgeTemplate& t, int c, int x, int y) const;
+    int FirstTemplateRowToRecompute(int firstNewRow) const;
+
+    // Fixed-point x position of every destination column.
+    std::vector<std::int64_t> m_columnX;
+    // Cone cells with a non-zero weight: offsets and weights.
+    struct ConeCell {
+        int dx;
+        int dy;
+        int weight;
+    };
+    std::vector<ConeCell> m_coneCells;
+    // Binarised neighbourhood of the template under test.
+    std::array<int, trellis::kMaxTemplateCells> m_scratch{};
+};
+
+// Runs one resampling: sets the engine up, produces the rows from
+// params->m_row on, and frees everything. Answers true when every row was
+// handed on. Failure (bad parameters or mode, abort, a refused row, or
+// allocation failure) answers false with params->m_row at the first row not
+// handed on; no exception leaves this function.
+bool RunTrellis(TrellisParams* params, int mode);
+
+// Each run builds its own random vectors and templates, so there is nothing
+// to prepare or free around a run any more; these stay for callers that
+// bracket their runs with them.
+inline void CreateTrellisTables() {}
+inline void FreeTrellisTables() {}

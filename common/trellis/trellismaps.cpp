@@ -1,0 +1,106 @@
+// The maps derived from the source rows: edge strength and local envelopes.
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisfixed.h"
+
+using namespace trellis;
+
+void TrellisEngine::ComputeGradientMap(int mapRow)
+{
+    switch (m_channels) {
+    case 1: GradientRow<1>(mapRow); break;
+    case 2: GradientRow<2>(mapRow); break;
+    case 3: GradientRow<3>(mapRow); break;
+    default: GradientRow<4>(mapRow); break;
+    }
+}
+
+void TrellisEngine::ComputeEnvelopes(int mapRow)
+{
+    switch (m_channels) {
+    case 1: EnvelopeRow<1>(mapRow); break;
+    case 2: EnvelopeRow<2>(mapRow); break;
+    case 3: EnvelopeRow<3>(mapRow); break;
+    default: EnvelopeRow<4>(mapRow); break;
+    }
+}
+
+// Edge strength per channel: the larger of a weighted sum of first
+// differences across the pixel and a weighted second difference (a Laplacian).
+template <int C>
+void TrellisEngine::GradientRow(int mapRow)
+{
+    const int a = m_edgeWeightQ;
+    const int aDiagonal = static_cast<int>(static_cast<float>(a) * 0.7f);
+    const int b = m_strengthQ;
+    const int bDiagonal = static_cast<int>(static_cast<float>(b) * 0.7f);
+    const std::uint32_t* above = MapRow(m_rows, mapRow - 1);
+    const std::uint32_t* middle = MapRow(m_rows, mapRow);
+    const std::uint32_t* below = MapRow(m_rows, mapRow + 1);
+    std::uint32_t* out = MapRow(m_edge, mapRow);
+    const bool shared = m_params.m_bSharedEdge != 0;
+
+    for (int x = 1; x < m_width - 1; ++x) {
+        std::uint32_t word = 0;
+        int strongest = 0;
+        for (int c = 0; c < C; ++c) {
+            int nw = Channel(above[x - 1], c), n = Channel(above[x], c), ne = Channel(above[x + 1], c);
+            int w = Channel(middle[x - 1], c), m = Channel(middle[x], c), e = Channel(middle[x + 1], c);
+            int sw = Channel(below[x - 1], c), s = Channel(below[x], c), se = Channel(below[x + 1], c);
+            int d1 = a * std::abs(n - s) + a * std::abs(w - e) + aDiagonal * std::abs(nw - se) +
+                     aDiagonal * std::abs(ne - sw);
+            int d2 = std::abs(b * (n + w + e + s) + bDiagonal * (nw + ne + sw + se) -
+                              4 * (b + bDiagonal) * m);
+            int strength = std::min(std::max(d1, d2), kQ14Max255);
+            strongest = std::max(strongest, strength);
+            word += static_cast<std::uint32_t>(strength >> kQ14Shift) << (8 * c);
+        }
+        if (shared) {
+            std::uint32_t value = static_cast<std::uint32_t>(strongest >> kQ14Shift);
+            word = 0;
+            for (int c = 0; c < C; ++c)
+                word |= value << (8 * c);
+        }
+        out[x] = word;
+    }
+}
+
+// Lower and upper envelope per channel: the extremes of the 5 x 5
+// neighbourhood, each neighbour pulled toward the centre value the more the
+// farther away it is (the cone weights).
+template <int C>
+void TrellisEngine::EnvelopeRow(int mapRow)
+{
+    std::uint32_t* lowerOut = MapRow(m_minEnv, mapRow);
+    std::uint32_t* upperOut = MapRow(m_maxEnv, mapRow);
+    const std::uint32_t* rows[5];
+    for (int dy = -2; dy <= 2; ++dy)
+        rows[dy + 2] = InterpRow(mapRow + dy);
+    const ConeCell* cells = m_coneCells.data();
+    const int cellCount = static_cast<int>(m_coneCells.size());
+
+    for (int x = 2; x < m_width - 2; ++x) {
+        std::uint32_t centre = rows[2][x];
+        int base[C], lo[C], hi[C];
+        for (int c = 0; c < C; ++c)
+            base[c] = lo[c] = hi[c] = Channel(centre, c) << kQ14Shift;
+        for (int i = 0; i < cellCount; ++i) {
+            std::uint32_t neighbour = rows[cells[i].dy + 2][x + cells[i].dx];
+            for (int c = 0; c < C; ++c) {
+                int v = Channel(centre, c);
+                int t = base[c] + cells[i].weight * (Channel(neighbour, c) - v);
+                lo[c] = std::min(lo[c], t);
+                hi[c] = std::max(hi[c], t);
+            }
+        }
+        std::uint32_t lower = 0, upper = 0;
+        for (int c = 0; c < C; ++c) {
+            lower |= static_cast<std::uint32_t>(lo[c] >> kQ14Shift) << (8 * c);
+            upper |= static_cast<std::uint32_t>(hi[c] >> kQ14Shift) << (8 * c);
+        }
+        lowerOut[x] = lower;
+        upperOut[x] = upper;
+    }
+}

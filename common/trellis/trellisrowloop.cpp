@@ -1,0 +1,293 @@
+// The row loop of a Trellis run, the sliding window of source rows, and the
+// five interpolators.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisfixed.h"
+#include "common/trellis/trellispixel.h"
+
+using namespace trellis;
+
+namespace {
+
+int WindowFlagsFor(int mode)
+{
+    return mode == kTrellisAdaptive
+               ? kWindowEdge | kWindowEnvelopes | kWindowTemplate | kWindowPyramid
+               : kWindowTemplate | kWindowPyramid;
+}
+
+void MoveRowsUp(std::vector<std::uint32_t>& map, int width, int shift, int keptRows)
+{
+    std::memmove(map.data(), map.data() + static_cast<std::size_t>(shift) * width,
+                 static_cast<std::size_t>(keptRows) * width * sizeof(std::uint32_t));
+}
+
+}  // namespace
+
+void TrellisEngine::RunRows(int mode)
+{
+    const TrellisSourceRect& src = m_params.m_srcRect;
+    const int dstWidth = m_params.m_dstRect.width;
+    const int dstHeight = m_params.m_dstRect.height;
+
+    m_originX = FloorToInt(src.x) - kMargin;
+    m_windowY0 = FloorToInt(src.y) - kMargin;
+    m_windowRowsRequested = FloorToInt(src.height + 64.0f);
+    m_error = 0;
+
+    // Fixed-point spans and the position of the first destination pixel's
+    // centre: destination pixel i is centred on source x = sx + (i + 0.5) sw/dw - 0.5.
+    const double phases = m_phases;
+    const std::int64_t heightSpan = RoundHalfAway(static_cast<double>(src.height * static_cast<float>(m_phases)));
+    const std::int64_t widthSpan = RoundHalfAway(static_cast<double>(static_cast<float>(m_phases) * src.width));
+    const float ratioX = src.width / static_cast<float>(dstWidth);
+    const float ratioY = src.height / static_cast<float>(dstHeight);
+    const std::int64_t startX = RoundHalfAway(phases * (src.x + (static_cast<double>(ratioX) - 1.0) * 0.5));
+    const std::int64_t startY = RoundHalfAway(phases * (src.y + (static_cast<double>(ratioY) - 1.0) * 0.5));
+
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(dstWidth));
+    m_params.SetSourceWindow(m_originX, m_windowY0, m_width, m_windowRowsRequested);
+
+    // Every reduction in width uses the cubic Lagrange kernel.
+    if (src.width > static_cast<float>(dstWidth))
+        mode = kTrellisCubic;
+    const int flags = WindowFlagsFor(mode);
+    const RowProducer produceRow = ChooseRowProducer(mode);
+
+    m_params.m_pixelsDone = static_cast<int>(std::int64_t{dstWidth} * m_params.m_row);
+    m_params.m_pixelsTotal = static_cast<int>(std::int64_t{dstWidth} * dstHeight);
+
+    // Positions step by one integer division per axis, carried with 2^(bits-4)
+    // extra precision. 64 bits keep strongly stretched axes from overflowing.
+    const int extra = m_bits - 4;
+    const std::int64_t stepY = (heightSpan << extra) / dstHeight;
+    const std::int64_t stepX = (widthSpan << extra) / dstWidth;
+    m_columnX.resize(static_cast<std::size_t>(dstWidth));
+    for (int i = 0; i < dstWidth; ++i)
+        m_columnX[i] = startX + ((stepX * i) >> extra);
+
+    int r = m_params.m_row;
+    for (; r < dstHeight; ++r) {
+        m_currentRow = r;
+        const std::int64_t y = startY + ((stepY * r) >> extra);
+        const int yi = static_cast<int>(y >> m_bits);
+        AdvanceWindow(yi - kMargin, yi + kMargin, flags);
+        if (m_error != 0)
+            break;
+        // Asked once per row rather than per pixel: the output is the same
+        // and a row takes far less than the 100 ms a waiting GUI allows.
+        if (m_params.IsAborted()) {
+            m_error = -1;
+            m_params.m_pixelsDone += dstWidth;
+            break;
+        }
+        (this->*produceRow)(row.data(), y);
+        m_params.m_pixelsDone += dstWidth;
+        if (!m_params.PutRow(r, row.data())) {
+            m_error = -1;
+            break;
+        }
+    }
+    m_currentRow = r;
+    m_params.m_row = r;
+}
+
+void TrellisEngine::AdvanceWindow(int first, int last, int flags)
+{
+    const int rows = m_windowRows;
+    if (static_cast<std::int64_t>(m_ringTop) + rows > last)
+        return;
+    if (flags & kWindowTemplate)
+        flags |= kWindowEdge;
+
+    // Kept rows and their maps move up; only the rows below them are new.
+    const std::int64_t shift = static_cast<std::int64_t>(first) - m_ringTop;
+    const int kept = (shift > 0 && shift < rows) ? rows - static_cast<int>(shift) : 0;
+    if (kept > 0) {
+        const int s = static_cast<int>(shift);
+        if (flags & kWindowEnvelopes) {
+            MoveRowsUp(m_minEnv, m_width, s, kept);
+            MoveRowsUp(m_maxEnv, m_width, s, kept);
+        }
+        if (flags & kWindowEdge)
+            MoveRowsUp(m_edge, m_width, s, kept);
+        if ((flags & kWindowTemplate) && m_params.m_bAntiAliasing)
+            MoveRowsUp(m_template, m_width, s, kept);
+        MoveRowsUp(m_rows, m_width, s, kept);
+    }
+    m_ringTop = first;
+    const int firstNew = kept;
+
+    for (int j = firstNew; j < rows; ++j) {
+        auto* out = reinterpret_cast<std::uint8_t*>(MapRow(m_rows, j));
+        if (!m_params.GetSourceRow(j + m_ringTop - m_windowY0, out)) {
+            m_error = -1;
+            return;
+        }
+    }
+
+    // A map row needs its neighbours, so the last rows of the window wait for
+    // the next advance, and the rows just above the new ones are redone.
+    int lo = std::max(firstNew - 2, 2);
+    const int hi = std::max(rows - 2, 2);
+    if (m_params.m_bAntiAliasing)
+        lo = std::max(FirstTemplateRowToRecompute(firstNew), 2);
+    if (flags & kWindowEdge)
+        for (int y = lo; y < hi; ++y)
+            ComputeGradientMap(y);
+    if (m_params.m_bAntiAliasing) {
+        for (int y = lo; y < hi; ++y) {
+            if (!EdgeTemplatePass(y)) {
+                m_error = -1;
+                return;
+            }
+        }
+    }
+    const int lo2 = std::max(lo - 2, 2);
+    const int hi2 = std::max(hi - 2, 2);
+    if (flags & kWindowEnvelopes)
+        for (int y = lo2; y < hi2; ++y)
+            ComputeEnvelopes(y);
+    if (m_params.m_detail != 0 && (flags & kWindowPyramid))
+        BuildPyramid();
+}
+
+// ---------------------------------------------------------------------------
+// Interpolators. (xi, yi) is the map pixel at or before the position and
+// (px, py) its phase.
+
+namespace {
+
+template <int Mode, int C>
+struct Interpolator;
+
+template <int C>
+struct Interpolator<kTrellisNearest, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        const int half = e.m_phases / 2;
+        const int col = static_cast<int>((x + half) >> e.m_bits) - e.m_originX;
+        const int row = static_cast<int>((y + half) >> e.m_bits) - e.m_ringTop;
+        return e.InterpRow(row)[col];
+    }
+};
+
+template <int C, int Taps>
+std::uint32_t ConvolveTable(const TrellisEngine& e, const KernelTable& table, int offset,
+                            std::int64_t x, std::int64_t y)
+{
+    const int xi = static_cast<int>(x >> e.m_bits) - e.m_originX;
+    const int yi = static_cast<int>(y >> e.m_bits) - e.m_ringTop;
+    const int px = static_cast<int>(x & e.m_phaseMask);
+    const int py = static_cast<int>(y & e.m_phaseMask);
+    return Convolve2D<C, Taps>(e.m_interpSrc, xi - offset, yi - offset, e.m_width,
+                               &table[px * Taps], &table[py * Taps]);
+}
+
+template <int C>
+struct Interpolator<kTrellisCubic, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        return ConvolveTable<C, kCubicTaps>(e, e.m_cubic, 1, x, y);
+    }
+};
+
+template <int C>
+struct Interpolator<kTrellisBSpline, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        return ConvolveTable<C, kBSplineTaps>(e, e.m_bspline, 1, x, y);
+    }
+};
+
+template <int C>
+struct Interpolator<kTrellisLanczos, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        return ConvolveTable<C, kLanczosTaps>(e, e.m_lanczos, 2, x, y);
+    }
+};
+
+// Sharp Lanczos in flat areas, smooth B-spline on edges, then pushed toward
+// the local envelope so edges stay crisp without overshoot.
+template <int C>
+struct Interpolator<kTrellisAdaptive, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        const int xi = static_cast<int>(x >> e.m_bits) - e.m_originX;
+        const int yi = static_cast<int>(y >> e.m_bits) - e.m_ringTop;
+        const int px = static_cast<int>(x & e.m_phaseMask);
+        const int py = static_cast<int>(y & e.m_phaseMask);
+        const int w = e.m_width;
+
+        std::int32_t smooth[kBSplineTaps * kBSplineTaps];
+        PairWeights<kBSplineTaps>(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps], smooth);
+        const std::uint32_t upper = ConvolveWeighted<C, 4>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
+        const std::uint32_t lower = ConvolveWeighted<C, 4>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
+        const std::uint32_t edge = ConvolveWeighted<C, 4>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);
+        const std::uint32_t bspline = ConvolveWeighted<C, 4>(e.m_interpSrc, xi - 1, yi - 1, w, smooth);
+        const std::uint32_t lanczos = Convolve2D<C, kLanczosTaps>(
+            e.m_interpSrc, xi - 2, yi - 2, w, &e.m_lanczos[px * kLanczosTaps], &e.m_lanczos[py * kLanczosTaps]);
+
+        const std::uint32_t blended = BlendByEdge<C>(lanczos, bspline, edge);
+        return RefineEdge<C>(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits);
+    }
+};
+
+}  // namespace
+
+template <int Mode, int C, bool Detail>
+void TrellisEngine::ProduceRow(std::uint32_t* out, std::int64_t y)
+{
+    const int count = m_params.m_dstRect.width;
+    const std::int64_t* columnX = m_columnX.data();
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
+        if constexpr (Detail)
+            pixel = AddArtificialDetail(pixel, columnX[i], y, 1);
+        out[i] = pixel;
+    }
+}
+
+TrellisEngine::RowProducer TrellisEngine::ChooseRowProducer(int mode) const
+{
+    // One specialised row loop per mode, channel count and detail switch, so
+    // the per-pixel path has no indirect calls and fixed channel loops.
+    const bool detail = m_params.m_detail != 0;
+    static constexpr RowProducer table[5][4][2] = {
+#define TRELLIS_ROW(M, C) {&TrellisEngine::ProduceRow<M, C, false>, &TrellisEngine::ProduceRow<M, C, true>}
+#define TRELLIS_MODE(M) {TRELLIS_ROW(M, 1), TRELLIS_ROW(M, 2), TRELLIS_ROW(M, 3), TRELLIS_ROW(M, 4)}
+        TRELLIS_MODE(kTrellisNearest), TRELLIS_MODE(kTrellisCubic), TRELLIS_MODE(kTrellisBSpline),
+        TRELLIS_MODE(kTrellisLanczos), TRELLIS_MODE(kTrellisAdaptive),
+#undef TRELLIS_MODE
+#undef TRELLIS_ROW
+    };
+    return table[mode][m_channels - 1][detail ? 1 : 0];
+}
+
+bool RunTrellis(TrellisParams* params, int mode)
+{
+    if (params == nullptr)
+        return false;
+    std::unique_ptr<TrellisEngine> engine;
+    try {
+        engine = std::make_unique<TrellisEngine>(*params);
+        if (!engine->Setup(mode))
+            return false;
+        engine->RunRows(mode);
+        const bool complete = engine->m_error == 0;
+        engine->Release();
+        return complete;
+    } catch (...) {
+        // Out of memory, or a failure inside the caller's row source or sink:
+        // the run fails, the maps go with the engine, nothing reaches a worker
+        // thread's top level.
+        if (engine)
+            params->m_row = engine->m_currentRow;
+        return false;
+    }
+}

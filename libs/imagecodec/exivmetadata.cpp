@@ -1,0 +1,154 @@
+#include "imagecodec/exivmetadata.h"
+
+#include <cmath>
+#include <limits>
+
+#include <exiv2/basicio.hpp>
+#include <exiv2/error.hpp>
+#include <exiv2/image.hpp>
+
+#include "imagecodec/imageinfo.h"
+#include "imagecodec/siblingtempfile.h"
+#include "imagecodec/vexfileio.h"
+
+uint32_t ResolutionNumerator(double dpi)
+{
+    const double scaled = dpi * 10000.0;
+    if (!(scaled > 0.0))  // also catches NaN
+        return 0;
+    if (scaled >= static_cast<double>(std::numeric_limits<uint32_t>::max()))
+        return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(scaled);  // truncates toward zero
+}
+
+const Exiv2::Exifdatum* dmExiv::FindExifValueByTag(uint16_t tag) const
+{
+    for (const Exiv2::Exifdatum& datum : exifData_) {
+        if (datum.tag() == tag)
+            return &datum;
+    }
+    return nullptr;
+}
+
+bool dmExiv::GetExifFloat(uint16_t tag, float* out) const
+{
+    const Exiv2::Exifdatum* datum = FindExifValueByTag(tag);
+    // A datum may hold no component at all; asking for the first one would
+    // then throw out of the value accessor.
+    if (datum == nullptr || datum->count() < 1)
+        return false;
+    const float value = datum->toFloat(0);
+    if (!std::isfinite(value))
+        return false;
+    *out = value;
+    return true;
+}
+
+bool dmExiv::GetExifShort(uint16_t tag, uint16_t* out) const
+{
+    const Exiv2::Exifdatum* datum = FindExifValueByTag(tag);
+    if (datum == nullptr || datum->count() < 1)
+        return false;
+    *out = static_cast<uint16_t>(datum->toLong(0));
+    return true;
+}
+
+bool dmExiv::Read(vex::VexFile* file)
+{
+    if (file == nullptr)
+        return false;
+    InitMetadataSupport();
+    try {
+        // The image takes over the I/O object; destroying the image destroys
+        // it, which puts the file back where it was.
+        Exiv2::BasicIo::AutoPtr io(new VexFileIo(file));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+        if (image.get() == nullptr)
+            return false;
+        image->readMetadata();
+        exifData_ = image->exifData();
+        iptcData_ = image->iptcData();
+        xmpData_ = image->xmpData();
+        comment_ = image->comment();
+    } catch (...) {
+        // Whatever the library or a damaged file throws (its own errors, but
+        // also range and allocation errors), the image itself stays readable:
+        // keep what was taken over before the failure.
+    }
+    return HasExif() || HasIptc();
+}
+
+void dmExiv::Write(const std::string& utf8Path)
+{
+    InitMetadataSupport();
+
+    // Exiv2 rewrites a file by reopening it for writing and copying the new
+    // contents in; a failure half-way would leave a truncated image. Work on
+    // a copy and put it in place only once it is complete.
+    SiblingTempFile temp(utf8Path);
+    if (!temp.IsValid() || !temp.CopyFromTarget())
+        throw Exiv2::Error(Exiv2::kerFileOpenFailed, utf8Path, "w+b", "cannot create a temporary copy");
+
+    {
+        // FileIo, not the factory's path overload, so that the path is always
+        // taken as a local file name and never as an address.
+        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(temp.Path()));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+        if (image.get() == nullptr)
+            throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, utf8Path);
+        image->readMetadata();
+        image->setExifData(exifData_);
+        image->setIptcData(iptcData_);
+        image->setXmpData(xmpData_);
+        image->setComment(comment_);
+        image->writeMetadata();
+    }
+
+    if (!temp.Commit())
+        throw Exiv2::Error(Exiv2::kerFileRenameFailed, temp.Path(), utf8Path, "rename failed");
+}
+
+namespace {
+
+template <typename T>
+void SetExifIfPresent(Exiv2::ExifData& exif, const char* key, const T& value)
+{
+    auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found != exif.end())
+        *found = value;
+}
+
+// XMP stores every value as text; a binary Exif value placed in an XMP datum
+// could not be serialised again, so the same value goes in as its text form.
+void SetXmpIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& text)
+{
+    auto found = xmp.findKey(Exiv2::XmpKey(key));
+    if (found != xmp.end())
+        found->setValue(text);
+}
+
+}  // namespace
+
+void dmExiv::UpdateForImage(const BasicImageInfo& info)
+{
+    const Exiv2::URational xValue(ResolutionNumerator(info.GetXResolution()), 10000);
+    const Exiv2::URational yValue(ResolutionNumerator(info.GetYResolution()), 10000);
+    // Signed types on purpose: writers that only copy IFD0 tags of their
+    // standard type then leave the unit to the encoder.
+    const int16_t unitValue = 2;  // inches
+    const int32_t widthValue = info.GetWidth();
+    const int32_t heightValue = info.GetHeight();
+
+    exifData_["Exif.Image.XResolution"] = xValue;
+    exifData_["Exif.Image.YResolution"] = yValue;
+    exifData_["Exif.Image.ResolutionUnit"] = unitValue;
+
+    SetExifIfPresent(exifData_, "Exif.Photo.PixelXDimension", widthValue);
+    SetExifIfPresent(exifData_, "Exif.Photo.PixelYDimension", heightValue);
+
+    SetXmpIfPresent(xmpData_, "Xmp.tiff.XResolution", Exiv2::toString(xValue));
+    SetXmpIfPresent(xmpData_, "Xmp.tiff.YResolution", Exiv2::toString(yValue));
+    SetXmpIfPresent(xmpData_, "Xmp.tiff.ResolutionUnit", Exiv2::toString(unitValue));
+    SetXmpIfPresent(xmpData_, "Xmp.exif.PixelXDimension", Exiv2::toString(widthValue));
+    SetXmpIfPresent(xmpData_, "Xmp.exif.PixelYDimension", Exiv2::toString(heightValue));
+}

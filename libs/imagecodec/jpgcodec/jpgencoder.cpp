@@ -1,0 +1,221 @@
+#include "imagecodec/jpgcodec/jpgencoder.h"
+
+#include <ctime>
+#include <cstring>
+#include <new>
+
+#include "imagecodec/exivmetadata.h"
+#include "imagecodec/jpgcodec/jpgcodec.h"
+#include "vex/vexfile.h"
+
+namespace {
+
+const vex::PixelFormat JpgEncoderFormats[] = {vex::kPixelGrey8, vex::kPixelRGB8, vex::kPixelCMYK8};
+
+// Largest profile the ICC marker chain can hold: 255 markers of 65519 bytes.
+constexpr uint64_t kMaxIccBytes = 255ull * 65519ull;
+
+// JFIF keeps the density in 16-bit fields.
+UINT16 DensityField(double dpi)
+{
+    const double rounded = dpi + 0.5;
+    if (!(rounded >= 0.0))  // also NaN
+        return 0;
+    if (rounded >= 65535.0)
+        return 65535;
+    return static_cast<UINT16>(rounded);
+}
+
+std::string TodayAsIptcDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+}  // namespace
+
+JpgEncoder::JpgEncoder() = default;
+
+JpgEncoder::~JpgEncoder()
+{
+    DestroyCompressor();
+}
+
+int JpgEncoder::SupportedFormatCount() const
+{
+    return static_cast<int>(std::size(JpgEncoderFormats));
+}
+
+const vex::PixelFormat* JpgEncoder::SupportedFormats() const
+{
+    return JpgEncoderFormats;
+}
+
+void JpgEncoder::DestroyCompressor()
+{
+    if (cinfo_)
+        jpeg_destroy_compress(cinfo_.get());
+    cinfo_.reset();
+    errors_.reset();
+    destination_.reset();
+}
+
+bool JpgEncoder::LibraryFailed()
+{
+    const std::string message = errors_ ? errors_->message : "";
+    DestroyCompressor();
+    return Fail(message.empty() ? "File write error" : message.c_str());
+}
+
+bool JpgEncoder::WriteHeader()
+{
+    cmykRow_.clear();
+    DestroyCompressor();
+    const ImageInfo* info = GetInfo();
+    if (info == nullptr)
+        return false;
+
+    const int formatId = info->GetFormat().GetId();
+    if (formatId != vex::kPixelGrey8 && formatId != vex::kPixelRGB8 && formatId != vex::kPixelCMYK8)
+        return false;
+    try {
+        if (formatId == vex::kPixelCMYK8)
+            cmykRow_.resize(static_cast<size_t>(info->GetBytesPerLine()));
+        cinfo_ = std::make_unique<jpeg_compress_struct>();
+        errors_ = std::make_unique<JpgErrorManager>();
+        destination_ = std::make_unique<JpgDestinationManager>();
+    } catch (const std::bad_alloc&) {
+        DestroyCompressor();
+        cmykRow_.clear();
+        return false;
+    }
+    std::memset(cinfo_.get(), 0, sizeof(jpeg_compress_struct));
+
+    const bool embedIcc = ShouldEmbedIcc() && info->GetIccSize() <= kMaxIccBytes;
+    if (!StartCompressor(embedIcc))
+        return LibraryFailed();
+    return true;
+}
+
+bool JpgEncoder::StartCompressor(bool embedIcc)
+{
+    const ImageInfo* info = GetInfo();
+    jpeg_compress_struct* cinfo = cinfo_.get();
+    cinfo->err = InitJpgErrorManager(*errors_);
+    if (setjmp(errors_->jump) != 0)
+        return false;
+
+    jpeg_create_compress(cinfo);
+    InstallJpgDestination(cinfo, *destination_, this);
+    cinfo->image_width = static_cast<JDIMENSION>(info->GetWidth());
+    cinfo->image_height = static_cast<JDIMENSION>(info->GetHeight());
+    switch (info->GetFormat().GetId()) {
+    case vex::kPixelRGB8:
+        cinfo->input_components = 3;
+        cinfo->in_color_space = JCS_RGB;
+        break;
+    case vex::kPixelCMYK8:
+        cinfo->input_components = 4;
+        cinfo->in_color_space = JCS_CMYK;
+        break;
+    default:
+        cinfo->input_components = 1;
+        cinfo->in_color_space = JCS_GRAYSCALE;
+        break;
+    }
+    jpeg_set_defaults(cinfo);
+    cinfo->density_unit = 1;  // dots per inch
+    cinfo->X_density = DensityField(info->GetXResolution());
+    cinfo->Y_density = DensityField(info->GetYResolution());
+    jpeg_set_quality(cinfo, GetJpegQuality(), TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    if (embedIcc)
+        jpeg_write_icc_profile(cinfo, info->GetIccData(), info->GetIccSize());
+    return true;
+}
+
+bool JpgEncoder::WriteRow(const LineBuffer& line)
+{
+    const ImageInfo* info = GetInfo();
+    if (!cinfo_ || info == nullptr || line.GetData() == nullptr)
+        return false;
+    const uint64_t rowBytes = uint64_t(cinfo_->image_width) * uint64_t(cinfo_->input_components);
+    if (line.GetBytesPerLine() < rowBytes)
+        return false;
+
+    const uint8_t* row = line.GetData();
+    if (cinfo_->input_components == 4) {
+        // CMYK is stored inverted (0 is full ink).
+        if (cmykRow_.size() < rowBytes)
+            return false;
+        for (uint64_t i = 0; i < rowBytes; ++i)
+            cmykRow_[i] = static_cast<uint8_t>(~row[i]);
+        row = cmykRow_.data();
+    } else if (cinfo_->input_components != 1 && cinfo_->input_components != 3) {
+        return false;
+    }
+    if (!WriteScanline(row, IsLastRow()))
+        return LibraryFailed();
+    return true;
+}
+
+bool JpgEncoder::WriteScanline(const uint8_t* row, bool last)
+{
+    if (setjmp(errors_->jump) != 0)
+        return false;
+    // The library takes rows as non-const but only reads them.
+    JSAMPROW rows[1] = {const_cast<JSAMPROW>(row)};
+    if (jpeg_write_scanlines(cinfo_.get(), rows, 1) != 1)
+        return false;
+    if (last)
+        jpeg_finish_compress(cinfo_.get());
+    return true;
+}
+
+bool JpgEncoder::OnClose()
+{
+    cmykRow_.clear();
+    cmykRow_.shrink_to_fit();
+    DestroyCompressor();
+
+    const ImageInfo* info = GetInfo();
+    // Without every row the file has no end marker; it is not a finished image.
+    const bool complete = info != nullptr && GetRow() == info->GetHeight();
+    outputPath_ = GetFile() != nullptr ? std::string(GetFile()->Name().c_str()) : std::string();
+    const bool closed = ReleaseFile();
+    if (complete && closed)
+        WriteMetadata();
+    return complete && closed;
+}
+
+void JpgEncoder::WriteMetadata()
+{
+    const ImageInfo* info = GetInfo();
+    if (info == nullptr || outputPath_.empty())
+        return;
+    const dmMetadata* source = info->GetMetadata();
+    // A CMYK file has an Adobe marker instead of a JFIF marker, so its
+    // resolution only reaches the file through the metadata; the date gives
+    // it something to write when the source had no IPTC data.
+    const bool needsDate = info->GetFormat().GetColorModelWithAlpha() == vex::kModelCMYK &&
+                           (source == nullptr || !source->HasIptc());
+    try {
+        std::unique_ptr<dmExiv> work;
+        if (info->HasMetadata())
+            work = CloneExiv(*source);
+        else if (needsDate)
+            work = std::make_unique<dmExiv>();
+        else
+            return;
+        if (needsDate)
+            work->Iptc()["Iptc.Application2.DigitizationDate"] = TodayAsIptcDate();
+        work->UpdateForImage(*info);
+        work->Write(outputPath_);
+    } catch (...) {
+        // The image itself is complete and stays as written.
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Writes baseline JPEG files from 8-bit grey, RGB or CMYK rows, with the
+// resolution, the ICC profile and, once the file is complete, the metadata
+// carried over from the source.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagecodec/formatencoder.h"
+#include "imagecodec/jpgcodec/jpgdestination.h"
+#include "imagecodec/jpgcodec/jpgerrors.h"
+
+class JpgEncoder : public FormatEncoder {
+public:
+    JpgEncoder();
+    // A failed encoder still holds its compressor: freed here, nothing more
+    // is written.
+    ~JpgEncoder() override;
+
+    bool WantsBottomUpRows() const override { return false; }
+    int SupportedFormatCount() const override;
+    const vex::PixelFormat* SupportedFormats() const override;
+    bool AllowsLargeImages() const override { return false; }
+    bool WriteHeader() override;
+    bool WriteRow(const LineBuffer& line) override;
+    bool OnClose() override;
+
+private:
+    // The library parts, under the error jump.
+    bool StartCompressor(bool embedIcc);
+    bool WriteScanline(const uint8_t* row, bool last);
+    bool LibraryFailed();
+    void DestroyCompressor();
+    // Puts the metadata into the finished file at outputPath_.
+    void WriteMetadata();
+
+    std::string outputPath_;
+    std::unique_ptr<jpeg_compress_struct> cinfo_;
+    std::unique_ptr<JpgErrorManager> errors_;
+    std::unique_ptr<JpgDestinationManager> destination_;
+    std::vector<uint8_t> cmykRow_;
+};

@@ -1,0 +1,141 @@
+#include "vex/wxvexfile.h"
+
+#include <sys/mman.h>
+
+#include <limits>
+
+#include <wx/log.h>
+
+#include "vex/platform/filecodes.h"
+
+namespace vex {
+
+namespace {
+
+wxString ToWx(const string& name) { return wxString::FromUTF8(name.c_str()); }
+
+}  // namespace
+
+wxVexFile::wxVexFile(const string& name, int mode) : VexFile(mode), name_(name) {}
+
+wxVexFile::~wxVexFile()
+{
+    UnmapData();
+}
+
+wxVexFile* wxVexFile::Open(const string& name, int mode, uint32_t creator, uint32_t type)
+{
+    if (name.IsEmpty())
+        return nullptr;
+    const wxString path = ToWx(name);
+    if (path.empty())  // not valid UTF-8
+        return nullptr;
+
+    auto* file = new wxVexFile(name, mode);
+    {
+        // A failed open is reported by the caller in its own words.
+        wxLogNull silence;
+        switch (mode) {
+        case kModeWrite:
+            file->setTypeOnClose_ = true;
+            file->type_ = type;
+            file->creator_ = creator;
+            file->file_.Create(path, true, wxS_DEFAULT);
+            break;
+        case kModeRead:
+            file->file_.Open(path, wxFile::read);
+            break;
+        case kModeReadWrite:
+            file->file_.Open(path, wxFile::read_write, wxS_DEFAULT);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!file->file_.IsOpened()) {
+        // Nothing was created, so there is nothing to give codes to.
+        file->setTypeOnClose_ = false;
+        file->Destroy();
+        return nullptr;
+    }
+    return file;
+}
+
+int64_t wxVexFile::Read(void* destination, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    // Failures show in the count; the caller words the message.
+    wxLogNull silence;
+    const ssize_t read = file_.Read(destination, static_cast<size_t>(count));
+    return read == wxInvalidOffset || read < 0 ? 0 : static_cast<int64_t>(read);
+}
+
+int64_t wxVexFile::Write(const void* source, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    wxLogNull silence;
+    return static_cast<int64_t>(file_.Write(source, static_cast<size_t>(count)));
+}
+
+int64_t wxVexFile::Tell()
+{
+    wxLogNull silence;
+    return file_.Tell();
+}
+
+int64_t wxVexFile::Seek(int64_t offset, int origin)
+{
+    wxLogNull silence;
+    int64_t base = 0;
+    if (origin == kFromPosition)
+        base = file_.Tell();
+    else if (origin == kFromEnd)
+        base = file_.Length();
+    if (base < 0)
+        return file_.Tell();
+    // The toolkit treats a negative absolute offset as a programming error;
+    // for a file it is only a seek that cannot be done.
+    if ((offset < 0 && base + offset < 0) ||
+        (offset > 0 && base > std::numeric_limits<int64_t>::max() - offset))
+        return file_.Tell();
+    return file_.Seek(base + offset, wxFromStart);
+}
+
+void* wxVexFile::MapData()
+{
+    if (mapped_)
+        return mapped_;
+    wxLogNull silence;
+    const wxFileOffset length = file_.Length();
+    if (length <= 0 || static_cast<uint64_t>(length) > std::numeric_limits<size_t>::max())
+        return nullptr;
+    void* address = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, file_.fd(), 0);
+    if (address == MAP_FAILED)
+        return nullptr;
+    mapped_ = address;
+    mappedLength_ = static_cast<uint64_t>(length);
+    return mapped_;
+}
+
+void wxVexFile::UnmapData()
+{
+    if (!mapped_)
+        return;
+    munmap(mapped_, static_cast<size_t>(mappedLength_));
+    mapped_ = nullptr;
+    mappedLength_ = 0;
+}
+
+void wxVexFile::Destroy()
+{
+    UnmapData();
+    if (file_.IsOpened())
+        file_.Close();
+    if (setTypeOnClose_)
+        platform::SetFileTypeAndCreator(ToWx(name_), type_, creator_);
+    delete this;
+}
+
+}  // namespace vex

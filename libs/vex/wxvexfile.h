@@ -1,0 +1,55 @@
+#pragma once
+// wxVexFile: a VexFile over a file of the platform, read and written through
+// the toolkit's file class. Made only by the file system (FileSys), which
+// never hands out an unopened one; ended with Close().
+#include <cstdint>
+
+#include <wx/file.h>
+
+#include "vex/vexfile.h"
+
+namespace vex {
+
+class wxVexFile : public VexFile {
+public:
+    // Opens `name` in `mode` (kModeWrite creates or empties it, kModeRead,
+    // kModeReadWrite). A file created for writing is given the type and
+    // creator codes when it is closed. Null when the file cannot be opened;
+    // no message is shown.
+    static wxVexFile* Open(const string& name, int mode, uint32_t creator, uint32_t type);
+
+    // Errors show in the results only: the toolkit logs nothing, so the
+    // caller can report them in its own words. An error reads as 0 bytes.
+    int64_t Read(void* destination, int64_t count) override;
+    int64_t Write(const void* source, int64_t count) override;
+    int64_t Tell() override;
+    // A target before the start leaves the position where it is.
+    int64_t Seek(int64_t offset, int origin) override;
+    bool Truncate() override { return false; }
+    // Closes the file, sets its codes when this object created it, deletes it.
+    void Destroy() override;
+    // Maps the whole file read-only, once; later calls give the same address.
+    // Null when the file is empty or cannot be mapped.
+    void* MapData() override;
+    void UnmapData() override;
+    string GetName() override { return name_; }
+
+    uint32_t FileType() const { return type_; }
+    uint32_t Creator() const { return creator_; }
+
+protected:
+    ~wxVexFile() override;
+
+private:
+    wxVexFile(const string& name, int mode);
+
+    void* mapped_ = nullptr;
+    uint64_t mappedLength_ = 0;  // 64 bits: files of 4 GiB and more map whole
+    string name_;
+    wxFile file_;
+    bool setTypeOnClose_ = false;
+    uint32_t type_ = 0;
+    uint32_t creator_ = 0;
+};
+
+}  // namespace vex
