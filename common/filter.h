@@ -62,12 +62,10 @@ public:
         : m_bSet(isSet ? 1 : 0), m_value(value), m_info(info)
     {
     }
-    virtual ~gxMethodSettingValue() = default;
-    gxMethodSettingValue(const gxMethodSettingValue&) = default;
-    gxMethodSettingValue& operator=(const gxMethodSettingValue&) = default;
 
-    // Called when the flag changes; a hook for value types that react.
-    virtual void OnChanged(int /*flag*/, float /*value*/) {}
+    // Called when the flag changes. Values are plain data kept by value in
+    // their lists; nothing listens to a single value, so this does nothing.
+    void OnChanged(int /*flag*/, float /*value*/) {}
 
     int m_bSet = 0;
     float m_value = 0.0f;

@@ -10,13 +10,101 @@
 
 namespace {
 
-// The band limiter lets a result fall to 80 % of the local minimum and rise to
-// 80 % of the local maximum plus 20 % of the full range.
+// Kernel weights and the band limiter's factors are fixed point: 4096 = 1.0.
+constexpr int kFixedShift = 12;
 constexpr int kBandScale = 3276;  // trunc(4096 x 0.8)
 
 int KernelRadiusFor(double radius)
 {
     return int(std::trunc(radius + 0.99));
+}
+
+// The inner loops below declare their buffers free of overlap, so that the
+// compiler turns them into vector code without run-time alias checks.
+
+// Adds the rows that the kernel weighs alike: row i and row n - 1 - i.
+template <typename Sample>
+void AddRows(uint32_t* __restrict out, const Sample* __restrict a, const Sample* __restrict b, size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        out[s] = uint32_t(a[s]) + uint32_t(b[s]);
+    }
+}
+
+template <typename Sample>
+void WidenRow(uint32_t* __restrict out, const Sample* __restrict in, size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        out[s] = in[s];
+    }
+}
+
+// sums += weight x (left + right), for the columns the kernel weighs alike.
+template <typename Accumulator>
+void MultiplyAddPair(Accumulator* __restrict sums, const uint32_t* __restrict left, const uint32_t* __restrict right,
+                     Accumulator weight, size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        sums[s] += Accumulator(left[s] + right[s]) * weight;
+    }
+}
+
+template <typename Accumulator>
+void MultiplyAdd(Accumulator* __restrict sums, const uint32_t* __restrict in, Accumulator weight, size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        sums[s] += Accumulator(in[s]) * weight;
+    }
+}
+
+template <typename Sample>
+void CopyMinMax(uint16_t* __restrict lowest, uint16_t* __restrict highest, const Sample* __restrict in, size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        lowest[s] = highest[s] = in[s];
+    }
+}
+
+template <typename Sample>
+void UpdateMinMax(uint16_t* __restrict lowest, uint16_t* __restrict highest, const Sample* __restrict in,
+                  size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        lowest[s] = std::min<uint16_t>(lowest[s], in[s]);
+        highest[s] = std::max<uint16_t>(highest[s], in[s]);
+    }
+}
+
+void CopyPair(uint16_t* __restrict lowest, uint16_t* __restrict highest, const uint16_t* __restrict inLowest,
+              const uint16_t* __restrict inHighest, size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        lowest[s] = inLowest[s];
+        highest[s] = inHighest[s];
+    }
+}
+
+void UpdatePair(uint16_t* __restrict lowest, uint16_t* __restrict highest, const uint16_t* __restrict inLowest,
+                const uint16_t* __restrict inHighest, size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        lowest[s] = std::min(lowest[s], inLowest[s]);
+        highest[s] = std::max(highest[s], inHighest[s]);
+    }
+}
+
+// The sharpened value, kept between 80 % of the local minimum and 80 % of
+// the local maximum plus 20 % of the full range.
+template <typename Sample, typename Accumulator>
+void LimitToBand(Sample* __restrict out, const Accumulator* __restrict sums, const uint16_t* __restrict lowest,
+                 const uint16_t* __restrict highest, int bandOffset, size_t count)
+{
+    for (size_t s = 0; s < count; ++s) {
+        const Accumulator value = sums[s] >> kFixedShift;
+        const Accumulator lo = (kBandScale * int(lowest[s])) >> kFixedShift;
+        const Accumulator hi = (kBandScale * int(highest[s]) + bandOffset) >> kFixedShift;
+        out[s] = Sample(value < lo ? lo : std::min(value, hi));
+    }
 }
 
 }  // namespace
@@ -115,8 +203,11 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
             m_sums32.resize(outSamples);
         }
         const size_t ringSamples = size_t(m_width + 2 * m_r) * size_t(m_channels);
+        m_folded.resize(ringSamples * size_t(m_r + 1));
         m_columnMin.resize(ringSamples);
         m_columnMax.resize(ringSamples);
+        m_bandMin.resize(outSamples);
+        m_bandMax.resize(outSamples);
     } catch (const std::bad_alloc&) {
         Release();
         m_r = 0;
@@ -135,8 +226,11 @@ void UnsharpMaskPostProcess::Release()
     m_output = nullptr;
     m_sums32 = {};
     m_sums64 = {};
+    m_folded = {};
     m_columnMin = {};
     m_columnMax = {};
+    m_bandMin = {};
+    m_bandMax = {};
 }
 
 void UnsharpMaskPostProcess::Emit(int row, int width, uint16_t* data)
@@ -198,62 +292,59 @@ void UnsharpMaskPostProcess::ComputeOutputRow(int width)
     }
     std::fill(sums, sums + outSamples, Accumulator(0));
 
-    // Convolution: one pass over the row per kernel entry keeps the inner loop
-    // a plain multiply-add over contiguous samples.
-    for (int i = 0; i < n; ++i) {
-        const Sample* ringRow = reinterpret_cast<const Sample*>(m_ring[i]);
+    // Convolution. The kernel is symmetric about its centre row and column
+    // (entry i, j equals entries n-1-i, j and i, n-1-j), so rows i and n-1-i
+    // are added first and then columns j and n-1-j: (r + 1)^2 multiply-add
+    // passes over the row instead of n^2, with the same integer result.
+    const int r = m_r;
+    const size_t ringSamples = size_t(width + 2 * r) * channels;
+    uint32_t* folded = m_folded.data();
+    for (int i = 0; i < r; ++i) {
+        AddRows(folded + size_t(i) * ringSamples, reinterpret_cast<const Sample*>(m_ring[i]),
+                reinterpret_cast<const Sample*>(m_ring[n - 1 - i]), ringSamples);
+    }
+    WidenRow(folded + size_t(r) * ringSamples, reinterpret_cast<const Sample*>(m_ring[r]), ringSamples);
+    for (int i = 0; i <= r; ++i) {
+        const uint32_t* row = folded + size_t(i) * ringSamples;
         const int* weights = m_kernel.data() + size_t(i) * n;
-        for (int j = 0; j < n; ++j) {
-            const Accumulator weight = weights[j];
-            if (weight == 0) {
-                continue;
-            }
-            const Sample* in = ringRow + size_t(j) * channels;
-            for (size_t s = 0; s < outSamples; ++s) {
-                sums[s] += Accumulator(in[s]) * weight;
+        for (int j = 0; j < r; ++j) {
+            if (weights[j] != 0) {
+                MultiplyAddPair(sums, row + size_t(j) * channels, row + size_t(n - 1 - j) * channels,
+                                Accumulator(weights[j]), outSamples);
             }
         }
+        MultiplyAdd(sums, row + size_t(r) * channels, Accumulator(weights[r]), outSamples);
     }
 
-    // The band comes from the central 5 x 5 samples; for r = 1 the ring is
-    // only 3 rows tall and its widened rows 3 columns wide, so the window is
-    // clamped to them (the borders hold copies of the edge pixels).
+    // The band comes from the central 5 x 5 samples, first down the rows of
+    // the window for every column, then across its columns. For r = 1 the
+    // ring is only 3 rows tall and its widened rows 3 columns wide, so the
+    // window is clamped to them (the borders hold copies of the edge pixels).
     const int first = std::max(m_r - 2, 0);
     const int last = std::min(m_r + 2, n - 1);
     const size_t spanBegin = size_t(first) * channels;
     const size_t spanEnd = size_t(width - 1 + last + 1) * channels;
     uint16_t* columnMin = m_columnMin.data();
     uint16_t* columnMax = m_columnMax.data();
-    {
-        const Sample* top = reinterpret_cast<const Sample*>(m_ring[first]);
-        for (size_t s = spanBegin; s < spanEnd; ++s) {
-            columnMin[s] = columnMax[s] = top[s];
-        }
-        for (int i = first + 1; i <= last; ++i) {
-            const Sample* ringRow = reinterpret_cast<const Sample*>(m_ring[i]);
-            for (size_t s = spanBegin; s < spanEnd; ++s) {
-                columnMin[s] = std::min<uint16_t>(columnMin[s], ringRow[s]);
-                columnMax[s] = std::max<uint16_t>(columnMax[s], ringRow[s]);
-            }
-        }
+    const size_t spanCount = spanEnd - spanBegin;
+    CopyMinMax(columnMin + spanBegin, columnMax + spanBegin,
+               reinterpret_cast<const Sample*>(m_ring[first]) + spanBegin, spanCount);
+    for (int i = first + 1; i <= last; ++i) {
+        UpdateMinMax(columnMin + spanBegin, columnMax + spanBegin,
+                     reinterpret_cast<const Sample*>(m_ring[i]) + spanBegin, spanCount);
+    }
+
+    uint16_t* bandMin = m_bandMin.data();
+    uint16_t* bandMax = m_bandMax.data();
+    CopyPair(bandMin, bandMax, columnMin + spanBegin, columnMax + spanBegin, outSamples);
+    for (int j = first + 1; j <= last; ++j) {
+        const size_t offset = size_t(j) * channels;
+        UpdatePair(bandMin, bandMax, columnMin + offset, columnMax + offset, outSamples);
     }
 
     const int maxSample = (1 << m_bitsPerChannel) - 1;
-    const int bandOffset = (4096 - kBandScale) * maxSample;
-    Sample* out = reinterpret_cast<Sample*>(m_output);
-    for (size_t s = 0; s < outSamples; ++s) {
-        int lowest = maxSample;
-        int highest = 0;
-        for (int j = first; j <= last; ++j) {
-            const size_t column = s + size_t(j) * channels;
-            lowest = std::min<int>(lowest, columnMin[column]);
-            highest = std::max<int>(highest, columnMax[column]);
-        }
-        const Accumulator value = sums[s] >> kShift;
-        const int lo = (kBandScale * lowest) >> kShift;
-        const int hi = (kBandScale * highest + bandOffset) >> kShift;
-        out[s] = Sample(value < lo ? lo : std::min<Accumulator>(value, hi));
-    }
+    LimitToBand(reinterpret_cast<Sample*>(m_output), sums, bandMin, bandMax, (4096 - kBandScale) * maxSample,
+                outSamples);
 }
 
 void UnsharpMaskPostProcess::ComputeOutputRow(int width)

@@ -93,9 +93,11 @@ private:
     // Per-row scratch, allocated once in Init.
     std::vector<int32_t> m_sums32;
     std::vector<int64_t> m_sums64;
+    std::vector<uint32_t> m_folded;  // rows i and n-1-i added, for i = 0..r
     std::vector<uint16_t> m_columnMin;
     std::vector<uint16_t> m_columnMax;
+    std::vector<uint16_t> m_bandMin;  // per output sample
+    std::vector<uint16_t> m_bandMax;
 
     static constexpr int kNoRowYet = -123456;
-    static constexpr int kShift = 12;  // 4096 = 1.0
 };

@@ -1,14 +1,125 @@
-// Anti-aliasing pass (placeholder until the template matcher lands).
-#include <cstring>
+// Anti-aliasing pass: strong edge pixels that sit on a staircase are replaced
+// by a weighted average across the edge, so enlarged diagonals come out
+// smooth instead of stepped.
+#include <algorithm>
+#include <cstdlib>
 
 #include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisfixed.h"
+
+using namespace trellis;
+
+namespace {
+
+// Pixels with a weaker edge than this are never tested against templates.
+constexpr int kMinTemplateEdge = 17;
+// The taller templates reach this many rows below their anchor.
+constexpr int kTemplateReachBelow = kMaxRunLength - 1;
+
+}  // namespace
 
 bool TrellisEngine::EdgeTemplatePass(int mapRow)
 {
-    std::memcpy(MapRow(m_template, mapRow), MapRow(m_rows, mapRow), sizeof(std::uint32_t) * m_width);
-    return !m_params.IsAborted();
+    // Asked once per row; the rest of the row is cheap next to a reply.
+    if (m_params.IsAborted())
+        return false;
+
+    const std::uint32_t* source = MapRow(m_rows, mapRow);
+    std::uint32_t* edges = MapRow(m_edge, mapRow);
+    std::uint32_t* out = MapRow(m_template, mapRow);
+
+    for (int x = 0; x < m_width; ++x) {
+        std::uint32_t word = 0;
+        std::uint32_t edgeWord = edges[x];
+        for (int c = 0; c < m_channels; ++c) {
+            int value = Channel(source[x], c);
+            if (Channel(edgeWord, c) >= kMinTemplateEdge) {
+                // Longest runs first; the first size with any match decides,
+                // and within it the strongest correlation (first on ties).
+                int bestSize = -1, bestIndex = -1, bestCorrelation = -1;
+                for (int s = kTemplateSizes - 1; s >= 0 && bestSize < 0; --s) {
+                    const EdgeTemplateSize& size = m_templates.sizes[s];
+                    for (int index = 0; index < size.count; ++index) {
+                        if (!MatchEdgeTemplate(s, index, c, x, mapRow))
+                            continue;
+                        int correlation = std::abs(CorrelateTemplate(size.pattern[index], c, x, mapRow));
+                        if (correlation > bestCorrelation) {
+                            bestCorrelation = correlation;
+                            bestIndex = index;
+                            bestSize = s;
+                        }
+                    }
+                }
+                // Too little contrast across the step: leave the pixel alone.
+                if (bestSize >= 0 && (m_templates.sizes[bestSize].threshold >> 4) < bestCorrelation) {
+                    value = CorrelateTemplate(m_templates.sizes[bestSize].weight[bestIndex], c, x, mapRow) / 512;
+                    edgeWord |= 255u << (8 * c);
+                }
+            }
+            word |= static_cast<std::uint32_t>(value & 255) << (8 * c);
+        }
+        edges[x] = edgeWord;
+        out[x] = word;
+    }
+    return true;
 }
 
-int TrellisEngine::FirstTemplateRowToRecompute(int firstNewRow) const { return firstNewRow - 2; }
-bool TrellisEngine::MatchEdgeTemplate(int, int, int, int, int) { return false; }
-int TrellisEngine::CorrelateTemplate(const trellis::EdgeTemplate&, int, int, int) const { return 0; }
+// The neighbourhood under the template is reduced to dark (0), middle (128)
+// and bright (255) around its own mean, so the match does not depend on the
+// edge's contrast; a match must reproduce the template's perfect score.
+bool TrellisEngine::MatchEdgeTemplate(int s, int index, int c, int x, int y)
+{
+    const EdgeTemplate& t = m_templates.sizes[s].pattern[index];
+    if (t.anchorX > x || t.anchorY > y || t.width - t.anchorX - 1 >= m_width - x ||
+        t.height - t.anchorY - 1 >= m_windowRows - y)
+        return false;
+
+    int* window = m_scratch.data();
+    int sum = 0, lowest = 255, highest = 0;
+    for (int ty = 0; ty < t.height; ++ty) {
+        const std::uint32_t* row = MapRow(m_rows, y - t.anchorY + ty) + (x - t.anchorX);
+        for (int tx = 0; tx < t.width; ++tx) {
+            int v = Channel(row[tx], c);
+            window[ty * t.width + tx] = v;
+            sum += v;
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    }
+    const int cells = t.width * t.height;
+    const int mean = sum / cells;
+    const int darkBelow = (mean + lowest) / 2;
+    const int brightAbove = (mean + highest) / 2;
+    int dot = 0;
+    for (int i = 0; i < cells; ++i) {
+        int v = window[i];
+        int level = v < darkBelow ? 0 : (v > brightAbove ? 255 : 128);
+        dot += t.cells[i] * level;
+    }
+    return std::abs(dot) == m_templates.sizes[s].threshold;
+}
+
+int TrellisEngine::CorrelateTemplate(const EdgeTemplate& t, int c, int x, int y) const
+{
+    if (t.anchorX > x || t.anchorY > y || t.width - t.anchorX - 1 >= m_width - x ||
+        t.height - t.anchorY - 1 >= m_windowRows - y)
+        return -1;
+    int sum = 0;
+    for (int ty = 0; ty < t.height; ++ty) {
+        const std::uint32_t* row = MapRow(m_rows, y - t.anchorY + ty) + (x - t.anchorX);
+        for (int tx = 0; tx < t.width; ++tx)
+            sum += t.Cell(tx, ty) * Channel(row[tx], c);
+    }
+    return sum;
+}
+
+// Rows near the bottom of the window were matched before the rows below them
+// existed, so tall (vertical) templates could not fit there. After the window
+// moves, those rows are matched again, now with everything a template can
+// reach, so the result depends only on the image and never on where the
+// window happened to stop. The gradient of those rows is recomputed first,
+// which also clears the full-edge marks the earlier pass left.
+int TrellisEngine::FirstTemplateRowToRecompute(int firstNewRow) const
+{
+    return firstNewRow - (kTemplateReachBelow + 2);
+}

@@ -1,6 +1,159 @@
-// Artificial detail (placeholder until the pyramid lands).
-#include "common/trellis/trellisengine.h"
+// Artificial detail: gradient noise added to every output pixel, scaled by how
+// much fine texture the source has around it at three scales. Flat areas and
+// clean strong edges get none; textured areas keep a natural grain when
+// enlarged instead of turning waxy.
+#include <algorithm>
+#include <cstdlib>
 
-void TrellisEngine::BuildPyramid() {}
-std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64_t, std::int64_t, int) const { return pixel; }
-int TrellisEngine::LatticeNoise(std::int64_t, std::int64_t) const { return 0; }
+#include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisfixed.h"
+#include "common/trellis/trellispixel.h"
+
+using namespace trellis;
+
+namespace {
+
+// Each coarse pixel takes the mean of its 2 x 2 block of the finer map (whose
+// rows are twice as wide).
+void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser)
+{
+    const int finerWidth = 2 * width;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* top = finer + static_cast<std::size_t>(2 * y) * finerWidth;
+        const std::uint32_t* bottom = top + finerWidth;
+        std::uint32_t* out = coarser + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word = 0;
+            for (int c = 0; c < channels; ++c) {
+                int sum = Channel(top[2 * x], c) + Channel(top[2 * x + 1], c) + Channel(bottom[2 * x], c) +
+                          Channel(bottom[2 * x + 1], c);
+                word |= static_cast<std::uint32_t>(sum >> 2) << (8 * c);
+            }
+            out[x] = word;
+        }
+    }
+}
+
+// Replaces each coarse mean by the local detail amplitude of its block: four
+// times the summed deviation from the mean, or 0 once the deviation is large
+// enough to be an edge rather than texture.
+void DetailDifference2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser)
+{
+    const int finerWidth = 2 * width;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* top = finer + static_cast<std::size_t>(2 * y) * finerWidth;
+        const std::uint32_t* bottom = top + finerWidth;
+        std::uint32_t* out = coarser + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word = 0;
+            for (int c = 0; c < channels; ++c) {
+                int mean = Channel(out[x], c);
+                int s = std::abs(Channel(top[2 * x], c) - mean) + std::abs(Channel(top[2 * x + 1], c) - mean) +
+                        std::abs(Channel(bottom[2 * x], c) - mean) + std::abs(Channel(bottom[2 * x + 1], c) - mean);
+                int amplitude = s < 64 ? 4 * s : 0;
+                word |= static_cast<std::uint32_t>(amplitude) << (8 * c);
+            }
+            out[x] = word;
+        }
+    }
+}
+
+// a * b >> 14 on 64-bit values.
+inline std::int64_t MulQ14(std::int64_t a, std::int64_t b) { return (a * b) >> kQ14Shift; }
+
+inline std::int64_t LatticeHash(std::int64_t ix, std::int64_t iy)
+{
+    std::int64_t h = (14629 * ix + 14633 * iy) % kRandomVectorCount;
+    return h < 0 ? h + kRandomVectorCount : h;
+}
+
+}  // namespace
+
+void TrellisEngine::BuildPyramid()
+{
+    // Means first, coarse to fine differences after, so every mean is still
+    // there when the level below it needs it.
+    DownsampleMean2x2(m_levelWidth[0], m_levelHeight[0], m_channels, m_interpSrc, m_level[0].data());
+    DownsampleMean2x2(m_levelWidth[1], m_levelHeight[1], m_channels, m_level[0].data(), m_level[1].data());
+    DownsampleMean2x2(m_levelWidth[2], m_levelHeight[2], m_channels, m_level[1].data(), m_level[2].data());
+    DetailDifference2x2(m_levelWidth[2], m_levelHeight[2], m_channels, m_level[1].data(), m_level[2].data());
+    DetailDifference2x2(m_levelWidth[1], m_levelHeight[1], m_channels, m_level[0].data(), m_level[1].data());
+    DetailDifference2x2(m_levelWidth[0], m_levelHeight[0], m_channels, m_interpSrc, m_level[0].data());
+}
+
+// Gradient noise on a lattice of Q14 units: each lattice corner has a random
+// unit vector; the value is 0 on the corners and blends the corners' slopes
+// across the cell (linearly for the near corner, along the S-curve for the
+// far ones).
+int TrellisEngine::LatticeNoise(std::int64_t x, std::int64_t y) const
+{
+    const std::int64_t ix = x >> kQ14Shift, iy = y >> kQ14Shift;
+    const std::int64_t fx = x & (kQ14One - 1), fy = y & (kQ14One - 1);
+    const std::int64_t fx1 = fx - kQ14One, fy1 = fy - kQ14One;
+    const RandomVector& g00 = m_randomVectors[LatticeHash(ix, iy)];
+    const RandomVector& g10 = m_randomVectors[LatticeHash(ix + 1, iy)];
+    const RandomVector& g01 = m_randomVectors[LatticeHash(ix, iy + 1)];
+    const RandomVector& g11 = m_randomVectors[LatticeHash(ix + 1, iy + 1)];
+    const int curveShift = kQ14Shift - m_bits;
+    const std::int64_t sx = m_raisedSine[fx >> curveShift];
+    const std::int64_t sy = m_raisedSine[fy >> curveShift];
+
+    std::int64_t n = 0;
+    n += MulQ14(MulQ14(fx, g00.u) + MulQ14(fy, g00.v), MulQ14(fx1, fy1));
+    n += MulQ14(MulQ14(fx1, g10.u) + MulQ14(fy, g10.v), MulQ14(-fy1, sx));
+    n += MulQ14(MulQ14(fx, g01.u) + MulQ14(fy1, g01.v), MulQ14(-fx1, sy));
+    n += MulQ14(MulQ14(fx1, g11.u) + MulQ14(fy1, g11.v), MulQ14(sx, sy));
+    return static_cast<int>(n);
+}
+
+std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64_t x, std::int64_t y,
+                                                 int sharedAmplitude) const
+{
+    std::int64_t amplitude[4] = {kQ14One, kQ14One, kQ14One, kQ14One};
+    std::int64_t sum[4] = {0, 0, 0, 0};
+    // Position relative to the window; 64 bits, since the product with a
+    // level width outgrows 32 bits on ordinary photos.
+    const std::int64_t xr = x - (static_cast<std::int64_t>(m_originX) << m_bits);
+    const std::int64_t yr = y - (static_cast<std::int64_t>(m_ringTop) << m_bits);
+
+    for (int k = 0; k < 3; ++k) {
+        const std::int64_t ux = xr * m_levelWidth[k] / m_width;
+        const std::int64_t uy = yr * m_levelHeight[k] / m_windowRows;
+        std::uint32_t level;
+        const int lx = static_cast<int>(ux >> m_bits) - 1, ly = static_cast<int>(uy >> m_bits) - 1;
+        const std::int32_t* xTaps = &m_bspline[(ux & m_phaseMask) * kBSplineTaps];
+        const std::int32_t* yTaps = &m_bspline[(uy & m_phaseMask) * kBSplineTaps];
+        switch (m_channels) {
+        case 1: level = Convolve2D<1, 4>(m_level[k].data(), lx, ly, m_levelWidth[k], xTaps, yTaps); break;
+        case 2: level = Convolve2D<2, 4>(m_level[k].data(), lx, ly, m_levelWidth[k], xTaps, yTaps); break;
+        case 3: level = Convolve2D<3, 4>(m_level[k].data(), lx, ly, m_levelWidth[k], xTaps, yTaps); break;
+        default: level = Convolve2D<4, 4>(m_level[k].data(), lx, ly, m_levelWidth[k], xTaps, yTaps); break;
+        }
+
+        std::int64_t shared = 0;
+        for (int c = 0; c < m_channels; ++c) {
+            amplitude[c] = 64 * Channel(level, c);
+            shared += amplitude[c];
+        }
+        if (sharedAmplitude != 0)
+            for (int c = 0; c < m_channels; ++c)
+                amplitude[c] = shared >> 2;
+
+        // One noise cell per destination pixel at level 1 (for integral
+        // factors), two at level 2, four at level 3.
+        const std::int64_t nx = ((m_noiseRatioX * x) << (kQ14Shift - m_bits)) >> k;
+        const std::int64_t ny = ((m_noiseRatioY * y) << (kQ14Shift - m_bits)) >> k;
+        const std::int64_t noise = LatticeNoise(nx, ny);
+        for (int c = 0; c < m_channels; ++c)
+            sum[c] += (2 * noise * amplitude[c]) >> kQ14Shift;
+    }
+
+    std::uint32_t result = pixel;
+    for (int c = 0; c < m_channels; ++c) {
+        std::int64_t value = ((static_cast<std::int64_t>(Channel(pixel, c)) << kQ14Shift) + sum[c] * m_params.m_detail) >>
+                             kQ14Shift;
+        int clamped = static_cast<int>(std::clamp<std::int64_t>(value, 0, 255));
+        result = (result & ~(255u << (8 * c))) | (static_cast<std::uint32_t>(clamped) << (8 * c));
+    }
+    return result;
+}

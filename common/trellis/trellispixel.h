@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/trellis/trellisfixed.h"
 
 namespace trellis {
@@ -29,21 +33,69 @@ inline std::uint32_t PackSum(std::int32_t sum)
     return static_cast<std::uint32_t>(s >> kQ14Shift);
 }
 
-// The N x N block of `map` with top-left pixel (x0, y0), weighted by pair
-// weights. Channels past C come out as 0.
+// The pair weights of one N x N block, also laid out for the SIMD path: two
+// neighbouring taps of a row share one 32-bit lane pair. Every pair weight of
+// the engine's kernels lies within -16384..16384, so it fits 16 bits, and
+// channel bytes times weights summed in 32 bits stay exact.
+template <int N>
+struct BlockWeights {
+    std::int32_t weights[N * N];
+#if defined(__SSE2__)
+    __m128i pairs[N * N / 2];
+#endif
+
+    BlockWeights(const std::int32_t* xTaps, const std::int32_t* yTaps)
+    {
+        PairWeights<N>(xTaps, yTaps, weights);
+#if defined(__SSE2__)
+        for (int k = 0; k < N * N / 2; ++k) {
+            std::uint32_t low = static_cast<std::uint16_t>(weights[2 * k]);
+            std::uint32_t high = static_cast<std::uint16_t>(weights[2 * k + 1]);
+            pairs[k] = _mm_set1_epi32(static_cast<int>(low | (high << 16)));
+        }
+#endif
+    }
+};
+
+// The N x N block of `map` with top-left pixel (x0, y0), weighted by the
+// block's pair weights. Channels past C come out as 0.
 template <int C, int N>
 inline std::uint32_t ConvolveWeighted(const std::uint32_t* map, int x0, int y0, int stride,
-                                      const std::int32_t* weights)
+                                      const BlockWeights<N>& w)
 {
-    std::int32_t sum[C] = {};
     const std::uint32_t* block = map + static_cast<std::ptrdiff_t>(y0) * stride + x0;
-    for (int j = 0; j < N; ++j) {
-        const std::uint32_t* row = block + static_cast<std::ptrdiff_t>(j) * stride;
-        for (int i = 0; i < N; ++i) {
-            std::uint32_t word = row[i];
-            std::int32_t weight = weights[j * N + i];
-            for (int c = 0; c < C; ++c)
-                sum[c] += Channel(word, c) * weight;
+    std::int32_t sum[4] = {0, 0, 0, 0};
+#if defined(__SSE2__)
+    if constexpr (C > 1) {
+        static_assert(N % 2 == 0, "taps are processed in pairs");
+        const __m128i zero = _mm_setzero_si128();
+        __m128i acc = zero;
+        // Two pixels a, b as 16-bit lanes a0 b0 a1 b1 a2 b2 a3 b3, so one
+        // multiply-add gives a_c * wa + b_c * wb for all four channels.
+        auto interleave = [](__m128i twoPixels) { return _mm_unpacklo_epi16(twoPixels, _mm_srli_si128(twoPixels, 8)); };
+        for (int j = 0; j < N; ++j) {
+            const std::uint32_t* row = block + static_cast<std::ptrdiff_t>(j) * stride;
+            const __m128i* pair = &w.pairs[j * N / 2];
+            int i = 0;
+            for (; i + 4 <= N; i += 4, pair += 2) {
+                __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(interleave(_mm_unpacklo_epi8(four, zero)), pair[0]));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(interleave(_mm_unpackhi_epi8(four, zero)), pair[1]));
+            }
+            if (i < N) {
+                __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(interleave(_mm_unpacklo_epi8(two, zero)), pair[0]));
+            }
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), acc);
+    } else
+#endif
+    {
+        for (int j = 0; j < N; ++j) {
+            const std::uint32_t* row = block + static_cast<std::ptrdiff_t>(j) * stride;
+            for (int i = 0; i < N; ++i)
+                for (int c = 0; c < C; ++c)
+                    sum[c] += Channel(row[i], c) * w.weights[j * N + i];
         }
     }
     std::uint32_t result = 0;
@@ -56,9 +108,7 @@ template <int C, int N>
 inline std::uint32_t Convolve2D(const std::uint32_t* map, int x0, int y0, int stride,
                                 const std::int32_t* xTaps, const std::int32_t* yTaps)
 {
-    std::int32_t weights[N * N];
-    PairWeights<N>(xTaps, yTaps, weights);
-    return ConvolveWeighted<C, N>(map, x0, y0, stride, weights);
+    return ConvolveWeighted<C, N>(map, x0, y0, stride, BlockWeights<N>(xTaps, yTaps));
 }
 
 // Blends the sharp value toward the smooth one by the edge strength:

@@ -224,8 +224,7 @@ struct Interpolator<kTrellisAdaptive, C> {
         const int py = static_cast<int>(y & e.m_phaseMask);
         const int w = e.m_width;
 
-        std::int32_t smooth[kBSplineTaps * kBSplineTaps];
-        PairWeights<kBSplineTaps>(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps], smooth);
+        const BlockWeights<kBSplineTaps> smooth(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps]);
         const std::uint32_t upper = ConvolveWeighted<C, 4>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
         const std::uint32_t lower = ConvolveWeighted<C, 4>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
         const std::uint32_t edge = ConvolveWeighted<C, 4>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);

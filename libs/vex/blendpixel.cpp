@@ -6,18 +6,22 @@
 #include "vex/pixelconvert.h"
 #include "vex/veximage.h"
 
-namespace vex {
+namespace vex
+{
 
-namespace {
+namespace
+{
 
 constexpr DrawFlags kBlendBits = kDrawBlendMask | kDrawSourceAlpha;
 // The largest temporary block a blended rectangle is drawn through at once.
 constexpr int64_t kMaxBlockPixels = 65536;
 
-}  // namespace
+} // namespace
 
-void VexImage::BlendPixelARGB(int x, int y, uint32_t argb, DrawFlags flags) {
-    if (!MapInside(x, y, flags)) return;
+void VexImage::BlendPixelARGB(int x, int y, uint32_t argb, DrawFlags flags)
+{
+    if (!MapInside(x, y, flags))
+        return;
     if ((flags & (kBlendBits | kDrawTransparencyMask)) == 0) {
         SetPixelARGB(x, y, argb);
         return;
@@ -25,12 +29,14 @@ void VexImage::BlendPixelARGB(int x, int y, uint32_t argb, DrawFlags flags) {
     int s = 256;
     if (flags & kDrawSourceAlpha) {
         const int a = static_cast<int>(argb >> 24);
-        if (a == 0) return;
+        if (a == 0)
+            return;
         s = a + 1;
     }
     const int t = TransparencyOf(flags);
     if (t != 0) {
-        if (t >= 256) return;  // fully transparent (values above 256 included)
+        if (t >= 256)
+            return; // fully transparent (values above 256 included)
         s = (256 - t) * s >> 8;
     }
     const int d = 256 - s;
@@ -39,12 +45,15 @@ void VexImage::BlendPixelARGB(int x, int y, uint32_t argb, DrawFlags flags) {
     SetPixelARGB(x, y, d == 0 ? blended : MixARGB(under, blended, d, s));
 }
 
-void VexImage::BlendPixel(int x, int y, uint32_t packed, DrawFlags flags) {
+void VexImage::BlendPixel(int x, int y, uint32_t packed, DrawFlags flags)
+{
     BlendPixelARGB(x, y, ConvertPackedToARGB(packed, format_), flags);
 }
 
-void VexImage::BlendPixel64(int x, int y, uint64_t value, DrawFlags flags) {
-    if (!MapInside(x, y, flags)) return;
+void VexImage::BlendPixel64(int x, int y, uint64_t value, DrawFlags flags)
+{
+    if (!MapInside(x, y, flags))
+        return;
     if ((flags & (kBlendBits | kDrawTransparencyMask)) == 0) {
         SetPixel64(x, y, value);
         return;
@@ -61,12 +70,14 @@ void VexImage::BlendPixel64(int x, int y, uint64_t value, DrawFlags flags) {
     int64_t s = 65536;
     if (flags & kDrawSourceAlpha) {
         const uint64_t alpha = ConvertPixelValue(value, format_, PixelFormat(kPixelBGRA16)) >> 48;
-        if (alpha == 0) return;
+        if (alpha == 0)
+            return;
         s = static_cast<int64_t>(alpha) + 1;
     }
     const int t = TransparencyOf(flags);
     if (t != 0) {
-        if (t >= 256) return;
+        if (t >= 256)
+            return;
         s = (256 - t) * s >> 8;
     }
     const int64_t d = 65536 - s;
@@ -86,7 +97,8 @@ void VexImage::BlendPixel64(int x, int y, uint64_t value, DrawFlags flags) {
         SetPixel(x, y, static_cast<uint32_t>(mixed));
 }
 
-void VexImage::DrawLine(int x0, int y0, int x1, int y1, uint32_t argb, DrawFlags flags) {
+void VexImage::DrawLine(int x0, int y0, int x1, int y1, uint32_t argb, DrawFlags flags)
+{
     // Always draw toward larger y (toward larger x for a horizontal line).
     if (y0 > y1 || (y0 == y1 && x0 > x1)) {
         std::swap(x0, x1);
@@ -135,8 +147,10 @@ void VexImage::DrawLine(int x0, int y0, int x1, int y1, uint32_t argb, DrawFlags
     }
 }
 
-void VexImage::DrawRect(int x, int y, int width, int height, uint32_t argb, DrawFlags flags) {
-    if (width <= 0 || height <= 0) return;
+void VexImage::DrawRect(int x, int y, int width, int height, uint32_t argb, DrawFlags flags)
+{
+    if (width <= 0 || height <= 0)
+        return;
     if (flags & kDrawFilled) {
         FillRect(x, y, width, height, argb, flags);
         return;
@@ -144,25 +158,34 @@ void VexImage::DrawRect(int x, int y, int width, int height, uint32_t argb, Draw
     // The outline as one-pixel filled rectangles, so no pixel is drawn twice.
     const DrawFlags edge = flags | kDrawFilled;
     FillRect(x, y, width, 1, argb, edge);
-    if (height > 1) FillRect(x, y + 1, 1, height - 1, argb, edge);
-    if (width >= 2 && height >= 2) FillRect(x + 1, y + height - 1, width - 1, 1, argb, edge);
-    if (height >= 3 && width >= 2) FillRect(x + width - 1, y + 1, 1, height - 2, argb, edge);
+    if (height > 1)
+        FillRect(x, y + 1, 1, height - 1, argb, edge);
+    if (width >= 2 && height >= 2)
+        FillRect(x + 1, y + height - 1, width - 1, 1, argb, edge);
+    if (height >= 3 && width >= 2)
+        FillRect(x + width - 1, y + 1, 1, height - 2, argb, edge);
 }
 
-void VexImage::DrawHorizontalLine(int x0, int x1, int y, uint32_t argb, DrawFlags flags) {
+void VexImage::DrawHorizontalLine(int x0, int x1, int y, uint32_t argb, DrawFlags flags)
+{
     DrawRect(std::min(x0, x1), y, std::abs(x1 - x0) + 1, 1, argb, flags | kDrawFilled);
 }
 
-void VexImage::DrawVerticalLine(int x, int y0, int y1, uint32_t argb, DrawFlags flags) {
+void VexImage::DrawVerticalLine(int x, int y0, int y1, uint32_t argb, DrawFlags flags)
+{
     DrawRect(x, std::min(y0, y1), 1, std::abs(y1 - y0) + 1, argb, flags | kDrawFilled);
 }
 
-void VexImage::FillRect(int x, int y, int width, int height, uint32_t argb, DrawFlags flags) {
-    if (!HasPixels()) return;
+void VexImage::FillRect(int x, int y, int width, int height, uint32_t argb, DrawFlags flags)
+{
+    if (!HasPixels())
+        return;
     // Clip to the image.
     int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
-    int64_t right = std::min<int64_t>(int64_t{x} + width, width_), bottom = std::min<int64_t>(int64_t{y} + height, height_);
-    if (left >= right || top >= bottom) return;
+    int64_t right = std::min<int64_t>(int64_t{x} + width, width_),
+            bottom = std::min<int64_t>(int64_t{y} + height, height_);
+    if (left >= right || top >= bottom)
+        return;
     const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
     const int cx = static_cast<int>(left), cy = static_cast<int>(top);
 
@@ -171,7 +194,8 @@ void VexImage::FillRect(int x, int y, int width, int height, uint32_t argb, Draw
         if (bits < 8) {
             const uint32_t packed = ConvertARGBToPacked(argb, format_);
             for (int row = cy; row < cy + h; ++row)
-                for (int col = cx; col < cx + w; ++col) SetPixel(col, row, packed);
+                for (int col = cx; col < cx + w; ++col)
+                    SetPixel(col, row, packed);
             return;
         }
         const uint64_t value = bits > 32 ? ConvertPixelValue(argb, PixelFormat(kPixelBGRA8), format_)
@@ -180,17 +204,28 @@ void VexImage::FillRect(int x, int y, int width, int height, uint32_t argb, Draw
         for (int row = cy; row < cy + h; ++row) {
             uint8_t* p = GetRow(row) + offset;
             switch (bits) {
-            case 8: std::fill(p, p + w, static_cast<uint8_t>(value)); break;
-            case 16: Fill16(p, static_cast<uint16_t>(value), static_cast<size_t>(w)); break;
-            case 24: Fill24(p, static_cast<uint32_t>(value), static_cast<size_t>(w)); break;
-            case 32: Fill32(p, static_cast<uint32_t>(value), static_cast<size_t>(w)); break;
+            case 8:
+                std::fill(p, p + w, static_cast<uint8_t>(value));
+                break;
+            case 16:
+                Fill16(p, static_cast<uint16_t>(value), static_cast<size_t>(w));
+                break;
+            case 24:
+                Fill24(p, static_cast<uint32_t>(value), static_cast<size_t>(w));
+                break;
+            case 32:
+                Fill32(p, static_cast<uint32_t>(value), static_cast<size_t>(w));
+                break;
             case 48:
-                Fill48(p, static_cast<uint32_t>(value), static_cast<uint16_t>(value >> 32), static_cast<size_t>(w));
+                Fill48(p, static_cast<uint32_t>(value), static_cast<uint16_t>(value >> 32),
+                       static_cast<size_t>(w));
                 break;
             case 64:
-                Fill64(p, static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32), static_cast<size_t>(w));
+                Fill64(p, static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32),
+                       static_cast<size_t>(w));
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         return;
@@ -198,14 +233,17 @@ void VexImage::FillRect(int x, int y, int width, int height, uint32_t argb, Draw
     // Blended: blit a block of the colour over the rectangle.
     const bool oneBlock = int64_t{w} * h <= kMaxBlockPixels;
     VexImage block(w, oneBlock ? h : 1, PixelFormat(kPixelBGRA8));
-    if (!block.HasPixels()) return;
-    for (int row = 0; row < block.GetHeight(); ++row) Fill32(block.GetRow(row), argb, static_cast<size_t>(w));
+    if (!block.HasPixels())
+        return;
+    for (int row = 0; row < block.GetHeight(); ++row)
+        Fill32(block.GetRow(row), argb, static_cast<size_t>(w));
     const IntRect all(0, 0, block.GetWidth(), block.GetHeight());
     if (oneBlock) {
         block.BlitRect(all, *this, cx, cy, flags & kBlendBits);
         return;
     }
-    for (int row = cy; row < cy + h; ++row) block.BlitRect(all, *this, cx, row, flags & kBlendBits);
+    for (int row = cy; row < cy + h; ++row)
+        block.BlitRect(all, *this, cx, row, flags & kBlendBits);
 }
 
-}  // namespace vex
+} // namespace vex

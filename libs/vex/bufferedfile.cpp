@@ -144,8 +144,11 @@ std::int64_t BufferedFile::ReadRange(std::uint8_t* destination, std::int64_t cou
         if (!EnsureBuffer())
             return done;
         PlaceWindow(position_);
-        if (windowLength_ == 0 || !InWindow(position_))
-            return done;  // the file below delivered nothing here
+        if (windowLength_ == 0 || !InWindow(position_)) {
+            // The file below gave fewer bytes than the window asked for and
+            // none at the position: one direct read ends the request.
+            return done + ReadDirect(destination + done, rest);
+        }
     }
     return done;
 }

@@ -8,7 +8,8 @@
 class wxBitmap;
 class wxDC;
 
-namespace vex {
+namespace vex
+{
 
 class VexImage;
 
@@ -16,7 +17,7 @@ class VexImage;
 // (0, 0), or only the part inside the area at its own position.
 struct DrawRegion {
     bool draw = false;
-    IntRect rect;  // the part of the image to draw, at this position
+    IntRect rect; // the part of the image to draw, at this position
 };
 
 // Converting and blitting the whole image is cheaper than cutting it until the
@@ -42,4 +43,4 @@ using BusyHook = void (*)(bool busy);
 void SetBusyHook(BusyHook hook);
 BusyHook GetBusyHook();
 
-}  // namespace vex
+} // namespace vex

@@ -6,27 +6,40 @@
 
 #include "vex/pixelformat.h"
 
-namespace vex::detail {
+namespace vex::detail
+{
 
-namespace {
+namespace
+{
 
 using namespace lcmsword;
 
 // Pixels per chunk when 3- and 4-byte samples are unpacked on the stack.
 constexpr int kUnpackChunk = 256;
-constexpr int kMaxSamples = 15 + 7;  // colour channels + extra channels a word can hold
+constexpr int kMaxSamples = 15 + 7; // colour channels + extra channels a word can hold
 
-int SamplesOf(uint32_t word) { return static_cast<int>(Channels(word) + Extra(word)); }
-bool BigEndian16(uint32_t word) { return (word & kEndian16) != 0; }
+int SamplesOf(uint32_t word)
+{
+    return static_cast<int>(Channels(word) + Extra(word));
+}
+bool BigEndian16(uint32_t word)
+{
+    return (word & kEndian16) != 0;
+}
 // Little CMS keeps extra samples in front of the colour samples when exactly
 // one of the swap bits is set (ABGR, ARGB), behind them otherwise.
-bool ExtraFirst(uint32_t word) { return ((word & kDoSwap) != 0) != ((word & kSwapFirst) != 0); }
+bool ExtraFirst(uint32_t word)
+{
+    return ((word & kDoSwap) != 0) != ((word & kSwapFirst) != 0);
+}
 
-uint16_t Read16(const uint8_t* p, bool bigEndian) {
+uint16_t Read16(const uint8_t* p, bool bigEndian)
+{
     return bigEndian ? static_cast<uint16_t>((p[0] << 8) | p[1]) : static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-void Write16(uint8_t* p, uint16_t v, bool bigEndian) {
+void Write16(uint8_t* p, uint16_t v, bool bigEndian)
+{
     if (bigEndian) {
         p[0] = static_cast<uint8_t>(v >> 8);
         p[1] = static_cast<uint8_t>(v);
@@ -38,8 +51,10 @@ void Write16(uint8_t* p, uint16_t v, bool bigEndian) {
 
 // Layouts that differ only in sample size and the "minimum is white" flavour
 // need no transform: each sample is narrowed, widened or inverted.
-bool ConvertDirect(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* dst, int count) {
-    if (((in ^ out) & ~(kBytesMask | kFlavor)) != 0) return false;
+bool ConvertDirect(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* dst, int count)
+{
+    if (((in ^ out) & ~(kBytesMask | kFlavor)) != 0)
+        return false;
     const bool invert = ((in ^ out) & kFlavor) != 0;
     const uint8_t m8 = invert ? 0xFF : 0x00;
     const uint16_t m16 = invert ? 0xFFFF : 0x0000;
@@ -49,7 +64,8 @@ bool ConvertDirect(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* dst, 
     if (outBytes == 1) {
         // The most significant byte of each sample.
         const size_t msb = BigEndian16(in) ? 0 : inBytes - 1;
-        for (size_t i = 0; i < samples; ++i) dst[i] = static_cast<uint8_t>(m8 ^ src[i * inBytes + msb]);
+        for (size_t i = 0; i < samples; ++i)
+            dst[i] = static_cast<uint8_t>(m8 ^ src[i * inBytes + msb]);
         return true;
     }
     if (inBytes == 1 && outBytes == 2) {
@@ -77,32 +93,39 @@ struct TransformCache {
     cmsHTRANSFORM handle = nullptr;
     uint32_t in = 0;
     uint32_t out = 0;
-    bool built = false;  // true also when the build for (in, out) failed
+    bool built = false; // true also when the build for (in, out) failed
     uint64_t builds = 0;
 
-    void Free() {
-        if (handle) cmsDeleteTransform(handle);
+    void Free()
+    {
+        if (handle)
+            cmsDeleteTransform(handle);
         handle = nullptr;
         built = false;
     }
     ~TransformCache() { Free(); }
 };
 
-TransformCache& Cache() {
+TransformCache& Cache()
+{
     static TransformCache cache;
     return cache;
 }
 
-cmsHTRANSFORM BuildTransform(uint32_t in, uint32_t out) {
+cmsHTRANSFORM BuildTransform(uint32_t in, uint32_t out)
+{
     // Saturation intent, no one-pixel cache, the finer precalculation.
     constexpr cmsUInt32Number kFlags = cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC;
     if (ColorSpace(in) == kSpaceLab && ColorSpace(out) == kSpaceRGB) {
         cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         cmsHTRANSFORM t = nullptr;
-        if (lab && srgb) t = cmsCreateTransform(lab, in, srgb, out, INTENT_SATURATION, kFlags);
-        if (lab) cmsCloseProfile(lab);
-        if (srgb) cmsCloseProfile(srgb);
+        if (lab && srgb)
+            t = cmsCreateTransform(lab, in, srgb, out, INTENT_SATURATION, kFlags);
+        if (lab)
+            cmsCloseProfile(lab);
+        if (srgb)
+            cmsCloseProfile(srgb);
         return t;
     }
     // Without colour management: Little CMS only repacks the samples through
@@ -110,9 +133,11 @@ cmsHTRANSFORM BuildTransform(uint32_t in, uint32_t out) {
     return cmsCreateTransform(nullptr, in, nullptr, out, INTENT_SATURATION, kFlags | cmsFLAGS_NULLTRANSFORM);
 }
 
-cmsHTRANSFORM TransformFor(uint32_t in, uint32_t out) {
+cmsHTRANSFORM TransformFor(uint32_t in, uint32_t out)
+{
     TransformCache& cache = Cache();
-    if (cache.built && cache.in == in && cache.out == out) return cache.handle;
+    if (cache.built && cache.in == in && cache.out == out)
+        return cache.handle;
     cache.Free();
     cache.handle = BuildTransform(in, out);
     cache.in = in;
@@ -124,11 +149,13 @@ cmsHTRANSFORM TransformFor(uint32_t in, uint32_t out) {
 
 // Little CMS leaves extra samples alone; carry them over when both sides have
 // the same number of them at 8 or 16 bits, and make new ones opaque.
-void CopyExtraSamples(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* dst, int count) {
+void CopyExtraSamples(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* dst, int count)
+{
     const uint32_t extra = Extra(in);
     const uint32_t inBytes = Bytes(in);
     const uint32_t outBytes = Bytes(out);
-    if (inBytes < 1 || inBytes > 2 || outBytes < 1 || outBytes > 2) return;
+    if (inBytes < 1 || inBytes > 2 || outBytes < 1 || outBytes > 2)
+        return;
     const size_t inPixel = SamplesOf(in) * inBytes;
     const size_t outPixel = SamplesOf(out) * outBytes;
     const size_t inStart = ExtraFirst(in) ? 0 : Channels(in) * inBytes;
@@ -137,10 +164,12 @@ void CopyExtraSamples(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* ds
         // Nothing to carry: the destination's alpha becomes opaque rather than
         // keeping whatever the buffer held.
         const size_t bytes = Extra(out) * outBytes;
-        for (int x = 0; x < count; ++x) std::memset(dst + x * outPixel + outStart, 0xFF, bytes);
+        for (int x = 0; x < count; ++x)
+            std::memset(dst + x * outPixel + outStart, 0xFF, bytes);
         return;
     }
-    if (extra == 0 || extra != Extra(out)) return;
+    if (extra == 0 || extra != Extra(out))
+        return;
     for (int x = 0; x < count; ++x) {
         const uint8_t* s = src + x * inPixel + inStart;
         uint8_t* d = dst + x * outPixel + outStart;
@@ -160,10 +189,13 @@ void CopyExtraSamples(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* ds
 }
 
 // Both words have samples of 1 or 2 bytes.
-bool ConvertSmallSamples(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* dst, int count) {
-    if (ConvertDirect(in, src, out, dst, count)) return true;
+bool ConvertSmallSamples(uint32_t in, const uint8_t* src, uint32_t out, uint8_t* dst, int count)
+{
+    if (ConvertDirect(in, src, out, dst, count))
+        return true;
     cmsHTRANSFORM transform = TransformFor(in, out);
-    if (!transform) return false;
+    if (!transform)
+        return false;
     cmsDoTransform(transform, src, dst, static_cast<cmsUInt32Number>(count));
     CopyExtraSamples(in, src, out, dst, count);
     return true;
@@ -171,7 +203,8 @@ bool ConvertSmallSamples(uint32_t in, const uint8_t* src, uint32_t out, uint8_t*
 
 // The upper 16 bits of every 3- or 4-byte sample, extra samples included, as
 // native 16-bit words.
-void UnpackWideSamples(uint32_t in, const uint8_t* src, uint16_t* dst, int count) {
+void UnpackWideSamples(uint32_t in, const uint8_t* src, uint16_t* dst, int count)
+{
     const uint32_t bytes = Bytes(in);
     const size_t samples = static_cast<size_t>(count) * static_cast<size_t>(SamplesOf(in));
     const bool bigEndian = BigEndian16(in);
@@ -181,20 +214,23 @@ void UnpackWideSamples(uint32_t in, const uint8_t* src, uint16_t* dst, int count
     }
 }
 
-}  // namespace
+} // namespace
 
 bool ConvertWithLcms(uint32_t sourceWord, const void* source, uint32_t destinationWord, void* destination,
-                     int count) {
+                     int count)
+{
     const uint32_t inBytes = Bytes(sourceWord);
     const uint32_t outBytes = Bytes(destinationWord);
-    if (count <= 0) return true;
+    if (count <= 0)
+        return true;
     if (inBytes == 0 || outBytes == 0 || outBytes > 2 || SamplesOf(sourceWord) == 0 ||
         SamplesOf(destinationWord) == 0) {
         return false;
     }
     const auto* src = static_cast<const uint8_t*>(source);
     auto* dst = static_cast<uint8_t*>(destination);
-    if (inBytes <= 2) return ConvertSmallSamples(sourceWord, src, destinationWord, dst, count);
+    if (inBytes <= 2)
+        return ConvertSmallSamples(sourceWord, src, destinationWord, dst, count);
 
     // Wider samples: unpack a chunk at a time to 16 bits in native order.
     const uint32_t unpackedWord = (sourceWord & ~(kBytesMask | kEndian16)) | 2u;
@@ -213,8 +249,14 @@ bool ConvertWithLcms(uint32_t sourceWord, const void* source, uint32_t destinati
     return true;
 }
 
-void FreeLcmsTransformCache() { Cache().Free(); }
+void FreeLcmsTransformCache()
+{
+    Cache().Free();
+}
 
-uint64_t LcmsBuildCount() { return Cache().builds; }
+uint64_t LcmsBuildCount()
+{
+    return Cache().builds;
+}
 
-}  // namespace vex::detail
+} // namespace vex::detail

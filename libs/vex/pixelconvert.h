@@ -11,7 +11,8 @@
 
 #include "vex/pixelformat.h"
 
-namespace vex {
+namespace vex
+{
 
 class VexThreadLock;
 
@@ -26,14 +27,15 @@ bool ConvertPixels(const PixelFormat& sourceFormat, const void* source, void* de
 // `palette` (ARGB words; `paletteCount` entries, 0 meaning 2^bits per pixel).
 // Indices beyond the palette read as opaque black.
 bool ConvertPixelRow(const void* source, void* destination, const PixelFormat& sourceFormat,
-                     const PixelFormat& destinationFormat, bool alpha, int count, const uint32_t* palette = nullptr,
-                     int paletteCount = 0);
+                     const PixelFormat& destinationFormat, bool alpha, int count,
+                     const uint32_t* palette = nullptr, int paletteCount = 0);
 
 // Single packed pixels of up to 32 bits <-> ARGB. Palette ids read as grey.
 uint32_t ConvertPackedToARGB(uint32_t packed, const PixelFormat& format);
 uint32_t ConvertARGBToPacked(uint32_t argb, const PixelFormat& format);
 // Any built-in format to any other through 16-bit channels.
-uint64_t ConvertPixelValue(uint64_t value, const PixelFormat& sourceFormat, const PixelFormat& destinationFormat);
+uint64_t ConvertPixelValue(uint64_t value, const PixelFormat& sourceFormat,
+                           const PixelFormat& destinationFormat);
 
 // Serialises every conversion between two different formats, and with it the
 // one cached Little CMS transform.
@@ -44,4 +46,4 @@ void FreeCachedLcmsTransform();
 // that the cache is reused.
 uint64_t LcmsTransformBuildCount();
 
-}  // namespace vex
+} // namespace vex

@@ -67,6 +67,8 @@ int PtrList::IndexOf(const void* p, std::uint32_t start) const
 
 void PtrList::RemoveAt(std::uint32_t index)
 {
+    if (index >= count_)
+        return;
     void* item = items_[index];
     std::memmove(items_ + index, items_ + index + 1, std::size_t{count_ - index - 1} * sizeof(void*));
     --count_;
@@ -100,6 +102,8 @@ void PtrList::DeleteAll()
 
 void PtrList::Move(std::uint32_t from, std::uint32_t to)
 {
+    if (from >= count_)
+        return;
     if (to >= count_)
         to = count_ - 1;
     if (from == to)

@@ -36,7 +36,8 @@ public:
     bool Insert(std::uint32_t index, void* p);
     // Position of the first entry equal to p at or after start, else -1.
     int IndexOf(const void* p, std::uint32_t start = 0) const;
-    // Deletes the item at index (0..Count()-1) and closes the gap.
+    // Deletes the item at index (0..Count()-1) and closes the gap; an index
+    // beyond the list is ignored.
     void RemoveAt(std::uint32_t index);
     // Takes every occurrence of p out of the list, deleting nothing.
     void Remove(const void* p);
@@ -45,7 +46,7 @@ public:
     // Deletes every item and empties the list.
     void DeleteAll();
     // Takes the item at from (0..Count()-1) out and inserts it at to; a to at
-    // or beyond the count moves it to the end.
+    // or beyond the count moves it to the end. A from beyond the list is ignored.
     void Move(std::uint32_t from, std::uint32_t to);
     // Empties the list without deleting anything; the array is kept.
     void Clear() { count_ = 0; }

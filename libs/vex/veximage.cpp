@@ -6,38 +6,50 @@
 #include "vex/memory.h"
 #include "vex/pixelconvert.h"
 
-namespace vex {
+namespace vex
+{
 
-namespace {
+namespace
+{
 
 // The largest block an image may own; anything above is refused instead of
 // being handed to the allocator.
 constexpr uint64_t kMaxImageBytes = uint64_t{1} << 40;
 
-int64_t AbsStride(int stride) { return stride < 0 ? -static_cast<int64_t>(stride) : stride; }
+int64_t AbsStride(int stride)
+{
+    return stride < 0 ? -static_cast<int64_t>(stride) : stride;
+}
 
-}  // namespace
+} // namespace
 
 // ---- Row copies and fills ----
 
 void CopyRows(void* destination, const void* source, size_t rowBytes, int rows, ptrdiff_t destinationStride,
-              ptrdiff_t sourceStride) {
-    if (rows <= 0 || rowBytes == 0) return;
+              ptrdiff_t sourceStride)
+{
+    if (rows <= 0 || rowBytes == 0)
+        return;
     auto* dst = static_cast<uint8_t*>(destination);
     const auto* src = static_cast<const uint8_t*>(source);
-    if (destinationStride == sourceStride && sourceStride > 0 && static_cast<size_t>(sourceStride) == rowBytes) {
+    if (destinationStride == sourceStride && sourceStride > 0 &&
+        static_cast<size_t>(sourceStride) == rowBytes) {
         std::memmove(dst, src, rowBytes * static_cast<size_t>(rows));
         return;
     }
-    for (int r = 0; r < rows; ++r, dst += destinationStride, src += sourceStride) std::memmove(dst, src, rowBytes);
+    for (int r = 0; r < rows; ++r, dst += destinationStride, src += sourceStride)
+        std::memmove(dst, src, rowBytes);
 }
 
-void Fill16(void* p, uint16_t value, size_t count) {
+void Fill16(void* p, uint16_t value, size_t count)
+{
     auto* d = static_cast<uint8_t*>(p);
-    for (size_t i = 0; i < count; ++i) std::memcpy(d + 2 * i, &value, 2);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(d + 2 * i, &value, 2);
 }
 
-void Fill24(void* p, uint32_t value, size_t count) {
+void Fill24(void* p, uint32_t value, size_t count)
+{
     auto* d = static_cast<uint8_t*>(p);
     const uint8_t b0 = static_cast<uint8_t>(value), b1 = static_cast<uint8_t>(value >> 8),
                   b2 = static_cast<uint8_t>(value >> 16);
@@ -48,12 +60,15 @@ void Fill24(void* p, uint32_t value, size_t count) {
     }
 }
 
-void Fill32(void* p, uint32_t value, size_t count) {
+void Fill32(void* p, uint32_t value, size_t count)
+{
     auto* d = static_cast<uint8_t*>(p);
-    for (size_t i = 0; i < count; ++i) std::memcpy(d + 4 * i, &value, 4);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(d + 4 * i, &value, 4);
 }
 
-void Fill48(void* p, uint32_t low32, uint16_t high16, size_t count) {
+void Fill48(void* p, uint32_t low32, uint16_t high16, size_t count)
+{
     auto* d = static_cast<uint8_t*>(p);
     for (size_t i = 0; i < count; ++i, d += 6) {
         std::memcpy(d, &low32, 4);
@@ -61,61 +76,99 @@ void Fill48(void* p, uint32_t low32, uint16_t high16, size_t count) {
     }
 }
 
-void Fill64(void* p, uint32_t low32, uint32_t high32, size_t count) {
+void Fill64(void* p, uint32_t low32, uint32_t high32, size_t count)
+{
     const uint64_t value = (uint64_t{high32} << 32) | low32;
     auto* d = static_cast<uint8_t*>(p);
-    for (size_t i = 0; i < count; ++i) std::memcpy(d + 8 * i, &value, 8);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(d + 8 * i, &value, 8);
 }
 
 // ---- Construction ----
 
-void VexImage::BlockDeleter::operator()(uint8_t* block) const { MemFree(block); }
+void VexImage::BlockDeleter::operator()(uint8_t* block) const
+{
+    MemFree(block);
+}
 
 VexImage::VexImage() = default;
 
 VexImage::VexImage(const PixelFormat& format) : format_(format) {}
 
-VexImage::VexImage(int width, int height, PixelFormat format, int stride) { Create(width, height, format, stride); }
+VexImage::VexImage(int width, int height, PixelFormat format, int stride)
+{
+    Create(width, height, format, stride);
+}
 
-VexImage::VexImage(void* firstRow, int width, int height, PixelFormat format, int stride) {
+VexImage::VexImage(void* firstRow, int width, int height, PixelFormat format, int stride)
+{
     Attach(firstRow, width, height, format, stride);
 }
 
-VexImage::VexImage(const VexImage& other, bool copy) {
+VexImage::VexImage(const VexImage& other, bool copy)
+{
     if (copy)
         Copy(other);
     else
         View(other);
 }
 
+VexImage::VexImage(VexImage&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+VexImage& VexImage::operator=(VexImage&& other) noexcept
+{
+    if (&other == this)
+        return *this;
+    width_ = other.width_;
+    height_ = other.height_;
+    stride_ = other.stride_;
+    firstRow_ = other.firstRow_;
+    format_ = other.format_;
+    owned_ = std::move(other.owned_);
+    ownedBytes_ = other.ownedBytes_;
+    other.ownedBytes_ = 0;
+    other.Reset();
+    return *this;
+}
+
 VexImage::~VexImage() = default;
 
-std::unique_ptr<VexImage> VexImage::New(int width, int height, PixelFormat format, int stride) {
+std::unique_ptr<VexImage> VexImage::New(int width, int height, PixelFormat format, int stride)
+{
     auto image = std::make_unique<VexImage>(format);
-    if (!image->Create(width, height, format, stride)) return nullptr;
+    if (!image->Create(width, height, format, stride))
+        return nullptr;
     return image;
 }
 
-int VexImage::DefaultStride(int width, const PixelFormat& format) {
+int VexImage::DefaultStride(int width, const PixelFormat& format)
+{
     const int64_t bits = format.GetBitsPerPixel();
-    if (width <= 0 || bits <= 0) return 0;
+    if (width <= 0 || bits <= 0)
+        return 0;
     const int64_t rowBits = bits * width;
     const int64_t stride = bits < 8 ? (rowBits + 7) / 8 : (rowBits + 31) / 32 * 4;
     return stride <= INT_MAX ? static_cast<int>(stride) : 0;
 }
 
-int VexImage::GetBytesPerLine() const {
+int VexImage::GetBytesPerLine() const
+{
     const int64_t bytes = (static_cast<int64_t>(width_) * format_.GetBitsPerPixel() + 7) / 8;
     return bytes <= INT_MAX ? static_cast<int>(bytes) : 0;
 }
 
-bool VexImage::Create(int width, int height, PixelFormat format, int stride) {
+bool VexImage::Create(int width, int height, PixelFormat format, int stride)
+{
     format_ = format;
     if (width < 0 || height < 0) {
         Reset();
         return false;
     }
-    if (stride == 0) stride = DefaultStride(width, format);
+    if (stride == 0)
+        stride = DefaultStride(width, format);
     const int64_t rowBytes = (static_cast<int64_t>(width) * format.GetBitsPerPixel() + 7) / 8;
     const bool hasArea = width > 0 && height > 0;
     // A row must fit its stride, or rows would overlap and run off the block.
@@ -154,7 +207,8 @@ bool VexImage::Create(int width, int height, PixelFormat format, int stride) {
     return true;
 }
 
-void VexImage::Attach(void* firstRow, int width, int height, PixelFormat format, int stride) {
+void VexImage::Attach(void* firstRow, int width, int height, PixelFormat format, int stride)
+{
     owned_.reset();
     ownedBytes_ = 0;
     format_ = format;
@@ -164,13 +218,17 @@ void VexImage::Attach(void* firstRow, int width, int height, PixelFormat format,
     firstRow_ = static_cast<uint8_t*>(firstRow);
 }
 
-void VexImage::View(const VexImage& other) {
-    if (&other == this) return;
+void VexImage::View(const VexImage& other)
+{
+    if (&other == this)
+        return;
     Attach(other.firstRow_, other.width_, other.height_, other.format_, other.stride_);
 }
 
-void VexImage::ViewRect(const VexImage& other, int x, int y, int width, int height) {
-    if (&other == this && owned_) return;  // would free the pixels it is about to show
+void VexImage::ViewRect(const VexImage& other, int x, int y, int width, int height)
+{
+    if (&other == this && owned_)
+        return; // would free the pixels it is about to show
     uint8_t* first = nullptr;
     if (other.firstRow_) {
         first = other.firstRow_ + static_cast<int64_t>(x) * other.format_.GetBitsPerPixel() / 8 +
@@ -179,11 +237,14 @@ void VexImage::ViewRect(const VexImage& other, int x, int y, int width, int heig
     Attach(first, width, height, other.format_, other.stride_);
 }
 
-bool VexImage::MakeOwned(int stride) {
-    if (!firstRow_ || owned_) return true;
+bool VexImage::MakeOwned(int stride)
+{
+    if (!firstRow_ || owned_)
+        return true;
     // CreateCopyOf allocates first, so the viewed pixels stay readable.
     VexImage copy(format_);
-    if (!copy.CreateCopyOf(firstRow_, width_, height_, format_, stride_, stride)) return false;
+    if (!copy.CreateCopyOf(firstRow_, width_, height_, format_, stride_, stride))
+        return false;
     owned_ = std::move(copy.owned_);
     ownedBytes_ = copy.ownedBytes_;
     firstRow_ = copy.firstRow_;
@@ -194,16 +255,23 @@ bool VexImage::MakeOwned(int stride) {
 }
 
 bool VexImage::CreateCopyOf(const void* pixels, int width, int height, PixelFormat format, int pixelStride,
-                            int newStride) {
-    if (pixels == firstRow_ && pixels != nullptr) return MakeOwned(newStride);
-    if (!Create(width, height, format, newStride)) return false;
-    if (pixelStride == 0) pixelStride = DefaultStride(width, format);
-    if (pixels && firstRow_) CopyRows(firstRow_, pixels, static_cast<size_t>(GetBytesPerLine()), height, stride_, pixelStride);
+                            int newStride)
+{
+    if (pixels == firstRow_ && pixels != nullptr)
+        return MakeOwned(newStride);
+    if (!Create(width, height, format, newStride))
+        return false;
+    if (pixelStride == 0)
+        pixelStride = DefaultStride(width, format);
+    if (pixels && firstRow_)
+        CopyRows(firstRow_, pixels, static_cast<size_t>(GetBytesPerLine()), height, stride_, pixelStride);
     return true;
 }
 
-bool VexImage::Copy(const VexImage& other) {
-    if (&other == this) return MakeOwned(0);
+bool VexImage::Copy(const VexImage& other)
+{
+    if (&other == this)
+        return MakeOwned(0);
     if (!other.HasPixels()) {
         owned_.reset();
         ownedBytes_ = 0;
@@ -214,7 +282,8 @@ bool VexImage::Copy(const VexImage& other) {
     return CreateCopyOf(other.firstRow_, other.width_, other.height_, other.format_, other.stride_, 0);
 }
 
-void VexImage::Reset() {
+void VexImage::Reset()
+{
     owned_.reset();
     ownedBytes_ = 0;
     firstRow_ = nullptr;
@@ -225,12 +294,14 @@ void VexImage::Reset() {
 
 // ---- Single pixels ----
 
-void VexImage::ClampOrWrap(int& x, int& y, DrawFlags flags) const {
+void VexImage::ClampOrWrap(int& x, int& y, DrawFlags flags) const
+{
     const bool wrap = (flags & kDrawWrap) != 0;
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) && width_ > 0) {
         if (wrap) {
             x %= width_;
-            if (x < 0) x += width_;
+            if (x < 0)
+                x += width_;
         } else {
             x = x < 0 ? 0 : width_ - 1;
         }
@@ -238,25 +309,30 @@ void VexImage::ClampOrWrap(int& x, int& y, DrawFlags flags) const {
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_) && height_ > 0) {
         if (wrap) {
             y %= height_;
-            if (y < 0) y += height_;
+            if (y < 0)
+                y += height_;
         } else {
             y = y < 0 ? 0 : height_ - 1;
         }
     }
 }
 
-bool VexImage::MapInside(int& x, int& y, DrawFlags flags) const {
+bool VexImage::MapInside(int& x, int& y, DrawFlags flags) const
+{
     if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
         return true;
     }
-    if (!(flags & kDrawWrap) || width_ <= 0 || height_ <= 0) return false;
+    if (!(flags & kDrawWrap) || width_ <= 0 || height_ <= 0)
+        return false;
     ClampOrWrap(x, y, flags);
     return true;
 }
 
-uint32_t VexImage::GetPixel(int x, int y, DrawFlags flags) const {
-    if (!HasPixels()) return 0;
+uint32_t VexImage::GetPixel(int x, int y, DrawFlags flags) const
+{
+    if (!HasPixels())
+        return 0;
     ClampOrWrap(x, y, flags);
     const uint8_t* row = GetRow(y);
     const int bits = format_.GetBitsPerPixel();
@@ -269,7 +345,8 @@ uint32_t VexImage::GetPixel(int x, int y, DrawFlags flags) const {
         const unsigned shift = static_cast<unsigned>(bits * (ux % perByte));
         return (row[ux / perByte] >> shift) & ((1u << bits) - 1);
     }
-    case 8: return row[ux];
+    case 8:
+        return row[ux];
     case 16: {
         uint16_t v;
         std::memcpy(&v, row + 2 * ux, 2);
@@ -284,12 +361,15 @@ uint32_t VexImage::GetPixel(int x, int y, DrawFlags flags) const {
         std::memcpy(&v, row + 4 * ux, 4);
         return v;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-void VexImage::SetPixel(int x, int y, uint32_t value, DrawFlags flags) {
-    if (!HasPixels() || !MapInside(x, y, flags)) return;
+void VexImage::SetPixel(int x, int y, uint32_t value, DrawFlags flags)
+{
+    if (!HasPixels() || !MapInside(x, y, flags))
+        return;
     uint8_t* row = GetRow(y);
     const int bits = format_.GetBitsPerPixel();
     const size_t ux = static_cast<size_t>(x);
@@ -304,7 +384,9 @@ void VexImage::SetPixel(int x, int y, uint32_t value, DrawFlags flags) {
         b = static_cast<uint8_t>((b & ~mask) | ((value << shift) & mask));
         break;
     }
-    case 8: row[ux] = static_cast<uint8_t>(value); break;
+    case 8:
+        row[ux] = static_cast<uint8_t>(value);
+        break;
     case 16: {
         const uint16_t v = static_cast<uint16_t>(value);
         std::memcpy(row + 2 * ux, &v, 2);
@@ -317,15 +399,21 @@ void VexImage::SetPixel(int x, int y, uint32_t value, DrawFlags flags) {
         p[2] = static_cast<uint8_t>(value >> 16);
         break;
     }
-    case 32: std::memcpy(row + 4 * ux, &value, 4); break;
-    default: break;
+    case 32:
+        std::memcpy(row + 4 * ux, &value, 4);
+        break;
+    default:
+        break;
     }
 }
 
-uint64_t VexImage::GetPixel64(int x, int y, DrawFlags flags) const {
+uint64_t VexImage::GetPixel64(int x, int y, DrawFlags flags) const
+{
     const int bytes = format_.GetBytesPerPixel();
-    if (bytes <= 4) return GetPixel(x, y, flags);
-    if (!HasPixels()) return 0;
+    if (bytes <= 4)
+        return GetPixel(x, y, flags);
+    if (!HasPixels())
+        return 0;
     ClampOrWrap(x, y, flags);
     const uint8_t* p = GetRow(y) + static_cast<size_t>(x) * static_cast<size_t>(bytes);
     if (bytes == 6) {
@@ -341,8 +429,10 @@ uint64_t VexImage::GetPixel64(int x, int y, DrawFlags flags) const {
     return 0;
 }
 
-void VexImage::SetPixel64(int x, int y, uint64_t value, DrawFlags flags) {
-    if (!HasPixels() || !MapInside(x, y, flags)) return;
+void VexImage::SetPixel64(int x, int y, uint64_t value, DrawFlags flags)
+{
+    if (!HasPixels() || !MapInside(x, y, flags))
+        return;
     const int bytes = format_.GetBytesPerPixel();
     if (bytes > 4) {
         uint8_t* p = GetRow(y) + static_cast<size_t>(x) * static_cast<size_t>(bytes);
@@ -357,22 +447,26 @@ void VexImage::SetPixel64(int x, int y, uint64_t value, DrawFlags flags) {
     }
     const ColorModel model = format_.GetColorModelWithAlpha();
     if (model == kModelRGB || model == kModelARGB) {
-        const uint32_t argb = static_cast<uint32_t>(((value >> 56) & 0xFF) << 24 | ((value >> 40) & 0xFF) << 16 |
-                                                    ((value >> 24) & 0xFF) << 8 | ((value >> 8) & 0xFF));
+        const uint32_t argb =
+            static_cast<uint32_t>(((value >> 56) & 0xFF) << 24 | ((value >> 40) & 0xFF) << 16 |
+                                  ((value >> 24) & 0xFF) << 8 | ((value >> 8) & 0xFF));
         SetPixelARGB(x, y, argb);
         return;
     }
     SetPixel(x, y, static_cast<uint32_t>(ConvertPixelValue(value, PixelFormat(kPixelBGRA16), format_)));
 }
 
-uint32_t VexImage::GetPixelARGB(int x, int y, DrawFlags flags) const {
+uint32_t VexImage::GetPixelARGB(int x, int y, DrawFlags flags) const
+{
     if (format_.GetBitsPerPixel() > 32) {
-        return static_cast<uint32_t>(ConvertPixelValue(GetPixel64(x, y, flags), format_, PixelFormat(kPixelBGRA8)));
+        return static_cast<uint32_t>(
+            ConvertPixelValue(GetPixel64(x, y, flags), format_, PixelFormat(kPixelBGRA8)));
     }
     return ConvertPackedToARGB(GetPixel(x, y, flags), format_);
 }
 
-void VexImage::SetPixelARGB(int x, int y, uint32_t argb) {
+void VexImage::SetPixelARGB(int x, int y, uint32_t argb)
+{
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(height_)) {
         return;
@@ -387,4 +481,4 @@ void VexImage::SetPixelARGB(int x, int y, uint32_t argb) {
     SetPixel(x, y, ConvertARGBToPacked(argb, format_));
 }
 
-}  // namespace vex
+} // namespace vex

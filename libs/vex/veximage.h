@@ -14,7 +14,8 @@
 #include "vex/geometry.h"
 #include "vex/pixelformat.h"
 
-namespace vex {
+namespace vex
+{
 
 // Copies `rowBytes` from each of `rows` rows; the strides may be negative.
 void CopyRows(void* destination, const void* source, size_t rowBytes, int rows, ptrdiff_t destinationStride,
@@ -27,8 +28,9 @@ void Fill32(void* p, uint32_t value, size_t count);
 void Fill48(void* p, uint32_t low32, uint16_t high16, size_t count);
 void Fill64(void* p, uint32_t low32, uint32_t high32, size_t count);
 
-class VexImage {
-public:
+class VexImage
+{
+  public:
     // An empty image of "32 bit RGB".
     VexImage();
     explicit VexImage(const PixelFormat& format);
@@ -40,6 +42,9 @@ public:
     VexImage(const VexImage& other, bool copy);
     VexImage(const VexImage&) = delete;
     VexImage& operator=(const VexImage&) = delete;
+    // Moving hands over the pixels (owned or viewed); the source becomes empty.
+    VexImage(VexImage&& other) noexcept;
+    VexImage& operator=(VexImage&& other) noexcept;
     virtual ~VexImage();
 
     // A new owning image, or null when the pixels cannot be allocated.
@@ -58,7 +63,8 @@ public:
     void ViewRect(const VexImage& other, int x, int y, int width, int height);
     // A view becomes an owning copy with the given stride; otherwise nothing.
     bool MakeOwned(int stride = 0);
-    bool CreateCopyOf(const void* pixels, int width, int height, PixelFormat format, int pixelStride, int newStride);
+    bool CreateCopyOf(const void* pixels, int width, int height, PixelFormat format, int pixelStride,
+                      int newStride);
     // An independent copy with the default stride.
     bool Copy(const VexImage& other);
     // Back to no pixels (size 0 x 0), keeping the format.
@@ -124,10 +130,10 @@ public:
     void DrawInterpolated(const FloatRect& source, VexImage& destination, int x, int y, int width, int height,
                           DrawFlags flags) const;
 
-private:
+  private:
     uint64_t AreaSumRow(int64_t x, int64_t width, int row, uint64_t sums[4]) const;
-    bool ReduceByPowerOfTwo(const FloatRect& source, VexImage& destination, int x, int y, int width, int height,
-                            DrawFlags flags) const;
+    bool ReduceByPowerOfTwo(const FloatRect& source, VexImage& destination, int x, int y, int width,
+                            int height, DrawFlags flags) const;
     void FillRect(int x, int y, int width, int height, uint32_t argb, DrawFlags flags);
 
     int width_ = 0;
@@ -138,14 +144,15 @@ private:
     struct BlockDeleter {
         void operator()(uint8_t* block) const;
     };
-    std::unique_ptr<uint8_t, BlockDeleter> owned_;  // the block this image allocated
+    std::unique_ptr<uint8_t, BlockDeleter> owned_; // the block this image allocated
     size_t ownedBytes_ = 0;
 };
 
 // Deletes the image a variable points to and clears the variable.
-inline void DeleteImage(VexImage*& image) {
+inline void DeleteImage(VexImage*& image)
+{
     delete image;
     image = nullptr;
 }
 
-}  // namespace vex
+} // namespace vex

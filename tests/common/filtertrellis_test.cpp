@@ -7,6 +7,7 @@
 #include "common/filtertrellis.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellisparams.h"
+#include "vex/translate.h"
 
 namespace {
 
@@ -233,6 +234,29 @@ TEST_F(FilterTrellisTest, UnsharpMaskOffLeavesAmountAndRadiusAtZero)
         EXPECT_EQ(run.unsharpAmount, 0.0);
         EXPECT_EQ(run.unsharpRadius, 0.0);
     }
+}
+
+// Preset names are translated when shown; setting labels keep the language
+// they were first registered in.
+TEST_F(FilterTrellisTest, PresetNamesAreShownInTheInterfaceLanguage)
+{
+    const int german = vex::FindLanguage("de_DE", false);
+    ASSERT_GT(german, 0);
+    vex::SetLanguage(german);
+
+    const gxMethodPreset* regular = GetPreset(*registered, 1);
+    EXPECT_EQ(regular->GetDisplayName(), wxString::FromUTF8("Foto - Normal"));
+    EXPECT_EQ(FindPreset(*registered, wxString::FromUTF8("Foto - Normal"), true), regular);
+    EXPECT_EQ(FindPreset(*registered, wxString::FromUTF8("Foto - Normal"), false), nullptr);
+    EXPECT_EQ(FindPreset(*registered, wxString::FromUTF8("Photo - Regular"), false), regular);
+
+    UnregisterAllMethods();
+    auto method = std::make_unique<FilterTrellis>();
+    FilterTrellis* raw = method.get();
+    RegisterMethod(std::move(method));
+    EXPECT_EQ(raw->GetSettingInfo(kTrellisStrength)->label, "Strength");
+
+    vex::SetLanguage(0);
 }
 
 class RecordingParams : public TrellisParams {

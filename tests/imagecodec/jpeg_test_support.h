@@ -29,6 +29,8 @@ struct JpegSpec {
     int yDensity = 1;
     std::vector<uint8_t> icc;   // embedded when not empty
     int quality = 95;
+    std::vector<jpeg_scan_info> scans;  // a scan script of our own (progressive) when not empty
+    int restartInterval = 0;            // MCUs between restart markers; 0 for none
     // Sample value of component c at (x, y); stored as given (CMYK is not inverted here).
     std::function<uint8_t(int x, int y, int c)> sample = [](int x, int y, int c) {
         return static_cast<uint8_t>((x * 16 + y * 4 + c * 60) & 0xFF);
@@ -78,6 +80,11 @@ inline bool Compress(const JpegSpec& spec, const std::vector<uint8_t>& pixels, u
     jpeg_set_quality(&cinfo, spec.quality, TRUE);
     if (spec.progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.restart_interval = static_cast<unsigned>(spec.restartInterval);
+    if (!spec.scans.empty()) {
+        cinfo.scan_info = spec.scans.data();
+        cinfo.num_scans = static_cast<int>(spec.scans.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     if (!spec.icc.empty())
         jpeg_write_icc_profile(&cinfo, spec.icc.data(), static_cast<unsigned>(spec.icc.size()));
@@ -116,6 +123,54 @@ inline std::vector<uint8_t> MakeJpeg(const JpegSpec& spec)
     if (!ok)
         throw std::runtime_error("test JPEG could not be made");
     return bytes;
+}
+
+// What libjpeg itself makes of a file, with no conversion of the stored
+// components (CMYK stays as stored).
+struct RawImage {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    std::vector<uint8_t> pixels;
+};
+
+namespace detail {
+inline bool Decompress(const std::vector<uint8_t>& bytes, RawImage* image)
+{
+    jpeg_decompress_struct cinfo{};
+    ThrowingErrors errors{};
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JumpBack;
+    errors.pub.output_message = Quiet;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    image->width = static_cast<int>(cinfo.output_width);
+    image->height = static_cast<int>(cinfo.output_height);
+    image->components = cinfo.output_components;
+    image->pixels.resize(static_cast<size_t>(image->width) * image->height * image->components);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image->pixels.data() +
+                       static_cast<size_t>(cinfo.output_scanline) * image->width * image->components;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+}  // namespace detail
+
+inline RawImage RawDecode(const std::vector<uint8_t>& bytes)
+{
+    RawImage image;
+    if (!detail::Decompress(bytes, &image))
+        throw std::runtime_error("libjpeg cannot read the file");
+    return image;
 }
 
 // Lets `edit` change the metadata of the image in `bytes` through Exiv2 and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -9,39 +10,45 @@
 #include "vex/pixelconvert.h"
 #include "vex/vexthread.h"
 
-namespace {
+namespace
+{
 
 using vex::ConvertPixels;
 using vex::PixelFormat;
 
-std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
+std::vector<uint8_t> RandomBytes(size_t n, unsigned seed)
+{
     std::mt19937 rng(seed);
     std::vector<uint8_t> v(n);
-    for (auto& b : v) b = static_cast<uint8_t>(rng());
+    for (auto& b : v)
+        b = static_cast<uint8_t>(rng());
     return v;
 }
 
-TEST(PixelValues, GreyOfPureBlue) {
+TEST(PixelValues, GreyOfPureBlue)
+{
     EXPECT_EQ(vex::ConvertARGBToPacked(0xFF0000FF, PixelFormat(10)), 63u);
     EXPECT_EQ(vex::ConvertARGBToPacked(0xFF0000FF, PixelFormat(11)), 21420u);
 }
 
-TEST(PixelValues, PackedToARGB) {
+TEST(PixelValues, PackedToARGB)
+{
     const struct {
         int id;
         uint32_t packed, argb;
     } cases[] = {
-        {7, 1, 0xFFFFFFFF},         {8, 2, 0xFFAAAAAA},          {9, 15, 0xFFFFFFFF},
-        {11, 0xAB12, 0xFFABABAB},   {12, 0x8040, 0x80404040},    {13, 0x7F00AB00, 0x7FABABAB},
-        {15, 0x8F0F, 0x88FF00FF},   {17, 0x7C00, 0x00FF0000},    {18, 0x07E0, 0xFF00FF00},
-        {18, 0xFFFF, 0xFFFFFFFF},   {19, 0x1E140A, 0xFF0A141E},  {21, 0x00123456, 0xFF123456},
+        {7, 1, 0xFFFFFFFF},           {8, 2, 0xFFAAAAAA},           {9, 15, 0xFFFFFFFF},
+        {11, 0xAB12, 0xFFABABAB},     {12, 0x8040, 0x80404040},     {13, 0x7F00AB00, 0x7FABABAB},
+        {15, 0x8F0F, 0x88FF00FF},     {17, 0x7C00, 0x00FF0000},     {18, 0x07E0, 0xFF00FF00},
+        {18, 0xFFFF, 0xFFFFFFFF},     {19, 0x1E140A, 0xFF0A141E},   {21, 0x00123456, 0xFF123456},
         {23, 0x00000000, 0xFFFFFFFF}, {23, 0xFF000000, 0xFF000000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vex::ConvertPackedToARGB(c.packed, PixelFormat(c.id)), c.argb) << "id " << c.id;
 }
 
-TEST(PixelValues, PackedRoundTripsThroughARGB) {
+TEST(PixelValues, PackedRoundTripsThroughARGB)
+{
     // Formats whose every value survives the trip (no palettes, CMYK or sub-byte grey).
     for (int id : {12, 15, 17, 19, 20, 22}) {
         const PixelFormat f(id);
@@ -49,37 +56,46 @@ TEST(PixelValues, PackedRoundTripsThroughARGB) {
         std::mt19937 rng(id);
         for (uint32_t i = 0; i < limit; ++i) {
             uint32_t v = f.GetBitsPerPixel() >= 24 ? static_cast<uint32_t>(rng()) : i;
-            if (f.GetBitsPerPixel() == 24) v &= 0xFFFFFF;
-            if (id == 17) v = (v & 0x8000) ? (v | 0x8000) : v;
-            EXPECT_EQ(vex::ConvertARGBToPacked(vex::ConvertPackedToARGB(v, f), f), v) << "id " << id << " value " << v;
+            if (f.GetBitsPerPixel() == 24)
+                v &= 0xFFFFFF;
+            if (id == 17)
+                v = (v & 0x8000) ? (v | 0x8000) : v;
+            // Only the pixel's own bits count (24-bit values may carry the alpha byte above them).
+            const uint32_t mask = f.GetBitsPerPixel() == 32 ? 0xFFFFFFFF : (1u << f.GetBitsPerPixel()) - 1;
+            EXPECT_EQ(vex::ConvertARGBToPacked(vex::ConvertPackedToARGB(v, f), f) & mask, v)
+                << "id " << id << " value " << v;
         }
     }
 }
 
-TEST(PixelValues, ValuesThroughSixteenBitChannels) {
+TEST(PixelValues, ValuesThroughSixteenBitChannels)
+{
     const PixelFormat p27(27);
     // The largest 565 green becomes full scale.
     EXPECT_EQ(vex::ConvertPixelValue(0x07E0, PixelFormat(18), p27), 0xFFFF0000FFFF0000ull);
     // 4-bit grey of white is 15.
     EXPECT_EQ(vex::ConvertPixelValue(0xFFFFFFFFFFFFFFFFull, p27, PixelFormat(9)), 15u);
     // Grey encodings: 16-bit grey, 8-bit grey with alpha, 16-bit grey with alpha.
-    const uint64_t grey = 0x8000'1234'1234'1234ull;  // A 0x8000, R = G = B = 0x1234
+    const uint64_t grey = 0x8000'1234'1234'1234ull; // A 0x8000, R = G = B = 0x1234
     EXPECT_EQ(vex::ConvertPixelValue(grey, p27, PixelFormat(11)), 0x1234u);
     EXPECT_EQ(vex::ConvertPixelValue(grey, p27, PixelFormat(12)), 0x8012u);
     EXPECT_EQ(vex::ConvertPixelValue(grey, p27, PixelFormat(13)), 0x80001234u);
     // 24 <-> 25 swap the words.
-    EXPECT_EQ(vex::ConvertPixelValue(0x0003'0002'0001ull, PixelFormat(24), PixelFormat(25)), 0x0001'0002'0003ull);
+    EXPECT_EQ(vex::ConvertPixelValue(0x0003'0002'0001ull, PixelFormat(24), PixelFormat(25)),
+              0x0001'0002'0003ull);
     // Sixteen-bit values that round-trip.
     std::mt19937_64 rng(7);
     for (int i = 0; i < 1000; ++i) {
         const uint64_t v = rng();
-        EXPECT_EQ(vex::ConvertPixelValue(vex::ConvertPixelValue(v, p27, PixelFormat(24)), PixelFormat(24), PixelFormat(25)),
+        EXPECT_EQ(vex::ConvertPixelValue(vex::ConvertPixelValue(v, p27, PixelFormat(24)), PixelFormat(24),
+                                         PixelFormat(25)),
                   v & 0xFFFF'FFFF'FFFFull);
         EXPECT_EQ(vex::ConvertPixelValue(v, p27, PixelFormat(13)) >> 16, v >> 48);
     }
 }
 
-TEST(ConvertPixelsTest, EightToSixteenBitsRoundTrip) {
+TEST(ConvertPixelsTest, EightToSixteenBitsRoundTrip)
+{
     // {8-bit id, 16-bit id}
     const std::pair<int, int> pairs[] = {{20, 25}, {19, 24}, {22, 27}, {10, 11}, {12, 13}, {23, 28}};
     for (auto [narrowId, wideId] : pairs) {
@@ -98,7 +114,8 @@ TEST(ConvertPixelsTest, EightToSixteenBitsRoundTrip) {
     }
 }
 
-TEST(ConvertPixelsTest, GreyWithAlphaToARGB) {
+TEST(ConvertPixelsTest, GreyWithAlphaToARGB)
+{
     const uint8_t src[] = {10, 200, 90, 0};
     uint8_t dst[8] = {};
     ASSERT_TRUE(ConvertPixels(PixelFormat(12), src, dst, PixelFormat(22), false, 2, true));
@@ -106,7 +123,8 @@ TEST(ConvertPixelsTest, GreyWithAlphaToARGB) {
     EXPECT_EQ(0, std::memcmp(dst, expected, 8));
 }
 
-TEST(ConvertPixelsTest, ThroughLittleCmsBuildsOneTransformPerPair) {
+TEST(ConvertPixelsTest, ThroughLittleCmsBuildsOneTransformPerPair)
+{
     const uint8_t rgb[] = {10, 20, 30, 40, 50, 60};
     uint8_t bgr[6] = {};
     uint8_t back[6] = {};
@@ -122,7 +140,8 @@ TEST(ConvertPixelsTest, ThroughLittleCmsBuildsOneTransformPerPair) {
     EXPECT_EQ(0, std::memcmp(back, rgb, 6));
 }
 
-TEST(ConvertPixelsTest, NewAlphaFromLittleCmsIsOpaque) {
+TEST(ConvertPixelsTest, NewAlphaFromLittleCmsIsOpaque)
+{
     const uint8_t rgb[] = {10, 20, 30};
     uint8_t bgra[4] = {1, 1, 1, 1};
     ASSERT_TRUE(ConvertPixels(PixelFormat(19), rgb, bgra, PixelFormat(22), false, 1, true));
@@ -130,12 +149,14 @@ TEST(ConvertPixelsTest, NewAlphaFromLittleCmsIsOpaque) {
     EXPECT_EQ(0, std::memcmp(bgra, expected, 4));
 }
 
-TEST(ConvertPixelsTest, WideSamplesAreUnpackedWithTheirExtraChannel) {
+TEST(ConvertPixelsTest, WideSamplesAreUnpackedWithTheirExtraChannel)
+{
     // RGB with one extra channel, 3 bytes per sample; one pixel.
     const uint32_t word = 0x4001B | (1u << 7);
     const uint8_t src[] = {0x00, 0x34, 0x12, 0x00, 0x78, 0x56, 0x00, 0xBC, 0x9A, 0x00, 0xF0, 0xDE};
     uint16_t dst[4] = {};
-    ASSERT_TRUE(ConvertPixels(PixelFormat::FromLcmsType(word), src, dst, PixelFormat::FromLcmsType(0x4009A), false, 1, true));
+    ASSERT_TRUE(ConvertPixels(PixelFormat::FromLcmsType(word), src, dst, PixelFormat::FromLcmsType(0x4009A),
+                              false, 1, true));
     EXPECT_EQ(dst[0], 0x1234);
     EXPECT_EQ(dst[1], 0x5678);
     EXPECT_EQ(dst[2], 0x9ABC);
@@ -143,23 +164,28 @@ TEST(ConvertPixelsTest, WideSamplesAreUnpackedWithTheirExtraChannel) {
     // 4-byte grey samples into the built-in 16-bit grey.
     const uint8_t grey[] = {0xFF, 0xFF, 0xCD, 0xAB};
     uint16_t out = 0;
-    ASSERT_TRUE(ConvertPixels(PixelFormat::FromLcmsType(0x3000C), grey, &out, PixelFormat(11), false, 1, true));
+    ASSERT_TRUE(
+        ConvertPixels(PixelFormat::FromLcmsType(0x3000C), grey, &out, PixelFormat(11), false, 1, true));
     EXPECT_EQ(out, 0xABCD);
 }
 
-TEST(ConvertPixelsTest, WordOnlyFormatReachesBuiltInLayouts) {
+TEST(ConvertPixelsTest, WordOnlyFormatReachesBuiltInLayouts)
+{
     // 16-bit R, G, B described by a word only, into 32-bit B, G, R, A and 565.
     const uint16_t src[] = {0xFFFF, 0x8000, 0x0000};
     uint8_t bgra[4] = {};
-    ASSERT_TRUE(ConvertPixels(PixelFormat::FromLcmsType(0x4001A), src, bgra, PixelFormat(22), false, 1, true));
+    ASSERT_TRUE(
+        ConvertPixels(PixelFormat::FromLcmsType(0x4001A), src, bgra, PixelFormat(22), false, 1, true));
     const uint8_t expected[] = {0x00, 0x80, 0xFF, 0xFF};
     EXPECT_EQ(0, std::memcmp(bgra, expected, 4));
     uint16_t rgb565 = 0;
-    ASSERT_TRUE(ConvertPixels(PixelFormat::FromLcmsType(0x4001A), src, &rgb565, PixelFormat(18), false, 1, true));
+    ASSERT_TRUE(
+        ConvertPixels(PixelFormat::FromLcmsType(0x4001A), src, &rgb565, PixelFormat(18), false, 1, true));
     EXPECT_EQ(rgb565, 0xF800 | (0x20 << 5));
 }
 
-TEST(ConvertPixelsTest, LabToRgbUsesProfiles) {
+TEST(ConvertPixelsTest, LabToRgbUsesProfiles)
+{
     // Lab 8-bit: L = 100 (255), a = b = 0 (128) is white; L = 0 is black.
     const uint8_t lab[] = {255, 128, 128, 0, 128, 128};
     uint8_t rgb[6] = {};
@@ -170,18 +196,21 @@ TEST(ConvertPixelsTest, LabToRgbUsesProfiles) {
     EXPECT_LE(rgb[3], 5);
 }
 
-TEST(ConvertPixelsTest, InvalidFormatsWriteNothing) {
+TEST(ConvertPixelsTest, InvalidFormatsWriteNothing)
+{
     const uint8_t src[4] = {1, 2, 3, 4};
     uint8_t dst[4] = {9, 9, 9, 9};
     EXPECT_FALSE(ConvertPixels(PixelFormat(0), src, dst, PixelFormat(22), false, 1, true));
     EXPECT_FALSE(ConvertPixels(PixelFormat(22), src, dst, PixelFormat(29), false, 1, true));
-    EXPECT_FALSE(ConvertPixels(PixelFormat(22), src, dst, PixelFormat::FromLcmsType(0x4001B), false, 1, true));
+    EXPECT_FALSE(
+        ConvertPixels(PixelFormat(22), src, dst, PixelFormat::FromLcmsType(0x4001B), false, 1, true));
     const uint8_t untouched[4] = {9, 9, 9, 9};
     EXPECT_EQ(0, std::memcmp(dst, untouched, 4));
 }
 
-TEST(ConvertPixelsTest, FallbackConvertsPixelByPixel) {
-    const uint16_t src[] = {0x07E0, 0xF800};  // 565 green, red
+TEST(ConvertPixelsTest, FallbackConvertsPixelByPixel)
+{
+    const uint16_t src[] = {0x07E0, 0xF800}; // 565 green, red
     uint8_t dst[8] = {};
     EXPECT_FALSE(ConvertPixels(PixelFormat(18), src, dst, PixelFormat(22), false, 2, false));
     ASSERT_TRUE(ConvertPixels(PixelFormat(18), src, dst, PixelFormat(22), false, 2, true));
@@ -189,11 +218,18 @@ TEST(ConvertPixelsTest, FallbackConvertsPixelByPixel) {
     std::memcpy(px, dst, 8);
     EXPECT_EQ(px[0], 0xFF00FF00u);
     EXPECT_EQ(px[1], 0xFFFF0000u);
+    // The padding byte of 32-bit RGB does not become alpha.
+    const uint32_t padded = 0x00123456;
+    uint32_t opaque = 0;
+    ASSERT_TRUE(ConvertPixels(PixelFormat(21), &padded, &opaque, PixelFormat(22), false, 1, true));
+    EXPECT_EQ(opaque, 0xFF123456u);
 }
 
-TEST(ConvertPixelRowTest, PaletteNibblesLowFirst) {
+TEST(ConvertPixelRowTest, PaletteNibblesLowFirst)
+{
     std::array<uint32_t, 16> palette{};
-    for (uint32_t i = 0; i < 16; ++i) palette[i] = 0xFF000000 | (i * 0x10);
+    for (uint32_t i = 0; i < 16; ++i)
+        palette[i] = 0xFF000000 | (i * 0x10);
     const uint8_t src[] = {0x21, 0x43, 0x0F};
     uint32_t dst[5] = {};
     ASSERT_TRUE(vex::ConvertPixelRow(src, dst, PixelFormat(4), PixelFormat(22), false, 5, palette.data()));
@@ -201,7 +237,8 @@ TEST(ConvertPixelRowTest, PaletteNibblesLowFirst) {
     EXPECT_EQ(0, std::memcmp(dst, expected, sizeof expected));
 }
 
-TEST(ConvertPixelRowTest, IndexBeyondAShortPaletteIsBlack) {
+TEST(ConvertPixelRowTest, IndexBeyondAShortPaletteIsBlack)
+{
     const uint32_t palette[2] = {0xFFFFFFFF, 0xFF112233};
     const uint8_t src[] = {1, 7};
     uint32_t dst[2] = {};
@@ -210,10 +247,15 @@ TEST(ConvertPixelRowTest, IndexBeyondAShortPaletteIsBlack) {
     EXPECT_EQ(dst[1], 0xFF000000u);
 }
 
-class ThreadedConversion : public vex::VexThread {
-public:
-    ThreadedConversion(const std::vector<uint8_t>& source, std::vector<uint8_t>& out) : source_(source), out_(out) {}
-    void Entry() override {
+class ThreadedConversion : public vex::VexThread
+{
+  public:
+    ThreadedConversion(const std::vector<uint8_t>& source, std::vector<uint8_t>& out)
+        : source_(source), out_(out)
+    {
+    }
+    void Entry() override
+    {
         // Alternate pairs so the cached transform keeps being replaced.
         const int count = static_cast<int>(source_.size() / 3);
         std::vector<uint8_t> wide(static_cast<size_t>(count) * 6);
@@ -222,14 +264,18 @@ public:
             ConvertPixels(PixelFormat(20), out_.data(), wide.data(), PixelFormat(24), false, count, true);
             ConvertPixels(PixelFormat(24), wide.data(), out_.data(), PixelFormat(22), false, count, true);
         }
+        done_ = true;
     }
+    bool Done() const { return done_; }
 
-private:
+  private:
     const std::vector<uint8_t>& source_;
     std::vector<uint8_t>& out_;
+    std::atomic<bool> done_{false};
 };
 
-TEST(ConvertPixelsTest, ConcurrentConversionsMatchSerialOnes) {
+TEST(ConvertPixelsTest, ConcurrentConversionsMatchSerialOnes)
+{
     const int count = 1000;
     std::vector<std::vector<uint8_t>> sources, serial, threaded;
     for (unsigned i = 0; i < 4; ++i) {
@@ -239,10 +285,17 @@ TEST(ConvertPixelsTest, ConcurrentConversionsMatchSerialOnes) {
         ThreadedConversion(sources[i], serial[i]).Entry();
     }
     std::vector<std::unique_ptr<ThreadedConversion>> threads;
-    for (int i = 0; i < 4; ++i) threads.push_back(std::make_unique<ThreadedConversion>(sources[i], threaded[i]));
-    for (auto& t : threads) ASSERT_EQ(t->Start(), 0);
-    threads.clear();  // joins
+    for (int i = 0; i < 4; ++i)
+        threads.push_back(std::make_unique<ThreadedConversion>(sources[i], threaded[i]));
+    for (auto& t : threads)
+        ASSERT_EQ(t->Start(), 0);
+    // Let every Entry() finish before the objects go: deleting joins, but only
+    // after the derived part is gone.
+    for (auto& t : threads)
+        while (!t->Done())
+            vex::VexThread::Sleep(1);
+    threads.clear();
     EXPECT_EQ(serial, threaded);
 }
 
-}  // namespace
+} // namespace

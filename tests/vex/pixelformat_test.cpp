@@ -2,7 +2,8 @@
 
 #include "vex/pixelformat.h"
 
-namespace {
+namespace
+{
 
 using vex::PixelFormat;
 
@@ -13,12 +14,15 @@ struct CodeCase {
     int id;
     bool valid;
     int bitsPerPixel;
-    int model;  // asked with alpha
+    int model; // asked with alpha
 };
 
-class FormatFromCode : public testing::TestWithParam<CodeCase> {};
+class FormatFromCode : public testing::TestWithParam<CodeCase>
+{
+};
 
-TEST_P(FormatFromCode, DescribesTheLayout) {
+TEST_P(FormatFromCode, DescribesTheLayout)
+{
     const CodeCase& c = GetParam();
     const PixelFormat f(c.code);
     EXPECT_EQ(f.GetKind(), c.kind);
@@ -27,7 +31,9 @@ TEST_P(FormatFromCode, DescribesTheLayout) {
     EXPECT_EQ(f.IsValid(), c.valid);
     EXPECT_EQ(f.GetBitsPerPixel(), c.bitsPerPixel);
     EXPECT_EQ(f.GetColorModelWithAlpha(), c.model);
-    if (c.valid) EXPECT_TRUE(PixelFormat(f.GetCode()).IsEqual(f));
+    if (c.valid) {
+        EXPECT_TRUE(PixelFormat(f.GetCode()).IsEqual(f));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,10 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{23, 1, 0, 23, true, 32, 7}, CodeCase{24, 0, 0x4001A, 24, true, 48, 5},
                     CodeCase{25, 0, 0x4041A, 25, true, 48, 4}, CodeCase{28, 1, 0, 28, true, 64, 7},
                     // Little CMS words: RGB 16-bit, Lab 8-bit, grey with two extra channels, no channels.
-                    CodeCase{0x4001A, 0, 0x4001A, 29, true, 48, 4}, CodeCase{0xA0019, 0, 0xA0019, 29, true, 24, 8},
-                    CodeCase{0x30109, 0, 0x30109, 29, true, 24, 3}, CodeCase{0x40001, 0, 0x40001, 29, false, 0, 4}));
+                    CodeCase{0x4001A, 0, 0x4001A, 29, true, 48, 4},
+                    CodeCase{0xA0019, 0, 0xA0019, 29, true, 24, 8},
+                    CodeCase{0x30109, 0, 0x30109, 29, true, 24, 3},
+                    CodeCase{0x40001, 0, 0x40001, 29, false, 0, 4}));
 
-TEST(PixelFormat, WordOfBuiltInIdEqualsThatIdButIsNotIt) {
+TEST(PixelFormat, WordOfBuiltInIdEqualsThatIdButIsNotIt)
+{
     const PixelFormat byWord(0x40019);
     EXPECT_TRUE(byWord.IsEqual(PixelFormat(19)));
     EXPECT_TRUE(PixelFormat(19).IsEqual(byWord));
@@ -56,40 +65,47 @@ TEST(PixelFormat, WordOfBuiltInIdEqualsThatIdButIsNotIt) {
     EXPECT_FALSE(PixelFormat(21).IsEqual(PixelFormat(22)));
 }
 
-TEST(PixelFormat, ExtraChannelsGiveAlphaModelsOnlyWhenAsked) {
-    const PixelFormat grey(0x30109);  // grey, two extra channels
+TEST(PixelFormat, ExtraChannelsGiveAlphaModelsOnlyWhenAsked)
+{
+    const PixelFormat grey(0x30109); // grey, two extra channels
     EXPECT_EQ(grey.GetColorModel(false), vex::kModelGrey);
     EXPECT_EQ(grey.GetColorModel(true), vex::kModelGreyAlpha);
-    const PixelFormat rgb(0x40099);  // RGB, one extra channel
+    const PixelFormat rgb(0x40099); // RGB, one extra channel
     EXPECT_EQ(rgb.GetColorModel(false), vex::kModelRGB);
     EXPECT_EQ(rgb.GetColorModel(true), vex::kModelARGB);
     EXPECT_TRUE(rgb.HasAlpha());
     EXPECT_EQ(rgb.GetSamplesPerPixel(), 4);
 }
 
-TEST(PixelFormat, ForBitsPerPixel) {
-    const std::pair<int, int> plain[] = {{1, 7}, {2, 8}, {4, 9}, {8, 10}, {16, 16}, {24, 20}, {32, 21}, {48, 25}, {64, 26}};
-    for (auto [bits, id] : plain) EXPECT_EQ(PixelFormat::ForBitsPerPixel(bits, false).GetId(), id) << bits;
+TEST(PixelFormat, ForBitsPerPixel)
+{
+    const std::pair<int, int> plain[] = {{1, 7},   {2, 8},   {4, 9},   {8, 10}, {16, 16},
+                                         {24, 20}, {32, 21}, {48, 25}, {64, 26}};
+    for (auto [bits, id] : plain)
+        EXPECT_EQ(PixelFormat::ForBitsPerPixel(bits, false).GetId(), id) << bits;
     EXPECT_EQ(PixelFormat::ForBitsPerPixel(16, true).GetId(), 17);
     EXPECT_EQ(PixelFormat::ForBitsPerPixel(32, true).GetId(), 22);
     EXPECT_EQ(PixelFormat::ForBitsPerPixel(64, true).GetId(), 27);
     EXPECT_FALSE(PixelFormat::ForBitsPerPixel(12, false).IsValid());
 }
 
-TEST(PixelFormat, WithBitsPerChannelKeepsTheModel) {
+TEST(PixelFormat, WithBitsPerChannelKeepsTheModel)
+{
     // {id, at 16 bits, at 8 bits}; 24-bit R, G, B goes to the 48-bit B, G, R row.
-    const int cases[][3] = {{10, 11, 10}, {11, 11, 10}, {12, 13, 12}, {19, 25, 20}, {20, 25, 20}, {21, 26, 21},
-                            {22, 27, 22}, {23, 28, 23}, {24, 25, 20}, {27, 27, 22}, {5, 0, 0}, {18, 25, 20}};
+    const int cases[][3] = {{10, 11, 10}, {11, 11, 10}, {12, 13, 12}, {19, 25, 20},
+                            {20, 25, 20}, {21, 25, 20}, {22, 27, 22}, {23, 28, 23},
+                            {24, 25, 20}, {27, 27, 22}, {5, 0, 0},    {18, 25, 20}};
     for (const auto& c : cases) {
         EXPECT_EQ(PixelFormat(c[0]).WithBitsPerChannel(16).GetId(), c[1]) << c[0];
         EXPECT_EQ(PixelFormat(c[0]).WithBitsPerChannel(8).GetId(), c[2]) << c[0];
     }
-    const PixelFormat wide = PixelFormat(0x4001C).WithBitsPerChannel(16);  // 4-byte RGB samples
+    const PixelFormat wide = PixelFormat(0x4001C).WithBitsPerChannel(16); // 4-byte RGB samples
     EXPECT_TRUE(wide.IsLcmsOnly());
     EXPECT_EQ(wide.GetLcmsType(), 0x4001Au);
 }
 
-TEST(PixelFormat, WithColorModel) {
+TEST(PixelFormat, WithColorModel)
+{
     EXPECT_EQ(PixelFormat(21).WithColorModel(vex::kModelLab).GetId(), 20);
     EXPECT_EQ(PixelFormat(27).WithColorModel(vex::kModelGrey).GetId(), 11);
     EXPECT_EQ(PixelFormat(12).WithColorModel(vex::kModelCMYK).GetId(), 23);
@@ -98,7 +114,8 @@ TEST(PixelFormat, WithColorModel) {
     EXPECT_EQ(lab.WithColorModel(vex::kModelRGB).GetLcmsType(), 0x4001Au);
 }
 
-TEST(PixelFormat, MatchesIgnoringAlphaOnlyForTheAlphaPairs) {
+TEST(PixelFormat, MatchesIgnoringAlphaOnlyForTheAlphaPairs)
+{
     const std::pair<int, int> pairs[] = {{22, 21}, {27, 26}, {15, 14}, {17, 16}};
     for (auto [a, b] : pairs) {
         EXPECT_TRUE(PixelFormat(a).MatchesIgnoringAlpha(PixelFormat(b))) << a;
@@ -113,4 +130,4 @@ TEST(PixelFormat, MatchesIgnoringAlphaOnlyForTheAlphaPairs) {
     EXPECT_FALSE(PixelFormat(19).MatchesIgnoringAlpha(PixelFormat(20)));
 }
 
-}  // namespace
+} // namespace

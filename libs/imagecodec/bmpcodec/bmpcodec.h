@@ -11,6 +11,7 @@
 
 #include "imagecodec/formatcodec.h"
 #include "imagecodec/palette.h"
+#include "imagecodec/zeroedbuffer.h"
 
 class BmpDecoder : public FormatDecoder {
 public:
@@ -50,7 +51,7 @@ private:
     uint32_t alphaMask_ = 0;
     uint64_t pixelPosition_ = 0;
     uint64_t strideBytes_ = 0;  // a stored row with its padding
-    std::vector<uint8_t> rleImage_;
+    ZeroedBuffer rleImage_;
     bool greyRamp_ = false;
     bool opaque32_ = false;     // a 32-bit file whose fourth bytes are all zero
     std::unique_ptr<Palette> palette_;

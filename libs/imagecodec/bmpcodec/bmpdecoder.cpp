@@ -26,8 +26,7 @@ void BmpDecoder::Reset()
     redMask_ = greenMask_ = blueMask_ = alphaMask_ = 0;
     pixelPosition_ = 0;
     strideBytes_ = 0;
-    rleImage_.clear();
-    rleImage_.shrink_to_fit();
+    rleImage_.Free();
     greyRamp_ = false;
     opaque32_ = false;
     palette_.reset();
@@ -319,13 +318,8 @@ vex::PixelFormat BmpDecoder::ChooseNativeFormat() const
 bool BmpDecoder::DecodeRle8()
 {
     const auto total = ImageBytes(strideBytes_, header_.height);
-    if (!total || !FitsDecoderMemoryBudget(*total) || *total > std::numeric_limits<size_t>::max())
+    if (!total || !FitsDecoderMemoryBudget(*total) || !rleImage_.Allocate(*total))
         return Fail("Not enough memory");
-    try {
-        rleImage_.assign(static_cast<size_t>(*total), 0);
-    } catch (const std::bad_alloc&) {
-        return Fail("Not enough memory");
-    }
 
     // The first stored row is the image's bottom row, the buffer's last.
     const uint64_t width = static_cast<uint64_t>(header_.width);
@@ -337,7 +331,7 @@ bool BmpDecoder::DecodeRle8()
     auto put = [&](const uint8_t* source, uint8_t value, uint64_t count) {
         if (column < width) {
             const uint64_t n = std::min(count, width - column);
-            uint8_t* target = rleImage_.data() + (height - 1 - storedRow) * strideBytes_ + column;
+            uint8_t* target = rleImage_.GetData() + (height - 1 - storedRow) * strideBytes_ + column;
             if (source != nullptr)
                 std::memcpy(target, source, n);
             else
@@ -393,9 +387,9 @@ bool BmpDecoder::ReadRow(int32_t y, LineBuffer& line)
         return false;
     const uint64_t lineBytes = line.GetBytesPerLine();
 
-    if (!rleImage_.empty()) {
+    if (!rleImage_.IsEmpty()) {
         const uint64_t offset = static_cast<uint64_t>(y) * strideBytes_;
-        std::memcpy(line.GetData(), rleImage_.data() + offset, std::min(lineBytes, strideBytes_));
+        std::memcpy(line.GetData(), rleImage_.GetData() + offset, std::min(lineBytes, strideBytes_));
         return true;
     }
 
@@ -412,6 +406,12 @@ bool BmpDecoder::ReadRow(int32_t y, LineBuffer& line)
             return Fail("Unknown image type");
         for (uint64_t i = 0; i + 4 <= lineBytes; i += 4)
             StoreLE32(data + i, LoadLE32(data + i) >> 8);
+    }
+    if (format.IsId(vex::kPixelBGRX8)) {
+        // The fourth byte carries nothing; make it opaque so that code which
+        // copies such rows into an alpha layout never sees transparency.
+        for (uint64_t i = 3; i < lineBytes; i += 4)
+            data[i] = 0xFF;
     }
     if (format.IsId(vex::kPixelArgb4444)) {
         for (uint64_t i = 1; i < lineBytes; i += 2)

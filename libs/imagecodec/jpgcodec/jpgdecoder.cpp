@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include <jerror.h>
 
@@ -20,9 +21,11 @@ void LimitScans(j_common_ptr cinfo)
 {
     if (!cinfo->is_decompressor)
         return;
-    const auto* limit = reinterpret_cast<const JpgScanLimit*>(cinfo->progress);
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limit->maxScans)
+    auto* limit = reinterpret_cast<JpgScanLimit*>(cinfo->progress);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limit->maxScans) {
+        limit->exceeded = true;
         RaiseJpgError(cinfo, JERR_NOT_COMPILED);
+    }
 }
 
 }  // namespace
@@ -77,6 +80,7 @@ bool JpgDecoder::ReadHeader(int level)
     case HeaderOutcome::Ok:
         break;
     case HeaderOutcome::LibraryError:
+        FailFromLibrary();
         DestroyLibrary();
         return false;
     case HeaderOutcome::UnknownType:
@@ -138,6 +142,7 @@ JpgDecoder::HeaderOutcome JpgDecoder::ReadHeaderFromLibrary(int level)
     cinfo_.mem->max_memory_to_use = budget > static_cast<uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(budget);
     scanLimit_.pub.progress_monitor = LimitScans;
     scanLimit_.maxScans = JpgMaxScans;
+    scanLimit_.exceeded = false;
     cinfo_.progress = &scanLimit_.pub;
 
     InstallJpgSource(&cinfo_, source_, GetFile());
@@ -239,7 +244,7 @@ bool JpgDecoder::ReadRow(int32_t, LineBuffer& line)
     if (!ReadScanline(line.GetData())) {
         // The decompressor is unusable after an error; later rows fail too.
         started_ = false;
-        return false;
+        return FailFromLibrary();
     }
     if (cinfo_.output_components == 4) {
         // CMYK is stored inverted (0 is full ink).
@@ -248,6 +253,15 @@ bool JpgDecoder::ReadRow(int32_t, LineBuffer& line)
             bytes[i] = static_cast<uint8_t>(~bytes[i]);
     }
     return true;
+}
+
+bool JpgDecoder::FailFromLibrary()
+{
+    if (scanLimit_.exceeded)
+        return Fail("Too many scans in progressive JPEG file");
+    // The library's own text says best what is wrong with the file.
+    const std::string message(errors_.message);
+    return Fail(message.empty() ? "Unknown image type" : message.c_str());
 }
 
 bool JpgDecoder::ReadScanline(uint8_t* row)

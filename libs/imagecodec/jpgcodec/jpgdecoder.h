@@ -20,6 +20,7 @@ inline constexpr int JpgMaxScans = 500;
 struct JpgScanLimit {
     jpeg_progress_mgr pub;  // must stay the first member: libjpeg only sees this part
     int maxScans;
+    bool exceeded;
 };
 
 class JpgDecoder : public FormatDecoder {
@@ -44,6 +45,8 @@ private:
     bool CheckComponents() const;
     bool FitsMemoryBudget() const;
     bool ReadScanline(uint8_t* row);
+    // Reports why the library stopped; always false.
+    bool FailFromLibrary();
     void DestroyLibrary();
 
     // Resolution in dots per inch from the JFIF marker or, failing that, the

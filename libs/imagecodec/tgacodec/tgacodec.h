@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imagecodec/formatcodec.h"
+#include "imagecodec/zeroedbuffer.h"
 
 class ChunkReader;
 
@@ -49,7 +50,7 @@ private:
     // 256 entries of B, G, R and A (or 0), zero-filled: indices the file gave
     // no colour for read black.
     std::array<uint8_t, 256 * 4> colorMap_{};
-    std::vector<uint8_t> image_;
+    ZeroedBuffer image_;
 };
 
 class TgaEncoder : public FormatEncoder {

@@ -27,14 +27,13 @@ uint8_t AlphaBits(uint8_t descriptor)
 
 bool TgaDecoder::OnClose()
 {
-    image_.clear();
-    image_.shrink_to_fit();
+    image_.Free();
     return true;
 }
 
 bool TgaDecoder::ReadHeader(int level)
 {
-    image_.clear();
+    image_.Free();
     colorMap_.fill(0);
 
     uint8_t b[18];
@@ -176,13 +175,8 @@ bool TgaDecoder::DecodeImage()
             return Fail("File truncated");
     }
     const auto total = ImageBytes(rowBytes_, header_.height);
-    if (!total || !FitsDecoderMemoryBudget(*total) || *total > std::numeric_limits<size_t>::max())
+    if (!total || !FitsDecoderMemoryBudget(*total) || !image_.Allocate(*total))
         return Fail("Not enough memory");
-    try {
-        image_.assign(static_cast<size_t>(*total), 0);
-    } catch (const std::bad_alloc&) {
-        return Fail("Not enough memory");
-    }
 
     const bool topToBottom = (header_.descriptor & kTopToBottom) != 0;
     // Grey images are always read left to right.
@@ -192,7 +186,7 @@ bool TgaDecoder::DecodeImage()
 
     for (uint64_t stored = 0; stored < height; ++stored) {
         const uint64_t y = topToBottom ? stored : height - 1 - stored;
-        uint8_t* row = image_.data() + y * rowBytes_;
+        uint8_t* row = image_.GetData() + y * rowBytes_;
         // Packets never carry over from one row to the next.
         uint32_t rawLeft = 0;
         uint32_t runLeft = 0;
@@ -230,9 +224,15 @@ bool TgaDecoder::DecodeImage()
 
 bool TgaDecoder::ReadRow(int32_t y, LineBuffer& line)
 {
-    if (image_.empty() || y < 0 || y >= header_.height || line.GetData() == nullptr)
+    if (image_.IsEmpty() || y < 0 || y >= header_.height || line.GetData() == nullptr)
         return false;
-    std::memcpy(line.GetData(), image_.data() + static_cast<uint64_t>(y) * rowBytes_,
-                std::min(rowBytes_, line.GetBytesPerLine()));
+    const uint64_t bytes = std::min(rowBytes_, line.GetBytesPerLine());
+    std::memcpy(line.GetData(), image_.GetData() + static_cast<uint64_t>(y) * rowBytes_, bytes);
+    if (line.GetFormat().IsId(vex::kPixelBGRX8)) {
+        // The fourth byte carries no alpha here; make it opaque so that code
+        // which copies such rows into an alpha layout never sees transparency.
+        for (uint64_t i = 3; i < bytes; i += 4)
+            line.GetData()[i] = 0xFF;
+    }
     return true;
 }

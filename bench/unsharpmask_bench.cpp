@@ -1,0 +1,55 @@
+// Throughput of the unsharp mask on 16-bit RGB rows, as the resampler hands
+// them on: items are output pixels.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "common/imagerowaccess.h"
+#include "common/unsharpmask.h"
+
+namespace {
+
+class DiscardRows : public ImageRowAccess {
+public:
+    vex::PixelFormat GetWorkingFormat() const override { return vex::kPixelRGB16; }
+    void ReadRows(int, int, int, uint16_t*, void*) override {}
+    void WriteRows(int, int, int width, const uint16_t* data, void*) override
+    {
+        benchmark::DoNotOptimize(data[width - 1]);
+    }
+};
+
+// Arguments: width, height, radius x 100, amount x 100.
+void BM_UnsharpMask(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    const double radius = double(state.range(2)) / 100.0;
+    const double amount = double(state.range(3)) / 100.0;
+
+    std::mt19937 random(1);
+    std::vector<uint16_t> rows(size_t(width) * 3 * 16);
+    for (uint16_t& sample : rows) {
+        sample = uint16_t(random());
+    }
+
+    DiscardRows sink;
+    for (auto _ : state) {
+        UnsharpMaskPostProcess mask(&sink);
+        mask.SetRadius(radius);
+        mask.SetAmount(amount);
+        mask.Init(vex::IntRect(0, 0, width, height), vex::kPixelRGB16);
+        for (int y = 0; y < height; ++y) {
+            mask.ProcessLine(y, width, rows.data() + size_t(y % 16) * width * 3);
+        }
+        mask.Release();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+
+}  // namespace
+
+// "Generic" (radius 2.5, intensity 1), "Text" (3.5, 3) and the largest radius.
+BENCHMARK(BM_UnsharpMask)->Args({1500, 64, 250, 100})->Args({1500, 64, 350, 300})->Args({1500, 64, 1000, 500});

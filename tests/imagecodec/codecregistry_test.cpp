@@ -1,0 +1,249 @@
+// The codec registry: lookup by extension, probing, header reads, dialog
+// filters and writer indices.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec_test_support.h"
+#include "imagecodec/bmpcodec/bmpcodec.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/internalcodec/veximagecodec.h"
+#include "imagecodec/tgacodec/tgacodec.h"
+
+namespace {
+
+using codectest::Bytes;
+using codectest::BytesFile;
+using codectest::ByteWriter;
+
+std::vector<std::string> deletedCodecs;
+
+// Stands in for the codecs other parts of the library provide, with their
+// real descriptions and extensions; its files start with two magic bytes.
+class StandInDecoder : public FormatDecoder {
+public:
+    explicit StandInDecoder(std::string magic) : magic_(std::move(magic)) {}
+    bool ReadHeader(int level) override
+    {
+        char bytes[2];
+        if (!ReadExact(bytes, 2) || std::string(bytes, 2) != magic_)
+            return Fail("Unknown header");
+        if (level > 0)
+            SetInfo(1, 1, vex::kPixelBGR8, 96, 96);
+        return true;
+    }
+    bool BeginRead() override { return true; }
+    bool ReadRow(int32_t, LineBuffer&) override { return true; }
+
+private:
+    std::string magic_;
+};
+
+class StandInEncoder : public FormatEncoder {
+public:
+    bool WantsBottomUpRows() const override { return false; }
+    int SupportedFormatCount() const override { return 0; }
+    const vex::PixelFormat* SupportedFormats() const override { return nullptr; }
+    bool WriteHeader() override { return true; }
+    bool WriteRow(const LineBuffer&) override { return true; }
+};
+
+class StandInCodec : public FormatCodec {
+public:
+    StandInCodec(const char* description, const char* extensions, const char* magic, bool writes)
+        : description_(description), extensions_(extensions), magic_(magic), writes_(writes)
+    {
+    }
+    ~StandInCodec() override { deletedCodecs.push_back(extensions_); }
+    vex::string GetDescription() const override { return description_.c_str(); }
+    std::unique_ptr<FormatDecoder> CreateDecoder() const override
+    {
+        return std::make_unique<StandInDecoder>(magic_);
+    }
+    std::unique_ptr<FormatEncoder> CreateEncoder() const override
+    {
+        return writes_ ? std::make_unique<StandInEncoder>() : nullptr;
+    }
+    vex::string GetExtensions() const override { return extensions_.c_str(); }
+    uint32_t GetFileType() const override { return FourCharCode("TEST"); }
+
+private:
+    std::string description_, extensions_, magic_;
+    bool writes_;
+};
+
+std::unique_ptr<FormatCodec> CreateTif()
+{
+    return std::make_unique<StandInCodec>("TIFF - Tagged Image File Format", "tif;tiff", "II", true);
+}
+std::unique_ptr<FormatCodec> CreatePng()
+{
+    return std::make_unique<StandInCodec>("PNG - Portable Network Graphics", "png;ping", "\x89P", true);
+}
+std::unique_ptr<FormatCodec> CreateJpg()
+{
+    return std::make_unique<StandInCodec>("JPEG - JFIF Compliant", "jpg;jpeg;jpe;jfif;jif", "\xFF\xD8", true);
+}
+std::unique_ptr<FormatCodec> CreateGif()
+{
+    return std::make_unique<StandInCodec>("GIF - Graphics Interchange Format", "gif", "GI", false);
+}
+
+// The application's registration order.
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterCodec(&CreateTif);
+        RegisterCodec(&CreatePng);
+        RegisterCodec(&CreateJpg);
+        RegisterCodec(&CreateBmpCodec);
+        RegisterCodec(&CreateTgaCodec);
+        RegisterCodec(&CreateGif);
+        RegisterCodec(&CreateVexImageCodec);
+    }
+    void TearDown() override { DeleteAllCodecs(); }
+};
+
+Bytes SmallBmp()
+{
+    // 1 x 1, 24 bits, one blue pixel and a byte of padding.
+    return ByteWriter()
+        .u8('B').u8('M').le32(58).le32(0).le32(54)
+        .le32(40).le32(1).le32(1).le16(1).le16(24).le32(0).le32(4).le32(2835).le32(2835).le32(0).le32(0)
+        .u8(255).u8(0).u8(0).u8(0)
+        .bytes;
+}
+
+TEST_F(Registry, FindsCodecsByExtension)
+{
+    struct Case {
+        const char* extension;
+        const char* description;  // null: no codec
+    };
+    const Case cases[] = {
+        {"JPG", "JPEG - JFIF Compliant"},
+        {"Jpeg", "JPEG - JFIF Compliant"},
+        {"jif", "JPEG - JFIF Compliant"},
+        {"veximage", "VexImage"},
+        {"targa", "TGA - Truevision Targa"},
+        {"DIB", "BMP - Windows Bitmap"},
+        {".jpg", nullptr},
+        {"jp", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        FormatCodec* codec = FindCodecByExtension(c.extension);
+        if (c.description == nullptr) {
+            EXPECT_EQ(codec, nullptr) << c.extension;
+        } else {
+            ASSERT_NE(codec, nullptr) << c.extension;
+            EXPECT_EQ(std::string(codec->GetDescription().c_str()), c.description);
+        }
+    }
+    EXPECT_NE(CreateEncoderForExtension("veximage"), nullptr);
+    EXPECT_EQ(CreateEncoderForExtension("gif"), nullptr);
+}
+
+TEST_F(Registry, ProbingKeepsTheFilePosition)
+{
+    // The image starts 3 bytes into the file.
+    Bytes file = ByteWriter().u8(1).u8(2).u8(3).raw(SmallBmp()).bytes;
+    vex::VexFilePtr handle(BytesFile::Create(file));
+    handle->Seek(3, vex::VexFile::kFromStart);
+    FormatCodec* codec = FindCodecForFile(handle.get());
+    ASSERT_NE(codec, nullptr);
+    EXPECT_EQ(std::string(codec->GetExtensions().c_str()), "bmp;dib");
+    EXPECT_EQ(handle->Tell(), 3);
+
+    Bytes unknown(64, 0xFE);
+    vex::VexFilePtr other(BytesFile::Create(unknown));
+    other->Seek(7, vex::VexFile::kFromStart);
+    EXPECT_EQ(FindCodecForFile(other.get()), nullptr);
+    EXPECT_EQ(other->Tell(), 7);
+    EXPECT_EQ(CreateDecoderForFile(other.get()), nullptr);
+}
+
+TEST_F(Registry, ReadImageInfoTrustsTheExtension)
+{
+    Bytes file = SmallBmp();
+    vex::VexFilePtr handle(BytesFile::Create(file));
+    ImageInfo info;
+    info.Set(5, 5, vex::kPixelGrey8, 1, 1);
+
+    // Named as TIFF, only the TIFF header is tried: it fails, info unchanged.
+    EXPECT_FALSE(ReadImageInfo(handle.get(), info, HeaderLevelInfo, "tif"));
+    EXPECT_EQ(info.GetWidth(), 5);
+    EXPECT_FALSE(ReadImageInfo(handle.get(), info, HeaderLevelInfo, "veximage"));
+    EXPECT_FALSE(ReadImageInfo(handle.get(), info, HeaderLevelInfo, "nothing"));
+    EXPECT_EQ(handle->Tell(), 0);
+
+    ASSERT_TRUE(ReadImageInfo(handle.get(), info, HeaderLevelInfo, ""));
+    EXPECT_EQ(info.GetWidth(), 1);
+    EXPECT_TRUE(info.GetFormat().IsId(vex::kPixelBGR8));
+    EXPECT_EQ(info.GetXResolution(), 72);
+    EXPECT_EQ(handle->Tell(), 0);
+    ASSERT_TRUE(ReadImageInfo(handle.get(), info, HeaderLevelInfo, "BMP"));
+}
+
+TEST_F(Registry, FileDialogFilters)
+{
+    const std::string patterns =
+        "*.tif;*.tiff;*.png;*.ping;*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.bmp;*.dib;"
+        "*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst;*.gif";
+    const std::string writers =
+        "TIFF - Tagged Image File Format (*.tif;*.tiff)|*.tif;*.tiff;*.tif"
+        "|PNG - Portable Network Graphics (*.png;*.ping)|*.png;*.ping;*.png"
+        "|JPEG - JFIF Compliant (*.jpg;*.jpeg;*.jpe;*.jfif;*.jif)|*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.jpg"
+        "|BMP - Windows Bitmap (*.bmp;*.dib)|*.bmp;*.dib;*.bmp"
+        "|TGA - Truevision Targa (*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst)"
+        "|*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst;*.tga";
+    const std::string readers = writers + "|GIF - Graphics Interchange Format (*.gif)|*.gif";
+
+    EXPECT_EQ(std::string(GetOpenFileFilter("").c_str()),
+              "All Formats (" + patterns + ")|" + patterns + "|" + readers + "|All Files (*.*)|*.*");
+    EXPECT_EQ(std::string(GetOpenFileFilter("Images: %s").c_str()),
+              "Images: " + patterns + "|" + patterns + "|" + readers + "|All Files (*.*)|*.*");
+    EXPECT_EQ(std::string(GetSaveFileFilter().c_str()), writers);
+}
+
+TEST_F(Registry, WriterIndices)
+{
+    const std::pair<int, const char*> extensions[] = {{0, "tif"}, {3, "bmp"}, {4, "tga"},
+                                                      {5, "veximage"}, {6, ""}, {-1, ""}};
+    for (auto [index, extension] : extensions)
+        EXPECT_EQ(std::string(GetWriterExtension(index).c_str()), extension) << index;
+    EXPECT_EQ(FindWriterIndex("gif"), -1);
+    EXPECT_EQ(FindWriterIndex("targa"), 4);
+    EXPECT_EQ(FindWriterIndex("JPE"), 2);
+    EXPECT_EQ(FindWriterIndex("unknown"), -1);
+}
+
+TEST(RegistryLifetime, DeletesLastRegisteredFirst)
+{
+    deletedCodecs.clear();
+    RegisterCodec(&CreateTif);
+    RegisterCodec(&CreatePng);
+    RegisterCodec(&CreateGif);
+    EXPECT_EQ(GetCodecCount(), 3u);
+    DeleteAllCodecs();
+    EXPECT_EQ(GetCodecCount(), 0u);
+    EXPECT_EQ(deletedCodecs, (std::vector<std::string>{"gif", "png;ping", "tif;tiff"}));
+}
+
+TEST(RegistryCodec, ExtensionListSplitsAtSemicolons)
+{
+    StandInCodec codec("x", "a;bb;", "XX", false);
+    vex::StringArray list;
+    codec.GetExtensionList(list);
+    ASSERT_EQ(list.Count(), 3u);
+    EXPECT_EQ(std::string(list[1].c_str()), "bb");
+    EXPECT_EQ(std::string(list[2].c_str()), "");
+    EXPECT_TRUE(codec.CanDecode());
+    EXPECT_FALSE(codec.CanEncode());
+    EXPECT_EQ(FourCharCode("BMP "), 0x424D5020u);
+    deletedCodecs.clear();
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Hand-made TGA files for the tests.
+#include <cstdint>
+
+#include "codec_test_support.h"
+
+namespace codectest {
+
+struct TgaSpec {
+    Bytes id;
+    uint8_t colorMapType = 0;
+    uint8_t imageType = 2;
+    uint16_t firstEntry = 0;
+    uint16_t mapLength = 0;
+    uint8_t mapEntryBits = 0;
+    Bytes map;
+    uint16_t width = 1;
+    uint16_t height = 1;
+    uint8_t depth = 24;
+    uint8_t descriptor = 0;
+    Bytes pixels;
+};
+
+inline Bytes BuildTga(const TgaSpec& s)
+{
+    ByteWriter w;
+    w.u8(static_cast<unsigned>(s.id.size())).u8(s.colorMapType).u8(s.imageType);
+    w.le16(s.firstEntry).le16(s.mapLength).u8(s.mapEntryBits);
+    w.le16(0).le16(0).le16(s.width).le16(s.height).u8(s.depth).u8(s.descriptor);
+    w.raw(s.id).raw(s.map).raw(s.pixels);
+    return w.bytes;
+}
+
+// Small valid files of many layouts, the seeds of the robustness test.
+inline std::vector<Bytes> TgaRobustnessFixtures()
+{
+    std::vector<Bytes> files;
+    auto spec = [](uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, Bytes pixels) {
+        TgaSpec s;
+        s.imageType = type;
+        s.width = width;
+        s.height = height;
+        s.depth = depth;
+        s.descriptor = descriptor;
+        s.pixels = std::move(pixels);
+        return s;
+    };
+    files.push_back(BuildTga(spec(2, 3, 2, 24, 0, Bytes(18, 0x21))));
+    files.push_back(BuildTga(spec(2, 2, 2, 32, 0x28, Bytes(16, 0x80))));
+    files.push_back(BuildTga(spec(3, 4, 2, 8, 0x20, {1, 2, 3, 4, 5, 6, 7, 8})));
+    files.push_back(BuildTga(spec(10, 4, 2, 24, 0x30, {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x81, 1, 1, 1})));
+    files.push_back(BuildTga(spec(11, 3, 1, 16, 0x28, {0x82, 9, 200})));
+    TgaSpec mapped = spec(9, 3, 2, 8, 0, {0x82, 1, 0x02, 0, 1, 2});
+    mapped.colorMapType = 1;
+    mapped.mapEntryBits = 32;
+    mapped.firstEntry = 1;
+    mapped.mapLength = 2;
+    mapped.map = {1, 2, 3, 4, 5, 6, 7, 8};
+    mapped.id = {'x'};
+    files.push_back(BuildTga(mapped));
+    return files;
+}
+
+}  // namespace codectest
