@@ -4,6 +4,8 @@
 
 #include "imagecodec/filepositionkeeper.h"
 #include "imagecodec/formatutil.h"
+#include "imagecodec/memorybudget.h"
+#include "imagecodec/sizecheck.h"
 #include "vex/pixelconvert.h"
 #include "vex/vexfile.h"
 
@@ -40,17 +42,9 @@ bool FormatDecoder::Open()
     line_.reset();
     nativeLine_.reset();
     row_ = 0;
-    if (file_ == nullptr) {
-        state_ = FormatStateFailed;
-        Close();
-        return false;
-    }
-    if (!ReadHeader(HeaderLevelPrepare) || !BeginRead()) {
-        state_ = FormatStateFailed;
-        Close();
-        return false;
-    }
-    if (!MakeLine(line_, info_->GetFormat())) {
+    const bool ok = file_ != nullptr && ReadHeader(HeaderLevelPrepare) && BeginRead() &&
+                    MakeLine(line_, info_->GetFormat());
+    if (!ok) {
         state_ = FormatStateFailed;
         Close();
         return false;
@@ -112,6 +106,10 @@ bool FormatDecoder::ReadReportedRow(int32_t y, LineBuffer& line)
 
 bool FormatDecoder::MakeLine(std::unique_ptr<LineBuffer>& line, vex::PixelFormat format)
 {
+    // A row is no whole image, but a crafted width can still make it huge.
+    const auto bytes = RowBytes(info_->GetWidth(), static_cast<uint32_t>(format.GetBitsPerPixel()));
+    if (!bytes || !FitsDecoderMemoryBudget(*bytes))
+        return Fail("Not enough memory");
     line = std::make_unique<LineBuffer>();
     const Palette* palette = format.IsPaletted() ? info_->GetPalette() : nullptr;
     if (!line->Init(info_->GetWidth(), format, nullptr, palette)) {

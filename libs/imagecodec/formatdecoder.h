@@ -3,8 +3,7 @@
 //
 // A codec derives from FormatDecoder and implements ReadHeader, BeginRead and
 // ReadRow; the frame below opens, converts rows into the caller's format,
-// closes and sniffs. See /work/coord/codecframe-status.md for the rules every
-// decoder follows when a file is hostile.
+// closes and sniffs.
 #include <cstdint>
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "imagecodec/linebuffer.h"
 
 #include <cstring>
-#include <new>
+#include <optional>
 
 #include "imagecodec/imageinfo.h"
 #include "imagecodec/sizecheck.h"
@@ -9,12 +9,10 @@
 
 namespace {
 
-std::unique_ptr<uint8_t[]> AllocateRow(uint64_t bytes)
+// A zeroed row of at least one byte, so an empty row still has an address.
+bool AllocateRow(ZeroedBuffer& row, std::optional<uint64_t> bytes)
 {
-    if (bytes > SIZE_MAX)
-        return nullptr;
-    // At least one byte, so an empty row still has a valid address.
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes == 0 ? 1 : bytes]());
+    return bytes && row.Allocate(*bytes == 0 ? 1 : *bytes);
 }
 
 }  // namespace
@@ -41,13 +39,11 @@ bool LineBuffer::Init(int32_t width, vex::PixelFormat format, void* data, const 
     if (data != nullptr) {
         data_ = static_cast<uint8_t*>(data);
     } else {
-        const auto bytes = RowBytes(width, format.GetBitsPerPixel());
-        owned_ = bytes ? AllocateRow(*bytes) : nullptr;
-        if (!owned_) {
+        if (!AllocateRow(owned_, RowBytes(width, format.GetBitsPerPixel()))) {
             Clear();
             return false;
         }
-        data_ = owned_.get();
+        data_ = owned_.GetData();
     }
     if (palette != nullptr && format.IsValid() && format.IsPaletted())
         palette_ = std::make_unique<Palette>(*palette);
@@ -73,7 +69,7 @@ bool LineBuffer::CopyFrom(const LineBuffer& source, vex::PixelFormat targetForma
 
 void LineBuffer::SetData(void* data)
 {
-    owned_.reset();
+    owned_.Free();
     data_ = static_cast<uint8_t*>(data);
 }
 
@@ -86,13 +82,12 @@ bool LineBuffer::ConvertTo(vex::PixelFormat target)
 {
     if (target.IsEqual(format_))
         return true;
-    const auto bytes = RowBytes(width_, target.GetBitsPerPixel());
-    auto block = bytes ? AllocateRow(*bytes) : nullptr;
-    if (!block)
+    ZeroedBuffer block;
+    if (!AllocateRow(block, RowBytes(width_, target.GetBitsPerPixel())))
         return false;
     const bool paletted = format_.IsValid() && format_.IsPaletted();
     const Palette* palette = paletted ? palette_.get() : nullptr;
-    if (!vex::ConvertPixelRow(data_, block.get(), format_, target, false, width_,
+    if (!vex::ConvertPixelRow(data_, block.GetData(), format_, target, false, width_,
                               palette ? palette->GetArgbEntries() : nullptr,
                               palette ? static_cast<int>(palette->GetCount()) : 0))
         return false;
@@ -100,7 +95,7 @@ bool LineBuffer::ConvertTo(vex::PixelFormat target)
     if (!(target.IsValid() && target.IsPaletted()))
         palette_.reset();
     owned_ = std::move(block);
-    data_ = owned_.get();
+    data_ = owned_.GetData();
     return true;
 }
 
@@ -108,7 +103,7 @@ void LineBuffer::Clear()
 {
     width_ = 0;
     format_ = vex::PixelFormat();
-    owned_.reset();
+    owned_.Free();
     data_ = nullptr;
     palette_.reset();
 }

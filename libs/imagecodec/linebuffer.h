@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "imagecodec/palette.h"
+#include "imagecodec/zeroedbuffer.h"
 #include "vex/pixelformat.h"
 
 class BasicImageInfo;
@@ -44,7 +45,7 @@ public:
     uint8_t* GetData() { return data_; }
     const uint8_t* GetData() const { return data_; }
     const Palette* GetPalette() const { return palette_.get(); }
-    bool OwnsData() const { return owned_ != nullptr; }
+    bool OwnsData() const { return !owned_.IsEmpty(); }
 
     uint64_t GetBytesPerLine() const { return GetBytesPerLineFor(format_); }
     uint64_t GetBytesPerLineFor(vex::PixelFormat format) const;
@@ -60,6 +61,6 @@ private:
     int32_t width_ = 0;
     vex::PixelFormat format_;
     uint8_t* data_ = nullptr;
-    std::unique_ptr<uint8_t[]> owned_;
+    ZeroedBuffer owned_;
     std::unique_ptr<Palette> palette_;
 };

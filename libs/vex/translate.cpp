@@ -1,7 +1,6 @@
 #include "vex/translate.h"
 
 #include <atomic>
-#include <cstring>
 
 #include "vex/lang/langtables.h"
 #include "vex/lang/languagelist.h"
@@ -29,30 +28,6 @@ int ResolveLanguage(int language)
 int ClampLanguage(int language)
 {
     return (language >= 0 && language < static_cast<int>(kLanguageCount)) ? language : 0;
-}
-
-// Number of the key in the tables, or -1. Keys that differ only in letter case
-// compare equal and sit next to each other; an exact match among them wins,
-// otherwise the first of them is taken.
-long FindKeyNumber(std::string_view key)
-{
-    const char* const* keys = lang::kTranslationRows[0];
-    std::size_t low = 0;
-    std::size_t high = lang::kKeyCount;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (lang::CompareKeys(keys[middle], key) < 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    if (low == lang::kKeyCount || lang::CompareKeys(keys[low], key) != 0)
-        return -1;
-    for (std::size_t i = low; i < lang::kKeyCount && lang::CompareKeys(keys[i], key) == 0; ++i) {
-        if (key == keys[i])
-            return static_cast<long>(i);
-    }
-    return static_cast<long>(low);
 }
 
 // The Mac text encodings that go with the languages: the first row whose list
@@ -86,11 +61,8 @@ const char* TranslateFor(const char* key, int language)
     language = ResolveLanguage(language);
     if (language <= 0 || language >= static_cast<int>(kLanguageCount))
         return key;
-    const long number = FindKeyNumber(key);
-    if (number < 0)
-        return key;
-    const char* text = lang::kTranslationRows[language][number];
-    return text != nullptr ? text : lang::kTranslationRows[0][number];
+    return lang::LookupTranslation(lang::kTranslationRows[0], lang::kTranslationRows[language],
+                                   lang::kKeyCount, key);
 }
 
 const char* Translate(const char* key)

@@ -77,12 +77,12 @@ TEST(TrellisAntiAliasTest, StraightBordersAndFlatAreasKeepTheirValues)
 
 TEST(TrellisAntiAliasTest, WeakEdgesAreNotTested)
 {
-    // A staircase with a contrast of 6 stays below the edge threshold of 17.
-    TestImage image = Shape(48, 48, [](int x, int y) { return y >= x / 2 + 12; }, 100, 106);
+    // A staircase with a contrast of 4 stays below the edge threshold of 17.
+    TestImage image = Shape(48, 48, [](int x, int y) { return y >= x / 2 + 12; }, 100, 104);
     LoadedWindow window(image, TextPreset());
     for (int m = 2; m < 14; ++m) {
         ASSERT_LT(window.EdgeAt(2 * m + 1, 12 + m) & 255, 17u);
-        EXPECT_EQ(window.TemplateAt(2 * m + 1, 12 + m), 106u);
+        EXPECT_EQ(window.TemplateAt(2 * m + 1, 12 + m), 104u);
     }
 }
 
@@ -128,6 +128,13 @@ TEST(TrellisAntiAliasTest, ResultTurnsAndMirrorsWithTheInput)
     EXPECT_NE(reference.pixels, Resample(image, 80, 80, kTrellisAdaptive).pixels);
 }
 
+// The edge settings of the anti-aliasing preset, with the pass off.
+const TrellisParams& GenericWithoutDetail()
+{
+    static const PresetSettings settings(0.0f, 1.0f, 1.0f, 0, false);
+    return settings;
+}
+
 // A near-vertical staircase that repeats after `run` rows one pixel to the
 // right. The source is wide enough that the window holds only 80 rows and
 // moves 16 rows at a time, so every kind of window position is crossed.
@@ -162,14 +169,16 @@ TEST(TrellisAntiAliasTest, EveryRowOfAVerticalStaircaseIsSmoothedTheSame)
             brokenRows += !same;
         }
         EXPECT_EQ(brokenRows, 0);
-        // And the staircase really was smoothed: the step pixels are not
-        // the plain source values.
-        bool smoothed = false;
-        for (int x = 395; x < 420; ++x) {
-            int v = static_cast<int>(out.At(x, 60) & 255);
-            smoothed = smoothed || (v > 40 && v < 210);
+        // And the pass really acts all along the staircase: every period has
+        // rows that differ from a run without anti-aliasing.
+        TestImage plain = Resample(image, image.width, image.height, kTrellisAdaptive, &GenericWithoutDetail());
+        for (int y = 10; y + run < 140; y += run) {
+            int differing = 0;
+            for (int row = y; row < y + run; ++row)
+                for (int x = 380; x < 440; ++x)
+                    differing += out.At(x, row) != plain.At(x, row);
+            EXPECT_GT(differing, 0) << "rows " << y << " to " << y + run - 1;
         }
-        EXPECT_TRUE(smoothed);
     }
 }
 

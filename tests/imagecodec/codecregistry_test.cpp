@@ -2,6 +2,7 @@
 // filters and writer indices.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/internalcodec/veximagecodec.h"
 #include "imagecodec/tgacodec/tgacodec.h"
+#include "imagecodec/tiffreporthandlers.h"
 
 namespace {
 
@@ -244,6 +246,27 @@ TEST(RegistryCodec, ExtensionListSplitsAtSemicolons)
     EXPECT_FALSE(codec.CanEncode());
     EXPECT_EQ(FourCharCode("BMP "), 0x424D5020u);
     deletedCodecs.clear();
+}
+
+}  // namespace
+
+namespace {
+
+void CallTiffError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    TiffErrorHandler("module", format, arguments);
+    va_end(arguments);
+}
+
+TEST(TiffReportHandlers, MessagesReachTheSinkTrimmedAndCut)
+{
+    CallTiffError(": %s is %d", "tag", 7);
+    EXPECT_EQ(GetLastReportMessage(), "tag is 7");
+    const std::string long600(600, 'x');
+    CallTiffError("%s", long600.c_str());
+    EXPECT_EQ(GetLastReportMessage(), std::string(511, 'x'));
 }
 
 }  // namespace

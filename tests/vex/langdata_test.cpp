@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -196,6 +197,30 @@ TEST(LanguageFile, BrokenEntriesAreRefusedWithFileAndLine)
         ASSERT_EQ(errors.size(), 1u) << c.contents << testing::PrintToString(errors);
         EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
     }
+}
+
+// A small table in the compiled layout, with the cases the real data may not
+// have: an untranslated key, and two keys equal but for letter case.
+TEST(Lookup, FindsKeysAndFallsBackToTheTablesSpelling)
+{
+    const char* const keys[] = {"%d of %d", "Cancel", "Original size", "Original Size", "Save As"};
+    const char* const texts[] = {"%d von %d", nullptr, "klein", "GROSS", "Speichern unter"};
+    const std::size_t count = std::size(keys);
+    auto lookup = [&](const char* key) { return std::string(vex::lang::LookupTranslation(keys, texts, count, key)); };
+
+    EXPECT_EQ(lookup("%d of %d"), "%d von %d");
+    EXPECT_EQ(lookup("save as"), "Speichern unter");    // any letter case
+    EXPECT_EQ(lookup("CANCEL"), "Cancel");              // untranslated: the table's spelling
+    EXPECT_EQ(lookup("Original size"), "klein");        // the exact key wins ...
+    EXPECT_EQ(lookup("Original Size"), "GROSS");        // ... on either side
+    EXPECT_EQ(lookup("ORIGINAL SIZE"), "klein");        // no exact key: the first of the two
+    EXPECT_EQ(lookup("Save"), "Save");                  // a prefix of a key is not that key
+    EXPECT_EQ(lookup("Zoom"), "Zoom");                  // beyond the last key
+    EXPECT_EQ(lookup(""), "");                          // before the first key
+
+    const char* unknown = "Not a key";
+    EXPECT_EQ(vex::lang::LookupTranslation(keys, texts, count, unknown), unknown);  // the caller's pointer
+    EXPECT_EQ(vex::lang::LookupTranslation(keys, texts, 0, unknown), unknown);      // an empty table
 }
 
 // The checked-in files obey every rule, so a bad edit fails here as well as

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,47 +63,6 @@ TEST_F(TranslateTest, KeysAreFoundWhateverTheirLetterCase)
 {
     EXPECT_STREQ(vex::TranslateFor("CANCEL", kGerman), "Abbrechen");
     EXPECT_STREQ(vex::TranslateFor("cancel", kGerman), "Abbrechen");
-}
-
-TEST_F(TranslateTest, KeysEqualButForCasePreferTheExactOne)
-{
-    // Both spellings are keys; a lookup must not hand one's text to the other.
-    const char* lower = vex::TranslateFor("Original size", kGerman);
-    const char* upper = vex::TranslateFor("Original Size", kGerman);
-    ASSERT_NE(lower, nullptr);
-    ASSERT_NE(upper, nullptr);
-    const char* const* keys = vex::lang::kTranslationRows[0];
-    const char* const* german = vex::lang::kTranslationRows[kGerman];
-    for (std::size_t k = 0; k < vex::lang::kKeyCount; ++k) {
-        if (std::strcmp(keys[k], "Original size") == 0 && german[k] != nullptr) {
-            EXPECT_EQ(lower, german[k]);
-        }
-        if (std::strcmp(keys[k], "Original Size") == 0 && german[k] != nullptr) {
-            EXPECT_EQ(upper, german[k]);
-        }
-    }
-}
-
-TEST_F(TranslateTest, AnUntranslatedKeyInOtherCaseGivesTheTablesSpelling)
-{
-    // Find a key that some language leaves untranslated, and ask for it in
-    // capitals: the table's own spelling comes back, not the caller's.
-    for (int language = 1; language < vex::GetLanguageCount(); ++language) {
-        for (std::size_t k = 0; k < vex::lang::kKeyCount; ++k) {
-            if (vex::lang::kTranslationRows[language][k] != nullptr)
-                continue;
-            const std::string key = vex::lang::kTranslationRows[0][k];
-            std::string capitals = key;
-            for (char& c : capitals)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            const char* result = vex::TranslateFor(capitals.c_str(), language);
-            if (key == "Original size" || key == "Original Size")
-                continue;  // capitals match two keys; either is a right answer
-            EXPECT_STREQ(result, key.c_str()) << language;
-            return;
-        }
-    }
-    GTEST_SKIP() << "every language translates every key";
 }
 
 TEST_F(TranslateTest, NullKeyGivesAnEmptyText)

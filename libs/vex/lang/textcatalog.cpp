@@ -235,6 +235,31 @@ std::vector<std::string> FindPlaceholders(std::string_view text)
     return found;
 }
 
+const char* LookupTranslation(const char* const* keys, const char* const* texts, std::size_t count,
+                              const char* key)
+{
+    const std::string_view wanted = key;
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (CompareKeys(keys[middle], wanted) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == count || CompareKeys(keys[low], wanted) != 0)
+        return key;
+    std::size_t found = low;
+    for (std::size_t i = low; i < count && CompareKeys(keys[i], wanted) == 0; ++i) {
+        if (wanted == keys[i]) {
+            found = i;
+            break;
+        }
+    }
+    return texts[found] != nullptr ? texts[found] : keys[found];
+}
+
 bool ReadKeyList(std::string_view contents, std::string_view fileName,
                  std::vector<std::string>& keys, std::vector<std::string>& errors)
 {

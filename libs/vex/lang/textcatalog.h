@@ -13,6 +13,7 @@
 //   In both, lines starting with "//" are comments, blank lines are ignored,
 //   and a text may use the escapes \n (line break), \t (tab), \s (a space,
 //   needed only at the end of a text) and \\ (a backslash).
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ bool IsValidUtf8(std::string_view text);
 // "%%", "%.2f" ...). A translation must give back exactly this sequence, or
 // the formatting call that receives it would read the wrong arguments.
 std::vector<std::string> FindPlaceholders(std::string_view text);
+
+// The lookup behind Translate, on any table in the compiled layout: `keys`
+// sorted with CompareKeys, `texts` the language's row of the same length with
+// null where untranslated. Keys equal but for letter case may sit side by
+// side; the exact spelling wins, else the first of them. Returns the
+// translation, the table's key when there is none (its spelling may differ
+// from the caller's in letter case), or `key` itself when it is not a key.
+const char* LookupTranslation(const char* const* keys, const char* const* texts, std::size_t count,
+                              const char* key);
 
 // Reads keys.txt. Appends one message per problem to `errors`, each starting
 // with "<fileName>:<line>: ", and answers false when there was any.
