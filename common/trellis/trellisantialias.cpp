@@ -40,7 +40,9 @@ bool TrellisEngine::EdgeTemplatePass(int mapRow)
                 for (int s = kTemplateSizes - 1; s >= 0 && bestSize < 0; --s) {
                     const EdgeTemplateSize& size = m_templates.sizes[s];
                     for (int index = 0; index < size.count; ++index) {
-                        if (!MatchEdgeTemplate(s, index, c, x, mapRow))
+                        if (!TemplateFits(size.pattern[index], x, mapRow) ||
+                            !ProbeAllows(m_probes[s][index], source + x, c) ||
+                            !MatchEdgeTemplate(s, index, c, x, mapRow))
                             continue;
                         int correlation = std::abs(CorrelateTemplate(size.pattern[index], c, x, mapRow));
                         if (correlation > bestCorrelation) {
@@ -70,8 +72,7 @@ bool TrellisEngine::EdgeTemplatePass(int mapRow)
 bool TrellisEngine::MatchEdgeTemplate(int s, int index, int c, int x, int y)
 {
     const EdgeTemplate& t = m_templates.sizes[s].pattern[index];
-    if (t.anchorX > x || t.anchorY > y || t.width - t.anchorX - 1 >= m_width - x ||
-        t.height - t.anchorY - 1 >= m_windowRows - y)
+    if (!TemplateFits(t, x, y))
         return false;
 
     int* window = m_scratch.data();
@@ -99,10 +100,63 @@ bool TrellisEngine::MatchEdgeTemplate(int s, int index, int c, int x, int y)
     return std::abs(dot) == m_templates.sizes[s].threshold;
 }
 
+void TrellisEngine::BuildTemplateProbes()
+{
+    for (int s = 0; s < kTemplateSizes; ++s) {
+        const EdgeTemplateSize& size = m_templates.sizes[s];
+        m_probes[s].assign(size.count, TemplateProbe{});
+        for (int index = 0; index < size.count; ++index) {
+            const EdgeTemplate& t = size.pattern[index];
+            // The cells nearest the anchor, dark (negative) and bright
+            // (positive) separately; every pattern has at least three of each.
+            struct Cell {
+                int distance;
+                std::ptrdiff_t offset;
+            };
+            std::vector<Cell> dark, bright;
+            for (int ty = 0; ty < t.height; ++ty) {
+                for (int tx = 0; tx < t.width; ++tx) {
+                    int dx = tx - t.anchorX, dy = ty - t.anchorY;
+                    Cell cell{dx * dx + dy * dy, static_cast<std::ptrdiff_t>(dy) * m_width + dx};
+                    if (t.Cell(tx, ty) < 0)
+                        dark.push_back(cell);
+                    else if (t.Cell(tx, ty) > 0)
+                        bright.push_back(cell);
+                }
+            }
+            auto nearer = [](const Cell& a, const Cell& b) { return a.distance < b.distance; };
+            std::stable_sort(dark.begin(), dark.end(), nearer);
+            std::stable_sort(bright.begin(), bright.end(), nearer);
+            for (int k = 0; k < kProbeCells; ++k) {
+                m_probes[s][index].dark[k] = dark[k].offset;
+                m_probes[s][index].bright[k] = bright[k].offset;
+            }
+        }
+    }
+}
+
+// Binarising puts every dark cell of a match strictly below the midpoint
+// between mean and minimum and every bright cell strictly above the one
+// between mean and maximum (or all the other way round), so a candidate whose
+// probe cells overlap cannot match. This is exact: it rejects nothing that
+// the full test would accept. Only called where the template fits.
+bool TrellisEngine::ProbeAllows(const TemplateProbe& probe, const std::uint32_t* anchor, int c) const
+{
+    int darkLow = 255, darkHigh = 0, brightLow = 255, brightHigh = 0;
+    for (int k = 0; k < kProbeCells; ++k) {
+        int d = Channel(anchor[probe.dark[k]], c);
+        int b = Channel(anchor[probe.bright[k]], c);
+        darkLow = std::min(darkLow, d);
+        darkHigh = std::max(darkHigh, d);
+        brightLow = std::min(brightLow, b);
+        brightHigh = std::max(brightHigh, b);
+    }
+    return darkHigh < brightLow || brightHigh < darkLow;
+}
+
 int TrellisEngine::CorrelateTemplate(const EdgeTemplate& t, int c, int x, int y) const
 {
-    if (t.anchorX > x || t.anchorY > y || t.width - t.anchorX - 1 >= m_width - x ||
-        t.height - t.anchorY - 1 >= m_windowRows - y)
+    if (!TemplateFits(t, x, y))
         return -1;
     int sum = 0;
     for (int ty = 0; ty < t.height; ++ty) {

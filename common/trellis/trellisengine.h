@@ -167,6 +167,12 @@ private:
     // channel c at map (x, y), and its correlation when it does.
     bool MatchEdgeTemplate(int s, int index, int c, int x, int y);
     int CorrelateTemplate(const trellis::EdgeTemplate& t, int c, int x, int y) const;
+    // Whether template t laid with its anchor over map (x, y) lies inside the map.
+    bool TemplateFits(const trellis::EdgeTemplate& t, int x, int y) const
+    {
+        return t.anchorX <= x && t.anchorY <= y && t.width - t.anchorX - 1 < m_width - x &&
+               t.height - t.anchorY - 1 < m_windowRows - y;
+    }
     int FirstTemplateRowToRecompute(int firstNewRow) const;
 
     // Fixed-point x position of every destination column.
@@ -180,6 +186,18 @@ private:
     std::vector<ConeCell> m_coneCells;
     // Binarised neighbourhood of the template under test.
     std::array<int, trellis::kMaxTemplateCells> m_scratch{};
+
+    // A few cells of each pattern next to its anchor, as offsets into the
+    // row map: a match needs all of the dark ones below all of the bright
+    // ones (or the reverse), which rejects most candidates cheaply.
+    static constexpr int kProbeCells = 3;
+    struct TemplateProbe {
+        std::array<std::ptrdiff_t, kProbeCells> dark{};
+        std::array<std::ptrdiff_t, kProbeCells> bright{};
+    };
+    std::array<std::vector<TemplateProbe>, trellis::kTemplateSizes> m_probes;
+    void BuildTemplateProbes();
+    bool ProbeAllows(const TemplateProbe& probe, const std::uint32_t* anchor, int c) const;
 };
 
 // Runs one resampling: sets the engine up, produces the rows from

@@ -102,6 +102,7 @@ bool TrellisEngine::Setup(int mode)
         m_template = ZeroFilled<std::uint32_t>(mapSize);
         m_interpSrc = m_template.data();
         m_templates = BuildEdgeTemplates();
+        BuildTemplateProbes();
     }
     if (m_params.m_detail != 0) {
         for (int k = 0; k < 3; ++k) {
@@ -154,5 +155,7 @@ void TrellisEngine::Release()
         KernelTable().swap(*table);
     std::vector<RandomVector>().swap(m_randomVectors);
     m_templates = EdgeTemplateSet();
+    for (auto& probes : m_probes)
+        std::vector<TemplateProbe>().swap(probes);
     std::vector<std::int64_t>().swap(m_columnX);
 }

@@ -13,6 +13,14 @@
 class ZeroedBuffer {
 public:
     ZeroedBuffer() = default;
+    ZeroedBuffer(ZeroedBuffer&& other) noexcept : data_(std::move(other.data_)), size_(other.size_) { other.size_ = 0; }
+    ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept
+    {
+        data_ = std::move(other.data_);
+        size_ = other.size_;
+        other.size_ = 0;
+        return *this;
+    }
 
     // Replaces the block by `size` zero bytes; false (and empty) when that
     // cannot be allocated. Callers check the size against the memory budget first.
