@@ -108,7 +108,7 @@ void TrellisEngine::BuildTemplateProbes()
         for (int index = 0; index < size.count; ++index) {
             const EdgeTemplate& t = size.pattern[index];
             // The cells nearest the anchor, dark (negative) and bright
-            // (positive) separately; every pattern has at least three of each.
+            // (positive) separately.
             struct Cell {
                 int distance;
                 std::ptrdiff_t offset;
@@ -127,9 +127,11 @@ void TrellisEngine::BuildTemplateProbes()
             auto nearer = [](const Cell& a, const Cell& b) { return a.distance < b.distance; };
             std::stable_sort(dark.begin(), dark.end(), nearer);
             std::stable_sort(bright.begin(), bright.end(), nearer);
+            // The shortest patterns have only three dark cells; repeating
+            // the last one changes no comparison.
             for (int k = 0; k < kProbeCells; ++k) {
-                m_probes[s][index].dark[k] = dark[k].offset;
-                m_probes[s][index].bright[k] = bright[k].offset;
+                m_probes[s][index].dark[k] = dark[std::min<std::size_t>(k, dark.size() - 1)].offset;
+                m_probes[s][index].bright[k] = bright[std::min<std::size_t>(k, bright.size() - 1)].offset;
             }
         }
     }
@@ -142,16 +144,31 @@ void TrellisEngine::BuildTemplateProbes()
 // the full test would accept. Only called where the template fits.
 bool TrellisEngine::ProbeAllows(const TemplateProbe& probe, const std::uint32_t* anchor, int c) const
 {
-    int darkLow = 255, darkHigh = 0, brightLow = 255, brightHigh = 0;
-    for (int k = 0; k < kProbeCells; ++k) {
-        int d = Channel(anchor[probe.dark[k]], c);
-        int b = Channel(anchor[probe.bright[k]], c);
-        darkLow = std::min(darkLow, d);
-        darkHigh = std::max(darkHigh, d);
-        brightLow = std::min(brightLow, b);
-        brightHigh = std::max(brightHigh, b);
+    // The nearest bright and dark cells set the polarity; every further cell
+    // must keep the two groups apart. Most candidates fail within a few cells.
+    int dark = Channel(anchor[probe.dark[0]], c);
+    int bright = Channel(anchor[probe.bright[0]], c);
+    if (dark == bright)
+        return false;
+    if (dark > bright) {
+        // Inverted polarity: compare the other way round.
+        int darkLow = dark, brightHigh = bright;
+        for (int k = 1; k < kProbeCells; ++k) {
+            darkLow = std::min(darkLow, Channel(anchor[probe.dark[k]], c));
+            brightHigh = std::max(brightHigh, Channel(anchor[probe.bright[k]], c));
+            if (brightHigh >= darkLow)
+                return false;
+        }
+        return true;
     }
-    return darkHigh < brightLow || brightHigh < darkLow;
+    int darkHigh = dark, brightLow = bright;
+    for (int k = 1; k < kProbeCells; ++k) {
+        darkHigh = std::max(darkHigh, Channel(anchor[probe.dark[k]], c));
+        brightLow = std::min(brightLow, Channel(anchor[probe.bright[k]], c));
+        if (darkHigh >= brightLow)
+            return false;
+    }
+    return true;
 }
 
 int TrellisEngine::CorrelateTemplate(const EdgeTemplate& t, int c, int x, int y) const

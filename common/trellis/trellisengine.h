@@ -190,7 +190,7 @@ private:
     // A few cells of each pattern next to its anchor, as offsets into the
     // row map: a match needs all of the dark ones below all of the bright
     // ones (or the reverse), which rejects most candidates cheaply.
-    static constexpr int kProbeCells = 3;
+    static constexpr int kProbeCells = 5;
     struct TemplateProbe {
         std::array<std::ptrdiff_t, kProbeCells> dark{};
         std::array<std::ptrdiff_t, kProbeCells> bright{};

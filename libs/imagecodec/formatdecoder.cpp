@@ -42,7 +42,7 @@ bool FormatDecoder::Open()
     line_.reset();
     nativeLine_.reset();
     row_ = 0;
-    const bool ok = file_ != nullptr && ReadHeader(HeaderLevelPrepare) && BeginRead() &&
+    const bool ok = file_ != nullptr && ReadHeader(HeaderLevelPrepare) && HasUsableSize() && BeginRead() &&
                     MakeLine(line_, info_->GetFormat());
     if (!ok) {
         state_ = FormatStateFailed;
@@ -102,6 +102,15 @@ bool FormatDecoder::ReadReportedRow(int32_t y, LineBuffer& line)
         return false;
     return vex::ConvertPixels(nativeFormat_, nativeLine_->GetData(), line.GetData(), line.GetFormat(), false,
                               nativeLine_->GetWidth(), true);
+}
+
+bool FormatDecoder::HasUsableSize()
+{
+    // Every codec checks its header's sizes; this keeps one that forgot from
+    // handing impossible sizes to the rest of the program.
+    if (!info_ || !IsValidImageSize(info_->GetWidth(), info_->GetHeight()) || !info_->GetFormat().IsValid())
+        return Fail("Unknown image type");
+    return true;
 }
 
 bool FormatDecoder::MakeLine(std::unique_ptr<LineBuffer>& line, vex::PixelFormat format)

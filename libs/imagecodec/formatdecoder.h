@@ -80,6 +80,7 @@ public:
 private:
     // Row y in the reported format into a line of the image's width.
     bool ReadReportedRow(int32_t y, LineBuffer& line);
+    bool HasUsableSize();
     bool MakeLine(std::unique_ptr<LineBuffer>& line, vex::PixelFormat format);
 
     std::unique_ptr<ImageInfo> info_;

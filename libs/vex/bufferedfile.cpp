@@ -202,12 +202,13 @@ void BufferedFile::UnmapData()
     file_->Unmap();
 }
 
-void BufferedFile::Destroy()
+bool BufferedFile::Destroy()
 {
     FreeBuffer();
-    file_->Close();
+    const bool closed = file_->Close();
     file_ = nullptr;
     delete this;
+    return closed;
 }
 
 }  // namespace vex

@@ -23,7 +23,7 @@ public:
     std::int64_t GetSize() override { return size_; }
     // Clamped to 0 .. size; touches neither the window nor the file below.
     std::int64_t Seek(std::int64_t offset, int origin) override;
-    void Destroy() override;
+    bool Destroy() override;
     void* MapData() override;
     void UnmapData() override;
 

@@ -114,9 +114,10 @@ std::int64_t MemFile::Seek(std::int64_t offset, int origin)
     return position_;
 }
 
-void MemFile::Destroy()
+bool MemFile::Destroy()
 {
     delete this;
+    return true;
 }
 
 }  // namespace vex

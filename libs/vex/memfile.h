@@ -24,7 +24,7 @@ public:
     bool Truncate() override;
     // The result is clamped to 0 .. size.
     std::int64_t Seek(std::int64_t offset, int origin) override;
-    void Destroy() override;
+    bool Destroy() override;
     void* MapData() override { return buffer_; }
     void UnmapData() override {}
     string GetName() override { return string(); }

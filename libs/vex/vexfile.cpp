@@ -42,9 +42,10 @@ bool VexFile::Truncate()
     return false;
 }
 
-void VexFile::Destroy()
+bool VexFile::Destroy()
 {
     delete this;
+    return true;
 }
 
 void* VexFile::MapData()
@@ -226,13 +227,13 @@ int VexFile::Unmap()
     return static_cast<int>(mapCount_);
 }
 
-void VexFile::Close()
+bool VexFile::Close()
 {
     if (mapCount_ > 0) {
         mapCount_ = 0;
         UnmapData();
     }
-    Destroy();
+    return Destroy();
 }
 
 }  // namespace vex

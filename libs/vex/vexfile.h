@@ -58,8 +58,9 @@ public:
     virtual bool Truncate();
     // origin kFromStart, kFromPosition or kFromEnd; returns the new position.
     virtual std::int64_t Seek(std::int64_t offset, int origin) = 0;
-    // Releases the underlying handle and deletes this object.
-    virtual void Destroy();
+    // Releases the underlying handle and deletes this object; false when the
+    // handle did not close cleanly (a last flush to a full disk, say).
+    virtual bool Destroy();
     // A pointer to the whole contents (null when unavailable), released by UnmapData.
     virtual void* MapData();
     virtual void UnmapData();
@@ -88,8 +89,9 @@ public:
     // MapData, counting the uses so that the last Unmap releases the mapping.
     void* Map();
     int Unmap();
-    // Releases any mapping still held and destroys the file.
-    void Close();
+    // Releases any mapping still held and destroys the file; false when the
+    // file did not close cleanly. The object is gone either way.
+    bool Close();
     string Name() { return GetName(); }
 
 protected:

@@ -128,14 +128,14 @@ void wxVexFile::UnmapData()
     mappedLength_ = 0;
 }
 
-void wxVexFile::Destroy()
+bool wxVexFile::Destroy()
 {
     UnmapData();
-    if (file_.IsOpened())
-        file_.Close();
+    const bool closed = !file_.IsOpened() || file_.Close();
     if (setTypeOnClose_)
         platform::SetFileTypeAndCreator(ToWx(name_), type_, creator_);
     delete this;
+    return closed;
 }
 
 }  // namespace vex

@@ -27,7 +27,7 @@ public:
     int64_t Seek(int64_t offset, int origin) override;
     bool Truncate() override { return false; }
     // Closes the file, sets its codes when this object created it, deletes it.
-    void Destroy() override;
+    bool Destroy() override;
     // Maps the whole file read-only, once; later calls give the same address.
     // Null when the file is empty or cannot be mapped.
     void* MapData() override;

@@ -52,7 +52,11 @@ public:
         position_ = std::clamp<int64_t>(base + offset, 0, Size());
         return position_;
     }
-    void Destroy() override { delete this; }
+    bool Destroy() override
+    {
+        delete this;
+        return true;
+    }
 
 private:
     BytesFile(Bytes& bytes, int64_t writeLimit) : vex::VexFile(kModeReadWrite), bytes_(bytes), writeLimit_(writeLimit) {}

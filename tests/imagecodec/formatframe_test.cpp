@@ -323,6 +323,22 @@ TEST(FormatDecoder, FailedHeaderLeavesDecoderClosedAndFailed)
     EXPECT_FALSE(decoder.ReadLine(line));
 }
 
+TEST(FormatDecoder, ImpossibleSizesFromACodecAreRefused)
+{
+    const std::pair<int32_t, int32_t> sizes[] = {{0, 3}, {4, 0}, {-1, 3}, {4, -7}};
+    for (auto [width, height] : sizes) {
+        Bytes file = FakeFile();
+        vex::VexFilePtr handle(BytesFile::Create(file));
+        FakeDecoder decoder;
+        decoder.width = width;
+        decoder.height = height;
+        decoder.AttachFile(handle.get());
+        ClearLastReportMessage();
+        EXPECT_FALSE(decoder.Open()) << width << " x " << height;
+        EXPECT_EQ(GetLastReportMessage(), "Unknown image type");
+    }
+}
+
 TEST(FormatDecoder, RowsAreConvertedIntoTheCallersFormat)
 {
     Bytes file = FakeFile();

@@ -218,7 +218,7 @@ public:
         position_ = std::clamp<int64_t>(base + offset, 0, size_);
         return position_;
     }
-    void Destroy() override {}
+    bool Destroy() override { return true; }
 
     int reads = 0;
     std::function<void(int)> afterRead;

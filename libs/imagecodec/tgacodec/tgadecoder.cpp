@@ -182,22 +182,36 @@ bool TgaDecoder::DecodeImage()
     // Grey images are always read left to right.
     const bool rightToLeft = (header_.descriptor & kRightToLeft) != 0 && (header_.imageType & 7) != kTypeGrey;
     ChunkReader reader(GetFile());
+    const bool mapped = (header_.imageType & 7) == kTypeColorMapped;
+    std::vector<uint8_t> stored;  // one uncompressed row as the file holds it
+    if (!runLength)
+        stored.resize(static_cast<size_t>(width * fileBytesPerPixel_));
     uint8_t last[4] = {};
 
-    for (uint64_t stored = 0; stored < height; ++stored) {
-        const uint64_t y = topToBottom ? stored : height - 1 - stored;
+    for (uint64_t storedRow = 0; storedRow < height; ++storedRow) {
+        const uint64_t y = topToBottom ? storedRow : height - 1 - storedRow;
         uint8_t* row = image_.GetData() + y * rowBytes_;
+        if (!runLength) {
+            if (!reader.Read(stored.data(), stored.size()))
+                return Fail("File truncated");
+            if (!mapped && !rightToLeft) {
+                std::memcpy(row, stored.data(), stored.size());
+                continue;
+            }
+            for (uint64_t i = 0; i < width; ++i) {
+                const uint64_t x = rightToLeft ? width - 1 - i : i;
+                const uint8_t* pixel = stored.data() + i * fileBytesPerPixel_;
+                const uint8_t* source = mapped ? colorMap_.data() + 4 * size_t{pixel[0]} : pixel;
+                std::memcpy(row + x * outBytesPerPixel_, source, outBytesPerPixel_);
+            }
+            continue;
+        }
         // Packets never carry over from one row to the next.
         uint32_t rawLeft = 0;
         uint32_t runLeft = 0;
         for (uint64_t i = 0; i < width; ++i) {
             const uint64_t x = rightToLeft ? width - 1 - i : i;
             uint8_t* target = row + x * outBytesPerPixel_;
-            if (!runLength) {
-                if (!ReadPixel(reader, target))
-                    return false;
-                continue;
-            }
             if (rawLeft > 0) {
                 --rawLeft;
                 if (!ReadPixel(reader, target))

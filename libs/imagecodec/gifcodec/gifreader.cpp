@@ -1,0 +1,254 @@
+#include "imagecodec/gifcodec/gifreader.h"
+
+#include <cstring>
+#include <new>
+
+#include "imagecodec/byteorder.h"
+#include "imagecodec/filepositionkeeper.h"
+#include "imagecodec/memorybudget.h"
+#include "imagecodec/sizecheck.h"
+#include "vex/vexfile.h"
+
+namespace {
+
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kImageSeparator = 0x2C;
+constexpr uint8_t kTrailer = 0x3B;
+constexpr uint8_t kGraphicControlLabel = 0xF9;
+
+constexpr uint8_t kHasColorTable = 0x80;
+constexpr uint8_t kInterlaced = 0x40;
+
+// Bytes of a colour table whose packed size field is `packed & 7`.
+size_t ColorTableBytes(uint8_t packed)
+{
+    return size_t{3} << ((packed & 7) + 1);
+}
+
+// Graphic control values that apply to the next image.
+struct GraphicControl {
+    int32_t transparentIndex = -1;
+    int32_t disposal = -1;
+    int32_t delayMs = -1;
+};
+
+class GifFileWalker {
+public:
+    explicit GifFileWalker(GifContext& context) : context_(context), reader_(*context.reader) {}
+
+    GifResult Run();
+
+private:
+    GifResult ReadScreen();
+    GifResult ReadExtension();
+    GifResult ReadFrame();
+    GifResult SkipToTrailer();
+    GifResult SkipFrame();
+    // Skips data sub-blocks up to the empty block or the end of the file.
+    void SkipSubBlocks();
+
+    GifContext& context_;
+    ChunkReader& reader_;
+    GraphicControl control_;
+};
+
+GifResult GifFileWalker::Run()
+{
+    GifResult result = ReadScreen();
+    if (result != GifResult::Ok)
+        return result;
+
+    bool sawTrailer = false;
+    uint8_t introducer = 0;
+    while (reader_.Next(introducer)) {
+        if (introducer == kTrailer) {
+            sawTrailer = true;
+            break;
+        }
+        if (introducer == kExtensionIntroducer) {
+            result = ReadExtension();
+        } else if (introducer == kImageSeparator) {
+            result = ReadFrame();
+            if (result == GifResult::Ok && !context_.allFrames)
+                break;
+        } else {
+            continue;  // stray bytes between blocks are passed over
+        }
+        if (result != GifResult::Ok)
+            return result;
+    }
+
+    if (context_.decodedFrames == 0)
+        return GifResult::FormatError;
+    context_.decoded = true;
+    context_.currentFrame = 0;
+    return sawTrailer ? GifResult::Ok : SkipToTrailer();
+}
+
+GifResult GifFileWalker::ReadScreen()
+{
+    uint8_t header[6 + 7];
+    if (!reader_.Read(header, sizeof header) || std::memcmp(header, "GIF", 3) != 0)
+        return GifResult::FormatError;
+    const uint8_t* screen = header + 6;
+    context_.screenWidth = LoadLE16(screen);
+    context_.screenHeight = LoadLE16(screen + 2);
+    const uint8_t packed = screen[4];
+    if ((packed & kHasColorTable) != 0) {
+        context_.backgroundIndex = screen[5];
+        if (!reader_.Read(context_.globalTable.data(), ColorTableBytes(packed)))
+            return GifResult::FormatError;
+    }
+    return GifResult::Ok;
+}
+
+GifResult GifFileWalker::ReadExtension()
+{
+    uint8_t label = 0;
+    if (!reader_.Next(label))
+        return GifResult::Ok;  // the end of the file ends the scan
+    if (label != kGraphicControlLabel) {
+        SkipSubBlocks();
+        return GifResult::Ok;
+    }
+    // Block size (4), packed fields, delay, transparent index, terminator.
+    uint8_t block[6];
+    if (!reader_.Read(block, sizeof block))
+        return GifResult::FormatError;
+    const uint8_t packed = block[1];
+    control_.delayMs = LoadLE16(block + 2) * 10;
+    control_.disposal = (packed >> 2) & 7;
+    if ((packed & 1) != 0)
+        control_.transparentIndex = block[4];
+    return GifResult::Ok;
+}
+
+GifResult GifFileWalker::ReadFrame()
+{
+    context_.frames.push_back(std::make_unique<GifFrame>());
+    GifFrame& frame = *context_.frames.back();
+
+    uint8_t descriptor[9];
+    if (!reader_.Read(descriptor, sizeof descriptor))
+        return GifResult::FormatError;
+    frame.left = LoadLE16(descriptor);
+    frame.top = LoadLE16(descriptor + 2);
+    frame.width = LoadLE16(descriptor + 4);
+    frame.height = LoadLE16(descriptor + 6);
+    const uint8_t packed = descriptor[8];
+    if (!IsValidImageSize(frame.width, frame.height))
+        return GifResult::FormatError;
+    frame.transparentIndex = control_.transparentIndex;
+    frame.disposal = control_.disposal;
+    frame.delayMs = control_.delayMs;
+
+    // A 16-bit width and height can still ask for 4 GiB of indices.
+    const auto bytes = ImageBytes(static_cast<uint64_t>(frame.width), frame.height);
+    if (!bytes || !FitsDecoderMemoryBudget(*bytes) || !frame.pixels.Allocate(*bytes))
+        return GifResult::OutOfMemory;
+
+    if ((packed & kHasColorTable) != 0) {
+        if (!reader_.Read(frame.colorTable.data(), ColorTableBytes(packed)))
+            return GifResult::FormatError;
+    } else {
+        frame.colorTable = context_.globalTable;
+    }
+
+    uint8_t minimumCodeSize = 0;
+    if (!reader_.Next(minimumCodeSize))
+        return GifResult::FormatError;
+    GifCodeReader codes(reader_);
+    const GifResult result = GifDecodeLzw(frame, (packed & kInterlaced) != 0, minimumCodeSize, codes);
+    if (result != GifResult::Ok)
+        return result;
+    codes.SkipRemainingData();
+    ++context_.decodedFrames;
+    return GifResult::Ok;
+}
+
+GifResult GifFileWalker::SkipToTrailer()
+{
+    uint8_t introducer = 0;
+    while (reader_.Next(introducer)) {
+        switch (introducer) {
+        case kTrailer:
+            return GifResult::Ok;
+        case kExtensionIntroducer: {
+            uint8_t label = 0;
+            if (!reader_.Next(label))
+                return GifResult::NoTrailer;
+            SkipSubBlocks();
+            break;
+        }
+        case kImageSeparator: {
+            const GifResult result = SkipFrame();
+            if (result != GifResult::Ok)
+                return result;
+            break;
+        }
+        case 0:
+            break;
+        default:
+            return GifResult::NoTrailer;
+        }
+    }
+    return GifResult::NoTrailer;
+}
+
+GifResult GifFileWalker::SkipFrame()
+{
+    uint8_t descriptor[9];
+    if (!reader_.Read(descriptor, sizeof descriptor))
+        return GifResult::FormatError;
+    const uint8_t packed = descriptor[8];
+    if ((packed & kHasColorTable) != 0 && !reader_.Skip(ColorTableBytes(packed)))
+        return GifResult::FormatError;
+    uint8_t minimumCodeSize = 0;
+    if (!reader_.Next(minimumCodeSize))
+        return GifResult::NoTrailer;
+    SkipSubBlocks();
+    return GifResult::Ok;
+}
+
+void GifFileWalker::SkipSubBlocks()
+{
+    uint8_t length = 0;
+    while (reader_.Next(length) && length != 0) {
+        if (!reader_.Skip(length))
+            return;
+    }
+}
+
+}  // namespace
+
+void GifFreeFrames(GifContext& context)
+{
+    context.frames.clear();
+    context.currentFrame = 0;
+    context.decodedFrames = 0;
+    context.decoded = false;
+}
+
+bool GifTestSignature(vex::VexFile* file)
+{
+    if (file == nullptr)
+        return false;
+    FilePositionKeeper keeper(file);
+    uint8_t signature[3];
+    return file->Read(signature, sizeof signature) == sizeof signature && std::memcmp(signature, "GIF", 3) == 0;
+}
+
+GifResult GifReadImage(GifContext& context)
+{
+    if (!context.reader)
+        return GifResult::FormatError;
+    GifResult result;
+    try {
+        result = GifFileWalker(context).Run();
+    } catch (const std::bad_alloc&) {
+        result = GifResult::OutOfMemory;
+    }
+    if (result != GifResult::Ok)
+        GifFreeFrames(context);
+    return result;
+}
