@@ -106,54 +106,123 @@ int TrellisEngine::LatticeNoise(std::int64_t x, std::int64_t y) const
     return static_cast<int>(n);
 }
 
+template <int C>
+std::uint32_t TrellisEngine::SampleLevel(int k, int levelX, int levelY, const BlockWeights<kBSplineTaps>& weights) const
+{
+    return ConvolveWeighted<C, kBSplineTaps>(m_level[k].data(), levelX, levelY, m_levelWidth[k], weights);
+}
+
 std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64_t x, std::int64_t y,
                                                  int sharedAmplitude) const
 {
-    std::int64_t amplitude[4] = {kQ14One, kQ14One, kQ14One, kQ14One};
-    std::int64_t sum[4] = {0, 0, 0, 0};
     // Position relative to the window; 64 bits, since the product with a
     // level width outgrows 32 bits on ordinary photos.
     const std::int64_t xr = x - (static_cast<std::int64_t>(m_originX) << m_bits);
     const std::int64_t yr = y - (static_cast<std::int64_t>(m_ringTop) << m_bits);
-
+    std::uint32_t levels[3];
+    int noise[3];
     for (int k = 0; k < 3; ++k) {
-        const std::int64_t ux = xr * m_levelWidth[k] / m_width;
-        const std::int64_t uy = yr * m_levelHeight[k] / m_windowRows;
-        std::uint32_t level;
+        const std::int64_t ux = LevelPosition(xr, k);
+        const std::int64_t uy = LevelPosition(yr, k);
+        const BlockWeights<kBSplineTaps> weights(&m_bspline[(ux & m_phaseMask) * kBSplineTaps],
+                                                 &m_bspline[(uy & m_phaseMask) * kBSplineTaps]);
         const int lx = static_cast<int>(ux >> m_bits) - 1, ly = static_cast<int>(uy >> m_bits) - 1;
-        const std::int32_t* xTaps = &m_bspline[(ux & m_phaseMask) * kBSplineTaps];
-        const std::int32_t* yTaps = &m_bspline[(uy & m_phaseMask) * kBSplineTaps];
         switch (m_channels) {
-        case 1: level = Convolve2D<1, 4>(m_level[k].data(), lx, ly, m_levelWidth[k], xTaps, yTaps); break;
-        case 2: level = Convolve2D<2, 4>(m_level[k].data(), lx, ly, m_levelWidth[k], xTaps, yTaps); break;
-        case 3: level = Convolve2D<3, 4>(m_level[k].data(), lx, ly, m_levelWidth[k], xTaps, yTaps); break;
-        default: level = Convolve2D<4, 4>(m_level[k].data(), lx, ly, m_levelWidth[k], xTaps, yTaps); break;
+        case 1: levels[k] = SampleLevel<1>(k, lx, ly, weights); break;
+        case 2: levels[k] = SampleLevel<2>(k, lx, ly, weights); break;
+        case 3: levels[k] = SampleLevel<3>(k, lx, ly, weights); break;
+        default: levels[k] = SampleLevel<4>(k, lx, ly, weights); break;
         }
+        noise[k] = LatticeNoise(NoiseCoordinate(m_noiseRatioX, x, k), NoiseCoordinate(m_noiseRatioY, y, k));
+    }
+    switch (m_channels) {
+    case 1: return FinishDetail<1>(pixel, levels, noise, sharedAmplitude);
+    case 2: return FinishDetail<2>(pixel, levels, noise, sharedAmplitude);
+    case 3: return FinishDetail<3>(pixel, levels, noise, sharedAmplitude);
+    default: return FinishDetail<4>(pixel, levels, noise, sharedAmplitude);
+    }
+}
 
+template <int C>
+std::uint32_t TrellisEngine::FinishDetail(std::uint32_t pixel, const std::uint32_t* levels, const int* noise,
+                                          int sharedAmplitude) const
+{
+    std::int64_t amplitude[C];
+    std::int64_t sum[C] = {};
+    for (int k = 0; k < 3; ++k) {
         std::int64_t shared = 0;
-        for (int c = 0; c < m_channels; ++c) {
-            amplitude[c] = 64 * Channel(level, c);
+        for (int c = 0; c < C; ++c) {
+            amplitude[c] = 64 * Channel(levels[k], c);
             shared += amplitude[c];
         }
         if (sharedAmplitude != 0)
-            for (int c = 0; c < m_channels; ++c)
+            for (int c = 0; c < C; ++c)
                 amplitude[c] = shared >> 2;
-
-        // One noise cell per destination pixel at level 1 (for integral
-        // factors), two at level 2, four at level 3.
-        const std::int64_t nx = ((m_noiseRatioX * x) << (kQ14Shift - m_bits)) >> k;
-        const std::int64_t ny = ((m_noiseRatioY * y) << (kQ14Shift - m_bits)) >> k;
-        const std::int64_t noise = LatticeNoise(nx, ny);
-        for (int c = 0; c < m_channels; ++c)
-            sum[c] += (2 * noise * amplitude[c]) >> kQ14Shift;
+        for (int c = 0; c < C; ++c)
+            sum[c] += (2 * static_cast<std::int64_t>(noise[k]) * amplitude[c]) >> kQ14Shift;
     }
 
     std::uint32_t result = pixel;
-    for (int c = 0; c < m_channels; ++c) {
-        std::int64_t value = ((static_cast<std::int64_t>(Channel(pixel, c)) << kQ14Shift) + sum[c] * m_params.m_detail) >>
-                             kQ14Shift;
+    for (int c = 0; c < C; ++c) {
+        std::int64_t value =
+            ((static_cast<std::int64_t>(Channel(pixel, c)) << kQ14Shift) + sum[c] * m_params.m_detail) >> kQ14Shift;
         int clamped = static_cast<int>(std::clamp<std::int64_t>(value, 0, 255));
         result = (result & ~(255u << (8 * c))) | (static_cast<std::uint32_t>(clamped) << (8 * c));
     }
     return result;
 }
+
+void TrellisEngine::PlanDetailColumns()
+{
+    const std::size_t count = m_columnX.size();
+    for (int k = 0; k < 3; ++k) {
+        DetailColumns& columns = m_detailColumns[k];
+        columns.levelX.resize(count);
+        columns.noiseX.resize(count);
+        std::vector<int> phases(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t x = m_columnX[i];
+            const std::int64_t ux = LevelPosition(x - (static_cast<std::int64_t>(m_originX) << m_bits), k);
+            columns.levelX[i] = static_cast<int>(ux >> m_bits) - 1;
+            phases[i] = static_cast<int>(ux & m_phaseMask);
+            columns.noiseX[i] = NoiseCoordinate(m_noiseRatioX, x, k);
+        }
+        columns.weights.Plan(phases);
+    }
+}
+
+bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row)
+{
+    for (const DetailColumns& columns : m_detailColumns)
+        if (!columns.weights.Enabled())
+            return false;
+    const std::int64_t yr = y - (static_cast<std::int64_t>(m_ringTop) << m_bits);
+    for (int k = 0; k < 3; ++k) {
+        const std::int64_t uy = LevelPosition(yr, k);
+        row.levelY[k] = static_cast<int>(uy >> m_bits) - 1;
+        row.noiseY[k] = NoiseCoordinate(m_noiseRatioY, y, k);
+        m_detailColumns[k].weights.Fill(m_bspline, static_cast<int>(uy & m_phaseMask));
+    }
+    return true;
+}
+
+template <int C>
+std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row) const
+{
+    std::uint32_t levels[3];
+    int noise[3];
+    bool anyDetail = false;
+    for (int k = 0; k < 3; ++k) {
+        const DetailColumns& columns = m_detailColumns[k];
+        levels[k] = SampleLevel<C>(k, columns.levelX[column], row.levelY[k], columns.weights.ForColumn(column));
+        // A level without texture here adds exactly nothing, whatever its noise.
+        noise[k] = levels[k] != 0 ? LatticeNoise(columns.noiseX[column], row.noiseY[k]) : 0;
+        anyDetail = anyDetail || levels[k] != 0;
+    }
+    return anyDetail ? FinishDetail<C>(pixel, levels, noise, 1) : pixel;
+}
+
+template std::uint32_t TrellisEngine::AddDetailFromTables<1>(std::uint32_t, int, const DetailRow&) const;
+template std::uint32_t TrellisEngine::AddDetailFromTables<2>(std::uint32_t, int, const DetailRow&) const;
+template std::uint32_t TrellisEngine::AddDetailFromTables<3>(std::uint32_t, int, const DetailRow&) const;
+template std::uint32_t TrellisEngine::AddDetailFromTables<4>(std::uint32_t, int, const DetailRow&) const;

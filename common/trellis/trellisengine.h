@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/trellis/edgetemplates.h"
+#include "common/trellis/phaseweightcache.h"
 #include "common/trellis/trelliskernels.h"
 #include "common/trellis/trellisparams.h"
 #include "common/trellis/trellisrandom.h"
@@ -151,6 +152,10 @@ public:
     // The row being produced; what m_params.m_row becomes if a run is cut short.
     int m_currentRow = 0;
 
+    // Row loops reuse pair weights across columns of equal phase. Switching
+    // this off computes them per pixel; the output is the same either way.
+    bool m_allowWeightCache = true;
+
 private:
     using RowProducer = void (TrellisEngine::*)(std::uint32_t* out, std::int64_t y);
 
@@ -177,6 +182,45 @@ private:
 
     // Fixed-point x position of every destination column.
     std::vector<std::int64_t> m_columnX;
+    trellis::PhaseWeightCache<trellis::kBSplineTaps> m_smoothWeights;
+    trellis::PhaseWeightCache<trellis::kLanczosTaps> m_sharpWeights;
+
+    // Artificial detail, per pyramid level: what depends only on the column
+    // (computed once per run) and only on the row (once per row).
+    struct DetailColumns {
+        std::vector<int> levelX;
+        std::vector<std::int64_t> noiseX;
+        trellis::PhaseWeightCache<trellis::kBSplineTaps> weights;
+    };
+    std::array<DetailColumns, 3> m_detailColumns;
+    struct DetailRow {
+        int levelY[3];
+        std::int64_t noiseY[3];
+    };
+    void PlanDetailColumns();
+    bool PrepareDetailRow(std::int64_t y, DetailRow& row);
+    template <int C>
+    std::uint32_t AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row) const;
+    template <int C>
+    std::uint32_t SampleLevel(int k, int levelX, int levelY,
+                              const trellis::BlockWeights<trellis::kBSplineTaps>& weights) const;
+    template <int C>
+    std::uint32_t FinishDetail(std::uint32_t pixel, const std::uint32_t* levels, const int* noise,
+                               int sharedAmplitude) const;
+
+    // Position within pyramid level k (0-based) of a window-relative
+    // position: pos * levelSize / mapSize. Map sizes are multiples of 8, so
+    // that is exactly one division by 2^(k+1).
+    static std::int64_t LevelPosition(std::int64_t windowPosition, int k)
+    {
+        return windowPosition / (std::int64_t{2} << k);
+    }
+    // Noise lattice coordinate (Q14) of a source position at level k: one
+    // cell per destination pixel at the finest level for integral factors.
+    std::int64_t NoiseCoordinate(std::int64_t ratio, std::int64_t position, int k) const
+    {
+        return ((ratio * position) << (14 - m_bits)) >> k;
+    }
     // Cone cells with a non-zero weight: offsets and weights.
     struct ConeCell {
         int dx;

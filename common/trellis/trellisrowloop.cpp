@@ -67,8 +67,17 @@ void TrellisEngine::RunRows(int mode)
     const std::int64_t stepY = (heightSpan << extra) / dstHeight;
     const std::int64_t stepX = (widthSpan << extra) / dstWidth;
     m_columnX.resize(static_cast<std::size_t>(dstWidth));
-    for (int i = 0; i < dstWidth; ++i)
+    std::vector<int> columnPhases(static_cast<std::size_t>(dstWidth));
+    for (int i = 0; i < dstWidth; ++i) {
         m_columnX[i] = startX + ((stepX * i) >> extra);
+        columnPhases[i] = static_cast<int>(m_columnX[i] & m_phaseMask);
+    }
+    if (mode == kTrellisAdaptive) {
+        m_smoothWeights.Plan(columnPhases);
+        m_sharpWeights.Plan(columnPhases);
+    }
+    if (m_params.m_detail != 0)
+        PlanDetailColumns();
 
     int r = m_params.m_row;
     for (; r < dstHeight; ++r) {
@@ -215,25 +224,29 @@ struct Interpolator<kTrellisLanczos, C> {
 // Sharp Lanczos in flat areas, smooth B-spline on edges, then pushed toward
 // the local envelope so edges stay crisp without overshoot.
 template <int C>
+std::uint32_t AdaptiveAt(const TrellisEngine& e, int xi, int yi, const BlockWeights<kBSplineTaps>& smooth,
+                         const BlockWeights<kLanczosTaps>& sharp)
+{
+    const int w = e.m_width;
+    const std::uint32_t upper = ConvolveWeighted<C, kBSplineTaps>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t lower = ConvolveWeighted<C, kBSplineTaps>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t edge = ConvolveWeighted<C, kBSplineTaps>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t bspline = ConvolveWeighted<C, kBSplineTaps>(e.m_interpSrc, xi - 1, yi - 1, w, smooth);
+    const std::uint32_t lanczos = ConvolveWeighted<C, kLanczosTaps>(e.m_interpSrc, xi - 2, yi - 2, w, sharp);
+    const std::uint32_t blended = BlendByEdge<C>(lanczos, bspline, edge);
+    return RefineEdge<C>(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits);
+}
+
+template <int C>
 struct Interpolator<kTrellisAdaptive, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
-        const int xi = static_cast<int>(x >> e.m_bits) - e.m_originX;
-        const int yi = static_cast<int>(y >> e.m_bits) - e.m_ringTop;
         const int px = static_cast<int>(x & e.m_phaseMask);
         const int py = static_cast<int>(y & e.m_phaseMask);
-        const int w = e.m_width;
-
-        const BlockWeights<kBSplineTaps> smooth(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps]);
-        const std::uint32_t upper = ConvolveWeighted<C, 4>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
-        const std::uint32_t lower = ConvolveWeighted<C, 4>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
-        const std::uint32_t edge = ConvolveWeighted<C, 4>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);
-        const std::uint32_t bspline = ConvolveWeighted<C, 4>(e.m_interpSrc, xi - 1, yi - 1, w, smooth);
-        const std::uint32_t lanczos = Convolve2D<C, kLanczosTaps>(
-            e.m_interpSrc, xi - 2, yi - 2, w, &e.m_lanczos[px * kLanczosTaps], &e.m_lanczos[py * kLanczosTaps]);
-
-        const std::uint32_t blended = BlendByEdge<C>(lanczos, bspline, edge);
-        return RefineEdge<C>(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits);
+        return AdaptiveAt<C>(e, static_cast<int>(x >> e.m_bits) - e.m_originX,
+                             static_cast<int>(y >> e.m_bits) - e.m_ringTop,
+                             BlockWeights<kBSplineTaps>(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps]),
+                             BlockWeights<kLanczosTaps>(&e.m_lanczos[px * kLanczosTaps], &e.m_lanczos[py * kLanczosTaps]));
     }
 };
 
@@ -244,10 +257,35 @@ void TrellisEngine::ProduceRow(std::uint32_t* out, std::int64_t y)
 {
     const int count = m_params.m_dstRect.width;
     const std::int64_t* columnX = m_columnX.data();
+
+    bool sharedWeights = false;
+    if constexpr (Mode == kTrellisAdaptive) {
+        sharedWeights = m_allowWeightCache && m_smoothWeights.Enabled();
+        if (sharedWeights) {
+            const int py = static_cast<int>(y & m_phaseMask);
+            m_smoothWeights.Fill(m_bspline, py);
+            m_sharpWeights.Fill(m_lanczos, py);
+        }
+    }
+    [[maybe_unused]] DetailRow detailRow;
+    [[maybe_unused]] bool detailTables = false;
+    if constexpr (Detail)
+        detailTables = m_allowWeightCache && PrepareDetailRow(y, detailRow);
+
+    const int yi = static_cast<int>(y >> m_bits) - m_ringTop;
     for (int i = 0; i < count; ++i) {
-        std::uint32_t pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
+        std::uint32_t pixel;
+        if constexpr (Mode == kTrellisAdaptive) {
+            if (sharedWeights)
+                pixel = AdaptiveAt<C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, yi,
+                                      m_smoothWeights.ForColumn(i), m_sharpWeights.ForColumn(i));
+            else
+                pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
+        } else {
+            pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
+        }
         if constexpr (Detail)
-            pixel = AddArtificialDetail(pixel, columnX[i], y, 1);
+            pixel = detailTables ? AddDetailFromTables<C>(pixel, i, detailRow) : AddArtificialDetail(pixel, columnX[i], y, 1);
         out[i] = pixel;
     }
 }

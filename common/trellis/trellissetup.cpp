@@ -1,6 +1,7 @@
 // Set-up and teardown of a Trellis run: geometry, maps and tables.
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 
 #include "common/trellis/trellisengine.h"
@@ -108,6 +109,8 @@ bool TrellisEngine::Setup(int mode)
         for (int k = 0; k < 3; ++k) {
             m_levelWidth[k] = m_width >> (k + 1);
             m_levelHeight[k] = m_windowRows >> (k + 1);
+            // The detail stage relies on each level being an exact power-of-two fraction.
+            assert(m_levelWidth[k] << (k + 1) == m_width && m_levelHeight[k] << (k + 1) == m_windowRows);
             m_level[k] = ZeroFilled<std::uint32_t>(static_cast<std::size_t>(m_levelWidth[k]) *
                                                    m_levelHeight[k]);
         }

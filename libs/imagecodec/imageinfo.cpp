@@ -90,7 +90,8 @@ void BasicImageInfo::SetResolution(double xResolution, double yResolution)
 bool IccProfile::Set(const void* bytes, size_t size, const char* profileName)
 {
     data.clear();
-    if (!CopyBytes(data, bytes, size))
+    // Sizes are 32-bit wherever a profile is stored or embedded.
+    if (size > UINT32_MAX || !CopyBytes(data, bytes, size))
         return false;
     name = (profileName != nullptr && profileName[0] != '\0') ? profileName : "ICC Color Profile";
     return true;
@@ -105,7 +106,8 @@ void IccProfile::Clear()
 
 bool ImageResourceBlock::Set(const void* bytes, size_t size)
 {
-    return CopyBytes(data, bytes, size);
+    data.clear();
+    return size <= UINT32_MAX && CopyBytes(data, bytes, size);
 }
 
 // ---- ImageInfo ----

@@ -186,4 +186,33 @@ TEST(TrellisDetailTest, WideSourceAtFourTimesStaysInsideThePyramid)
     EXPECT_GT(changedRight, 0);
 }
 
+TEST(TrellisDetailTest, SharedRowTablesGiveThePerPixelResult)
+{
+    // Rows reuse pair weights and detail positions across columns; the
+    // per-pixel computation must give the very same bytes.
+    TestImage image = MakeTexturedImage(45, 130, 3, 21);
+    const auto grained = GrainedPreset();
+    struct Size {
+        int dw, dh;
+    };
+    for (Size size : {Size{180, 520}, Size{90, 260}, Size{101, 333}, Size{135, 390}}) {
+        SCOPED_TRACE(::testing::Message() << size.dw << "x" << size.dh);
+        TestImage results[2];
+        for (int perPixel = 0; perPixel < 2; ++perPixel) {
+            MemoryParams params(image, size.dw, size.dh);
+            params.m_sensitivity = grained.m_sensitivity;
+            params.m_edgeWeight = grained.m_edgeWeight;
+            params.m_strength = grained.m_strength;
+            params.m_detail = grained.m_detail;
+            TrellisEngine engine(params);
+            ASSERT_TRUE(engine.Setup(kTrellisAdaptive));
+            engine.m_allowWeightCache = perPixel == 0;
+            engine.RunRows(kTrellisAdaptive);
+            ASSERT_EQ(engine.m_error, 0);
+            results[perPixel] = params.m_output;
+        }
+        EXPECT_EQ(results[0].pixels, results[1].pixels);
+    }
+}
+
 }  // namespace

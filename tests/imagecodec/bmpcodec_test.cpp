@@ -205,6 +205,26 @@ TEST(BmpDecoder, EveryHeaderLevelReportsTheSameFormat)
     }
 }
 
+TEST(BmpDecoder, HeaderOnlyReadCarriesThePalette)
+{
+    BmpSpec spec;
+    spec.bits = 8;
+    spec.colorsUsed = 2;
+    spec.palette = {10, 20, 30, 0, 40, 50, 60, 0};
+    spec.pixels = {1, 0, 0, 0};
+    Bytes file = BuildBmp(spec);
+    vex::VexFilePtr handle(BytesFile::Create(file));
+    ImageInfo info;
+    auto decoder = codec.CreateDecoderFor(handle.get());
+    decoder->ResetInfo();
+    ASSERT_TRUE(decoder->ReadHeader(HeaderLevelInfo));
+    const Palette* palette = decoder->GetInfo()->GetPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->GetArgbEntries()[1], 0xFF3C3228u);
+    EXPECT_EQ(palette->GetArgbEntries()[2], 0u);  // beyond the file's entries: black
+    decoder->Close();
+}
+
 TEST(BmpDecoder, ResolutionFromPixelsPerMetre)
 {
     const std::pair<uint32_t, double> cases[] = {{2835, 72}, {11811, 300}, {0, 96}};

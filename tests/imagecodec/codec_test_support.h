@@ -19,10 +19,17 @@ using Bytes = std::vector<uint8_t>;
 
 // A file over a byte vector that the test owns: closing the file never frees
 // the bytes, so an encoder's output can be inspected after Close. Writes can
-// be made to fail after a number of bytes, to play a full disk.
+// be made to fail after a number of bytes, to play a full disk, and the close
+// itself can be made to fail, to play a final flush that did not fit.
 class BytesFile : public vex::VexFile {
 public:
     static BytesFile* Create(Bytes& bytes, int64_t writeLimit = -1) { return new BytesFile(bytes, writeLimit); }
+    static BytesFile* CreateFailingClose(Bytes& bytes)
+    {
+        BytesFile* file = new BytesFile(bytes, -1);
+        file->closeFails_ = true;
+        return file;
+    }
 
     int64_t Read(void* destination, int64_t count) override
     {
@@ -54,8 +61,9 @@ public:
     }
     bool Destroy() override
     {
+        const bool closed = !closeFails_;
         delete this;
-        return true;
+        return closed;
     }
 
 private:
@@ -66,6 +74,7 @@ private:
     Bytes& bytes_;
     int64_t position_ = 0;
     int64_t writeLimit_;
+    bool closeFails_ = false;
 };
 
 // Builds a file byte by byte, little-endian.

@@ -167,6 +167,25 @@ TEST_F(Registry, ProbingKeepsTheFilePosition)
     EXPECT_EQ(CreateDecoderForFile(other.get()), nullptr);
 }
 
+TEST_F(Registry, SignaturelessTgaDoesNotClaimOtherFormats)
+{
+    struct Case {
+        Bytes file;
+        const char* extensions;
+    };
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+    gif.resize(40, 0);
+    Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 1, 2, 3};
+    const Case cases[] = {{gif, "gif"}, {tga, "tga;targa;tpic;vda;icb;vst"}, {SmallBmp(), "bmp;dib"}};
+    for (const Case& c : cases) {
+        Bytes file = c.file;
+        vex::VexFilePtr handle(BytesFile::Create(file));
+        FormatCodec* codec = FindCodecForFile(handle.get());
+        ASSERT_NE(codec, nullptr) << c.extensions;
+        EXPECT_EQ(std::string(codec->GetExtensions().c_str()), c.extensions);
+    }
+}
+
 TEST_F(Registry, ReadImageInfoTrustsTheExtension)
 {
     Bytes file = SmallBmp();

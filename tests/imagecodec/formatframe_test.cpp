@@ -219,6 +219,17 @@ TEST(FormatEncoder, CloseReportsWhetherTheFileWasFinished)
         EXPECT_FALSE(encoder.Close());
     }
     {
+        // The file itself does not close cleanly: the output cannot be trusted.
+        EncoderLog log;
+        FakeEncoder encoder(log);
+        Bytes out;
+        ASSERT_TRUE(encoder.Open(BytesFile::CreateFailingClose(out), Description(1, 1, vex::kPixelBGR8)));
+        Bytes pixel(3, 9);
+        ASSERT_TRUE(encoder.WriteLine(LineBuffer(1, vex::kPixelBGR8, pixel.data())));
+        EXPECT_FALSE(encoder.Close());
+        EXPECT_EQ(log.onCloseCalls, 1);
+    }
+    {
         // A header that failed is never finished.
         EncoderLog log;
         FakeEncoder encoder(log);

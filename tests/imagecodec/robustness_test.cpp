@@ -23,8 +23,10 @@
 
 #include "bmp_test_files.h"
 #include "codec_test_support.h"
+#include "jpg_test_files.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/jpgcodec/jpgcodec.h"
 #include "imagecodec/memorybudget.h"
 #include "imagecodec/tgacodec/tgacodec.h"
 #include "tga_test_files.h"
@@ -47,6 +49,7 @@ struct FixtureSet {
 const FixtureSet kFixtureSets[] = {
     {"bmp", &CreateBmpCodec, &codectest::BmpRobustnessFixtures, 1000},
     {"tga", &CreateTgaCodec, &codectest::TgaRobustnessFixtures, 1000},
+    {"jpg", &CreateJpgCodec, &codectest::JpgRobustnessFixtures, 300},
 };
 
 constexpr int32_t kMaxRowsRead = 512;

@@ -110,9 +110,8 @@ bool BmpDecoder::ReadHeader(int level)
             yResolution);
     if (format.HasAlpha())
         GetInfo()->SetAlphaKind(AlphaKindUnassociated);
-    if (level != HeaderLevelPrepare)
-        return true;
-
+    // The colours go into the description at every level, so a header-only
+    // read describes the same image as a full one.
     if (palette_ && GetInfo()->GetPalette() != nullptr) {
         Palette& target = *GetInfo()->GetPalette();
         const uint32_t count = std::min(palette_->GetCount(), target.GetCount());
@@ -121,6 +120,8 @@ bool BmpDecoder::ReadHeader(int level)
             target.SetEntry(i, entry[0], entry[1], entry[2]);
         }
     }
+    if (level != HeaderLevelPrepare)
+        return true;
 
     pixelPosition_ = start_ + dataOffset_;
     if (!SeekTo(pixelPosition_))

@@ -17,7 +17,7 @@ const vex::PixelFormat kEncoderFormats[] = {
 PngReadLayout ReadLayoutOf(int formatId)
 {
     PngReadLayout layout;
-    layout.format = vex::PixelFormat(static_cast<vex::PixelFormatId>(formatId));
+    layout.format = vex::PixelFormat(formatId);
     layout.swap16 = layout.format.GetBitsPerChannel() == 16;
     return layout;
 }

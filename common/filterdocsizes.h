@@ -1,0 +1,95 @@
+#pragma once
+// The wanted output size of a resize, as the user typed it: six independent
+// fields (pixel width and height, print width and height, horizontal and
+// vertical resolution), each with its own unit, plus a proportion mode.
+// Nothing is resolved when a field is set; every reader resolves the fields
+// against the oriented source on demand, so a typed number and unit are
+// always shown back exactly as typed.
+#include <array>
+
+#include "vex/measureunit.h"
+
+// Indices of the six size fields. The even ones are horizontal.
+enum SizeField : int {
+    kSizePixelWidth = 0,
+    kSizePixelHeight = 1,
+    kSizePrintWidth = 2,
+    kSizePrintHeight = 3,
+    kSizeResolutionX = 4,
+    kSizeResolutionY = 5,
+    kSizeFieldCount = 6,
+};
+
+// Proportion modes. 0 (and any other value) behaves like kAspectFree.
+enum AspectMode : int {
+    kAspectHeightFollowsWidth = 1,
+    kAspectWidthFollowsHeight = 2,
+    kAspectFree = 3,
+};
+
+inline constexpr double kUnsetSize = -1.0;
+// The largest side of an output image in pixels.
+inline constexpr double kMaxPixelSize = 30000.0;
+// The smallest number the size controls accept. A set value below it is read
+// as this, so that a typed 0 never leads to a division by zero.
+inline constexpr double kMinSizeValue = 0.01;
+
+struct SizeFields {
+    std::array<double, kSizeFieldCount> values{kUnsetSize, kUnsetSize, kUnsetSize,
+                                               kUnsetSize, kUnsetSize, kUnsetSize};
+    std::array<vex::MeasureUnit, kSizeFieldCount> units{vex::kUnitNone, vex::kUnitNone, vex::kUnitNone,
+                                                        vex::kUnitNone, vex::kUnitNone, vex::kUnitNone};
+
+    bool operator==(const SizeFields& other) const = default;
+
+    // A value below 0 means "not set".
+    bool IsSet(int field) const { return values[field] >= 0.0; }
+    // Every value unset, every unit none.
+    void Clear() { *this = SizeFields(); }
+    // After a quarter turn: the values of each pair (width/height of pixels,
+    // of print size and of resolution) trade places. A unit moves only with a
+    // set value, so a field left unset keeps the unit it had.
+    void SwapAxes();
+};
+
+// A quarter turn exchanges "height follows width" and "width follows height".
+int SwapAspectModeAxes(int mode);
+
+// The oriented source the fields are resolved against.
+struct SizeSource {
+    double width = 0.0;   // pixels
+    double height = 0.0;  // pixels
+    double dpi = 0.0;     // horizontal resolution; not positive: the decoders' default
+};
+
+// The output in pixels and its resolution, each side within 1..kMaxPixelSize.
+struct ResolvedSizes {
+    double pixelWidth = 1.0;
+    double pixelHeight = 1.0;
+    double dpi = 0.0;
+    SizeSource source;  // with a usable resolution
+};
+
+ResolvedSizes ResolveSizes(const SizeFields& fields, int aspectMode, const SizeSource& source);
+
+// The value of one field for the resolved sizes, in `unit`. An invalid unit
+// means the default of the field's group (pixels, inch, dpi). When the field
+// is set in that very unit its stored value comes back unchanged, so numbers
+// are not converted back and forth; a stored pixel count is still held
+// within 1..kMaxPixelSize. A unit of another group gives 0.
+double ReportSize(const SizeFields& fields, const ResolvedSizes& sizes, int field, vex::MeasureUnit unit);
+
+// The pieces of the resolution, open for tests and for callers that convert
+// a single typed value.
+// A pixel-field value in pixels: percent of `base`, any other unit as is.
+double PixelValueInPixels(double base, double value, vex::MeasureUnit unit);
+// A print-field value in inches; percent is of `baseInches`. Units that are
+// no length give -1. An invalid unit counts as inch.
+double PrintValueInInches(double baseInches, double value, vex::MeasureUnit unit);
+// A resolution-field value in dots per inch; percent is of `sourceDpi`. A unit
+// outside the resolution group counts as dpi.
+double ResolutionInDpi(double sourceDpi, double value, vex::MeasureUnit unit);
+// A value in any unit as pixels, given the pixel base, the print base in
+// inches and the resolution. A pixel value whose whole part is -1 means
+// "follow the print size".
+double ValueToPixels(double pixelBase, double printBaseInches, double value, double dpi, vex::MeasureUnit unit);

@@ -1,0 +1,283 @@
+#include "common/resizebase/resizebase.h"
+
+#include <thread>
+
+#include <wx/evtloop.h>
+
+#include "common/filter.h"
+#include "common/resizebase/filtertimer.h"
+#include "imagecodec/formatencoder.h"
+#include "imagecodec/linebuffer.h"
+
+// The worker: runs the job once.
+class ResizeBase::MyThread : public vex::VexThread {
+public:
+    explicit MyThread(ResizeBase* job) : m_job(job) {}
+    // Entry uses the job, so the work must be over before anything goes.
+    ~MyThread() override { Join(); }
+
+    void Entry() override
+    {
+        m_job->m_workerId.store(std::this_thread::get_id());
+        m_job->Execute();
+    }
+
+private:
+    ResizeBase* m_job;
+};
+
+namespace {
+
+// Lets pending GUI events run while a job blocks the GUI thread. Without a
+// running event loop (tests, command-line tools) there is nothing to do.
+void YieldToGui()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->Yield(true);
+}
+
+}  // namespace
+
+ResizeBase::ResizeBase(bool threaded, bool withTimer) : m_bThreaded(threaded)
+{
+    if (withTimer)
+        m_timer = std::make_unique<FilterTimer>(this);
+}
+
+ResizeBase::~ResizeBase()
+{
+    // A subclass that lets the worker call its hooks must already have
+    // joined it (JoinWorker in its own destructor); this is the last resort
+    // for the base's own members.
+    RequestStop();
+    JoinWorker();
+    if (m_timer)
+        m_timer->Disarm();
+}
+
+LineBuffer* ResizeBase::GetLineBuffer(int /*row*/)
+{
+    return m_line.get();
+}
+
+void ResizeBase::OnRowWriteFailed()
+{
+    RequestStop();
+}
+
+bool ResizeBase::ShouldAbort()
+{
+    // Only the worker may ask its own thread; that is also where it blocks
+    // while the job is paused.
+    if (m_thread && std::this_thread::get_id() == m_workerId.load())
+        return m_thread->TestDestroy();
+    return false;
+}
+
+void ResizeBase::Start(FilterDoc* doc, void* context)
+{
+    JoinWorker();  // a previous run's worker
+    m_doc = doc;
+    m_context = context;
+    {
+        // Each run starts with a clean result.
+        std::lock_guard<std::mutex> guard(m_stopMutex);
+        m_bAbort = false;
+        m_result = true;
+        m_bCommitted = false;
+    }
+    if (!m_bThreaded) {
+        Execute();
+        return;
+    }
+    m_thread = std::make_unique<MyThread>(this);
+    if (m_thread->Start(kWorkerPriority) != 0) {
+        m_thread.reset();
+        RequestStop();
+    }
+}
+
+void ResizeBase::Execute()
+{
+    bool ok = RunJob();
+    {
+        std::lock_guard<std::mutex> guard(m_stopMutex);
+        if (!m_bCommitted) {
+            if (m_bAbort)
+                ok = false;
+            if (ok)
+                m_bCommitted = true;
+        }
+        m_result = ok;
+    }
+    OnFinished();
+}
+
+void ResizeBase::Restart()
+{
+    m_watch.Start(0);
+    // Start forgets the clock's pauses; keep it stopped while we are paused.
+    for (int i = 0; i < m_pauseDepth; ++i)
+        m_watch.Pause();
+    m_nextPoll = 0;
+    m_bAbort = false;
+    if (m_timer)
+        m_timer->Arm();
+    OnRestart();
+}
+
+void ResizeBase::Pause()
+{
+    if (m_pauseDepth++ == 0) {
+        m_bPaused = true;
+        if (m_thread)
+            m_thread->Pause();
+    }
+    m_watch.Pause();
+}
+
+void ResizeBase::Resume()
+{
+    if (m_pauseDepth == 0)
+        return;
+    m_watch.Resume();
+    if (--m_pauseDepth == 0) {
+        if (m_thread)
+            m_thread->Resume();
+        m_bPaused = false;
+    }
+}
+
+bool ResizeBase::IsRunning() const
+{
+    return m_thread && m_thread->IsRunning();
+}
+
+void ResizeBase::Abort()
+{
+    RequestStop();
+    // A paused worker would never reach its next abort test.
+    while (m_pauseDepth > 0)
+        Resume();
+    JoinWorker();
+}
+
+void ResizeBase::Shutdown()
+{
+    // "ft" is never taken while "rb:f" is held.
+    if (m_timer)
+        m_timer->Disarm();
+    std::unique_ptr<FilterTimer> timer;
+    {
+        vex::VexLockGuard guard(m_lock);
+        OnStop();
+        timer = std::move(m_timer);
+    }
+    timer.reset();
+    RequestStop();
+    while (m_pauseDepth > 0)
+        Resume();
+    // The worker takes "rb:f" itself, so it is joined without holding it.
+    JoinWorker();
+    vex::VexLockGuard guard(m_lock);
+    m_clone.reset();
+}
+
+void ResizeBase::Destroy()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    Shutdown();
+    delete this;
+}
+
+bool ResizeBase::CheckAbort()
+{
+    if (!m_bThreaded && vex::VexThread::IsMainThread() && m_watch.Time() > m_nextPoll) {
+        if (!m_timer)
+            ReportProgress();
+        YieldToGui();
+        m_nextPoll = m_watch.Time() + kPollIntervalMs;
+    }
+    if (!m_bAbort.load() && ShouldAbort())
+        RequestStop();
+    return m_bAbort.load();
+}
+
+void ResizeBase::ReportProgress()
+{
+    bool stop = false;
+    {
+        vex::VexLockGuard guard(m_lock);
+        if (m_clone)
+            stop = OnProgress(m_clone->GetProgress(), m_clone->GetOutputProgress());
+    }
+    if (stop)
+        RequestStop();
+}
+
+bool ResizeBase::RequestStop()
+{
+    std::lock_guard<std::mutex> guard(m_stopMutex);
+    if (m_bCommitted)
+        return false;
+    m_result = false;
+    m_bAbort = true;
+    return true;
+}
+
+void ResizeBase::MarkFailed()
+{
+    std::lock_guard<std::mutex> guard(m_stopMutex);
+    if (!m_bCommitted)
+        m_result = false;
+}
+
+bool ResizeBase::Commit()
+{
+    std::lock_guard<std::mutex> guard(m_stopMutex);
+    if (m_bAbort || !m_result)
+        return false;
+    m_bCommitted = true;
+    return true;
+}
+
+void ResizeBase::JoinWorker()
+{
+    if (!m_thread)
+        return;
+    // The worker cannot wait for itself; its owner joins it later.
+    if (std::this_thread::get_id() == m_workerId.load())
+        return;
+    m_thread.reset();
+    m_workerId.store(std::thread::id());
+}
+
+bool ResizeBase::RunJob()
+{
+    if (!Prepare()) {
+        MarkFailed();
+        return false;
+    }
+    if (!OpenOutput()) {
+        MarkFailed();
+        CloseOutput();
+        return false;
+    }
+    if (CloneMethod()) {
+        RunMethod();
+    } else {
+        MarkFailed();
+    }
+    if (m_timer)
+        m_timer->Disarm();
+    // A run that stopped early without an abort (a refused source row, no
+    // memory) still must not pass for a finished image.
+    if (m_encoder && m_encoder->GetRow() < ExpectedRows())
+        MarkFailed();
+    if (m_bAbort)
+        MarkFailed();
+    CloseOutput();
+    return m_result;
+}

@@ -1,0 +1,181 @@
+// Opening and closing a resize job's output, and running the document's
+// method between the two.
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include "common/filter.h"
+#include "common/filterdoc.h"
+#include "common/imageaccessordest.h"
+#include "common/imageaccessorsource.h"
+#include "common/resizebase/resizebase.h"
+#include "common/sourceimage.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/formatencoder.h"
+#include "imagecodec/formatutil.h"
+#include "imagecodec/linebuffer.h"
+#include "vex/filesys.h"
+#include "vex/memfile.h"
+#include "vex/platform/filecodes.h"
+#include "vex/translate.h"
+#include "vex/veximage.h"
+
+namespace {
+
+// Resolution given to an image rendered into memory; nothing reads it.
+constexpr double kInMemoryResolution = 99.0;
+// Shown when a job is started without a document.
+constexpr int kNoDocumentError = 1;
+
+void ShowNoDocumentError()
+{
+    const wxString text = wxString::Format(wxString::FromUTF8("Unknown error: %d"), kNoDocumentError);
+    // A message box needs a GUI; tools and tests only get the log line.
+    if (wxTheApp != nullptr && wxTheApp->IsGUI())
+        wxMessageBox(text, wxString::FromUTF8("Message"), wxOK);
+    else
+        wxLogError(L"%s", text);
+}
+
+}  // namespace
+
+vex::PixelFormat ResizeBase::GetOutputFormat()
+{
+    if (!m_encoder || m_doc == nullptr)
+        return vex::PixelFormat();
+    return ChooseNearestFormat(m_encoder->SupportedFormats(), m_encoder->SupportedFormatCount(),
+                               m_doc->GetSourceImage().GetSourceFormat());
+}
+
+wxString ResizeBase::GetOutputPath() const
+{
+    return m_doc ? m_doc->GetOutputFullPath() : wxString();
+}
+
+wxString ResizeBase::GetPartPath() const
+{
+    return GetOutputPath() + L".part";
+}
+
+bool ResizeBase::OpenOutput()
+{
+    if (m_doc == nullptr) {
+        ShowNoDocumentError();
+        return false;
+    }
+    const wxString outputFormat = m_doc->GetOutputFormat();
+    const bool inMemory = m_targetImage != nullptr;
+    int width = 0;
+    int height = 0;
+    double resolution = kInMemoryResolution;
+    if (inMemory) {
+        m_encoder = CreateEncoderForExtension("veximage");
+        width = m_targetImage->GetWidth();
+        height = m_targetImage->GetHeight();
+    } else {
+        const OutputPixelSize size = m_doc->GetPixelSize();
+        width = int(size.width);
+        height = int(size.height);
+        m_doc->GetResolution(&resolution, vex::kUnitDpi);
+        m_encoder = CreateEncoderForExtension(outputFormat.utf8_str());
+    }
+    if (!m_encoder)
+        return false;
+
+    // The source is delivered in the output's layout, so rows need no
+    // conversion beyond the depth on their way through the pipeline.
+    const vex::PixelFormat format = GetOutputFormat();
+    SourceImage& source = m_doc->GetSourceImage();
+    if (!source.Load(format))
+        return false;  // the image cache has reported why
+
+    ImageInfo description;
+    description.Set(width, height, format, resolution, resolution);
+    if (source.HasFile())
+        description.CopyExtras(source.GetFullInfo());
+
+    vex::VexFile* file = nullptr;
+    if (!inMemory) {
+        const OrientedSize sourceSize = source.GetSize();
+        m_srcRect = vex::FloatRect{0.0f, 0.0f, float(sourceSize.width), float(sourceSize.height)};
+        m_dstRect = vex::IntRect{0, 0, width, height};
+
+        FormatCodec* codec = FindCodecByExtension(outputFormat.utf8_str());
+        if (codec == nullptr) {
+            wxLogError(L"Unable to find a suitable codec for format '%s'", outputFormat);
+            return false;
+        }
+        if (m_doc->IsFileOutput()) {
+            const wxString partPath = GetPartPath();
+            std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
+            vex::VexFilePtr created = fileSys->CreateFile(vex::string(partPath.utf8_str()),
+                                                          vex::FourCharCode('8', 'B', 'I', 'M'),
+                                                          codec->GetFileType());
+            if (!created) {
+                wxLogError(vex::TranslateWx("Unable to create the file '%s'."), partPath);
+                return false;
+            }
+            file = created.release();
+        } else {
+            // Output that is no file goes to memory; the host takes it from there.
+            file = vex::NewEmptyMemFile();
+        }
+    } else {
+        file = vex::NewMemFile(m_targetImage->GetFirstRow(),
+                               std::int64_t(m_targetImage->GetBytesPerLine()) * m_targetImage->GetHeight());
+    }
+    // The encoder owns the file from here on, also when opening fails.
+    if (!m_encoder->Open(file, description))
+        return false;
+
+    m_line = std::make_unique<LineBuffer>();
+    if (!m_line->Init(width, format, inMemory ? m_targetImage->GetFirstRow() : nullptr))
+        return false;
+
+    m_source = std::make_unique<ImageAccessorSourceImage>(this, m_encoder.get(), &source);
+    const vex::PixelFormat working = m_source->GetWorkingFormat();
+    if (inMemory)
+        m_dest = std::make_unique<ImageAccessorDestEncoder>(this, m_encoder.get(), working, m_targetImage);
+    else
+        m_dest = std::make_unique<ImageAccessorDestSave>(this, m_encoder.get(), working);
+    return true;
+}
+
+void ResizeBase::CloseOutput()
+{
+    if (m_encoder) {
+        // Checked before the close: an aborted or failed job's encoder
+        // cannot finish its file either, and that is no write error.
+        const bool wasGood = GetResult() && !IsAborted();
+        if (!m_encoder->Close()) {
+            MarkFailed();
+            if (wasGood)
+                wxLogError(vex::TranslateWx("File write error"));
+        }
+        DeleteEncoder(m_encoder);
+    }
+    m_line.reset();
+    Finish();
+    m_source.reset();
+    m_dest.reset();
+}
+
+bool ResizeBase::CloneMethod()
+{
+    const Filter* method = m_doc ? m_doc->GetMethod() : nullptr;
+    if (method == nullptr)
+        return false;
+    std::unique_ptr<Filter> clone = method->Duplicate();
+    vex::VexLockGuard guard(m_lock);
+    m_clone = std::move(clone);
+    return m_clone != nullptr;
+}
+
+void ResizeBase::RunMethod()
+{
+    // The clone stays until Shutdown, and only Shutdown (on the thread that
+    // drives the job) replaces it, so it is used here without the lock.
+    const bool usePreviewCache = UsesPreviewCache();
+    const uint32_t key = usePreviewCache ? m_doc->GetPreviewKey(m_srcRect, m_dstRect) : 0;
+    m_clone->Run(m_source.get(), m_srcRect, m_dest.get(), m_dstRect, this, usePreviewCache, key);
+}

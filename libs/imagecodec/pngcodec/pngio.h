@@ -1,0 +1,44 @@
+#pragma once
+// The bridge between libpng and a codec: file I/O through the codec's
+// attached file, and the library's errors turned into a jump back to the
+// codec operation that called the library.
+//
+// libpng reports errors by calling our error function, which must not
+// return. Ours keeps the message and jumps to the setjmp point of the current
+// codec operation (png_jmpbuf). A C++ exception must not be used instead: it
+// would unwind through the library's C frames.
+//
+// Rules for every function that calls setjmp(png_jmpbuf(...)): it has no
+// local object with a destructor, and no local variable that changes after
+// setjmp and is read after the jump (work on members instead). Each such
+// function sets its own jump point and calls no other such function.
+#include <png.h>
+
+#include <cstddef>
+
+class FormatBase;
+
+struct PngIoState {
+    FormatBase* codec = nullptr;
+    // The library's message of the last error.
+    char message[256] = {};
+    // A read found the end of the file before the bytes the library wanted.
+    bool readFellShort = false;
+
+    void Reset(FormatBase* owner)
+    {
+        codec = owner;
+        message[0] = '\0';
+        readFellShort = false;
+    }
+};
+
+// Creation of the library's structures with our handlers; `state` is both
+// the error and the I/O pointer. Null when the library cannot allocate.
+png_structp CreatePngReader(PngIoState& state);
+png_structp CreatePngWriter(PngIoState& state);
+
+// Read, write and flush functions for png_set_read_fn / png_set_write_fn.
+void PngReadData(png_structp png, png_bytep data, size_t length);
+void PngWriteData(png_structp png, png_bytep data, size_t length);
+void PngFlushData(png_structp png);
