@@ -128,5 +128,7 @@ void ImageAccessorBase::ConvertFromWorking(int count, const uint16_t* data, uint
             return;
         }
     }
-    vex::ConvertPixelRow(data, row, rowFormat.WithBitsPerChannel(16), rowFormat, m_bConvertFlag, count);
+    // The working rows are always in m_format, also where the source was
+    // delivered in another layout than the row's.
+    vex::ConvertPixelRow(data, row, m_format, rowFormat, m_bConvertFlag, count);
 }

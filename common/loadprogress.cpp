@@ -46,7 +46,9 @@ double Now()
 
 bool CanShowDialog()
 {
-    return vex::VexThread::IsMainThread() && wxTheApp != nullptr && wxTheApp->IsGUI();
+    // wxTheApp would cast a console application to a GUI one.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    return vex::VexThread::IsMainThread() && app != nullptr && app->IsGUI();
 }
 
 }  // namespace

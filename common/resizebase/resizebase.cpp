@@ -179,6 +179,11 @@ void ResizeBase::Shutdown()
         Resume();
     // The worker takes "rb:f" itself, so it is joined without holding it.
     JoinWorker();
+    // A job running in this very thread (Shutdown from an event handled
+    // while it yields) is still using its clone; the next Shutdown or the
+    // destructor frees it.
+    if (m_bInRun)
+        return;
     vex::VexLockGuard guard(m_lock);
     m_clone.reset();
 }
@@ -243,6 +248,13 @@ bool ResizeBase::Commit()
     return true;
 }
 
+void ResizeBase::RevokeCommit()
+{
+    std::lock_guard<std::mutex> guard(m_stopMutex);
+    m_bCommitted = false;
+    m_result = false;
+}
+
 void ResizeBase::JoinWorker()
 {
     if (!m_thread)
@@ -255,6 +267,14 @@ void ResizeBase::JoinWorker()
 }
 
 bool ResizeBase::RunJob()
+{
+    m_bInRun = true;
+    const bool result = RunJobSteps();
+    m_bInRun = false;
+    return result;
+}
+
+bool ResizeBase::RunJobSteps()
 {
     if (!Prepare()) {
         MarkFailed();

@@ -133,6 +133,7 @@ public:
 protected:
     // Opens, runs the method, closes: the result.
     bool RunJob();
+    bool RunJobSteps();
     bool OpenOutput();
     void CloseOutput();
     // Runs the method clone from m_source into m_dest.
@@ -146,6 +147,8 @@ protected:
     // the result false. False (and nothing marked) when the job has failed
     // or been asked to stop.
     bool Commit();
+    // The committed output could not be put in place after all: the job fails.
+    void RevokeCommit();
     // Waits for the worker to end and forgets it. Subclasses whose hooks the
     // worker calls do this in their own destructor, before their members go.
     void JoinWorker();
@@ -178,6 +181,7 @@ private:
     std::atomic<bool> m_result{true};
     std::atomic<bool> m_bCommitted{false};
     std::atomic<bool> m_bPaused{false};
+    std::atomic<bool> m_bInRun{false};  // RunJob is on some thread's stack
     std::mutex m_stopMutex;  // makes "stop" and "commit" exclusive
     wxStopWatch m_watch;
     long m_nextPoll = 0;

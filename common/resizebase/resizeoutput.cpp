@@ -109,7 +109,7 @@ bool ResizeBase::OpenOutput()
             const wxString partPath = GetPartPath();
             std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
             vex::VexFilePtr created = fileSys->CreateFile(vex::string(partPath.utf8_str()),
-                                                          vex::FourCharCode('8', 'B', 'I', 'M'),
+                                                          vex::platform::FourCharCode('8', 'B', 'I', 'M'),
                                                           codec->GetFileType());
             if (!created) {
                 wxLogError(vex::TranslateWx("Unable to create the file '%s'."), partPath);

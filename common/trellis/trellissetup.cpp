@@ -161,4 +161,8 @@ void TrellisEngine::Release()
     for (auto& probes : m_probes)
         std::vector<TemplateProbe>().swap(probes);
     std::vector<std::int64_t>().swap(m_columnX);
+    m_smoothWeights = {};
+    m_sharpWeights = {};
+    for (auto& columns : m_detailColumns)
+        columns = {};
 }

@@ -31,9 +31,15 @@ public:
     explicit ThreadImpl(VexThread* owner) : wxThread(wxTHREAD_JOINABLE), owner_(owner) { Register(); }
     ~ThreadImpl() override { Unregister(); }
 
+    // Blocks until the new thread runs. Once Start() has returned, the owner
+    // can be deleted at any moment; by then the thread is past its start-up.
+    void WaitUntilStarted() { started_.wait(false); }
+
 protected:
     ExitCode Entry() override
     {
+        started_ = true;
+        started_.notify_all();
         owner_->Entry();
         return nullptr;
     }
@@ -44,6 +50,7 @@ private:
     void Unregister();
 
     VexThread* owner_;
+    std::atomic<bool> started_{false};
     ThreadImpl* next_ = nullptr;
     ThreadImpl* previous_ = nullptr;
 };
@@ -100,6 +107,8 @@ int VexThread::Start(int priorityStep)
     SetPriority(priorityStep);
     error = impl_->Run();
     running_ = error == wxTHREAD_NO_ERROR;
+    if (running_)
+        impl_->WaitUntilStarted();
     return error;
 }
 
@@ -165,6 +174,56 @@ void VexThread::Delete(VexThread* thread)
         return;
     thread->Join();
     delete thread;
+}
+
+// The base destructor would join only after the subclass's destructor has
+// run: the worker could then still be using members that are gone, or call
+// Entry() on an object that is no longer a subclass (a pure virtual call).
+// A destroying delete runs before any destructor, so it joins while the
+// object is whole. The memory is freed with the size and alignment the
+// compiler hands over for the dynamic type, as the new-expression took it.
+namespace {
+
+// Returns the start of the worker's memory block, to be freed by the caller.
+void* JoinAndDestroy(VexThread* thread)
+{
+    void* block = dynamic_cast<void*>(thread);
+    thread->Join();
+    thread->~VexThread();
+    return block;
+}
+
+}  // namespace
+
+void* VexThread::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* VexThread::operator new(std::size_t size, std::align_val_t alignment)
+{
+    return ::operator new(size, alignment);
+}
+
+void VexThread::operator delete(void* block, std::size_t size)
+{
+    ::operator delete(block, size);
+}
+
+void VexThread::operator delete(void* block, std::size_t size, std::align_val_t alignment)
+{
+    ::operator delete(block, size, alignment);
+}
+
+void VexThread::operator delete(VexThread* thread, std::destroying_delete_t, std::size_t size)
+{
+    ::operator delete(JoinAndDestroy(thread), size);
+}
+
+void VexThread::operator delete(VexThread* thread, std::destroying_delete_t, std::size_t size,
+                                std::align_val_t alignment)
+{
+    ::operator delete(JoinAndDestroy(thread), size, alignment);
 }
 
 // ---- VexThreadLock ----

@@ -2,19 +2,29 @@
 // Worker threads and named recursive locks.
 //
 // A VexThread is a worker object whose Entry() runs on a joinable toolkit
-// thread; deleting the object waits for Entry() to return. A subclass whose
-// Entry() uses the subclass's own members calls Join() from its destructor,
-// so that the members outlive the work (VexThread::Delete joins first too). Pausing and
+// thread; deleting the object waits for Entry() to return. Pausing and
 // stopping are cooperative: the worker calls TestDestroy() at its check
 // points, which blocks while the thread is paused, and reads stop flags of
 // its owner's at the same points.
+//
+// Joining must happen while the subclass is still whole: once its destructor
+// has run, its members are gone and Entry() is no longer its own. Workers
+// made with new (also through std::unique_ptr) need nothing for that: a
+// delete joins before any destructor runs. A worker that is destroyed any
+// other way (a member or a local) calls Join() from its own destructor.
+// Derive from VexThread as the first base class: g++ takes the delete of a
+// worker at an offset for a bad free and, with -Werror, refuses to build it.
+// Start() returns only once the new thread has begun, so Entry() always runs
+// for a worker that started.
 //
 // A VexThreadLock costs nothing until the first thread starts: before that
 // there is only one thread, so locking does nothing. The first Start()
 // switches threading on and gives every existing lock its mutex; locks made
 // later get theirs at once. DisableThreads() at exit switches them off again.
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <new>
 
 namespace vex {
 
@@ -29,7 +39,8 @@ public:
     VexThread& operator=(const VexThread&) = delete;
 
     // Starts the worker with a priority step 0..5 (0, 10, 25, 50, 75, 100 on
-    // the toolkit's scale). Returns the toolkit's error code, 0 when running.
+    // the toolkit's scale) and waits until the new thread has begun. Returns
+    // the toolkit's error code, 0 when running.
     int Start(int priorityStep = 3);
     // Changes the priority of a thread that was created but is not running
     // yet; anything else (not started, running, step outside 0..5) is ignored.
@@ -54,6 +65,19 @@ public:
     static void Sleep(unsigned long milliseconds);
     // Joins a thread and deletes it (null is ignored).
     static void Delete(VexThread* thread);
+
+    // Deleting a worker joins it first, while its Entry() and members are
+    // still the subclass's, then destroys and frees it. The allocation
+    // functions are the global ones, declared here so that new and delete of
+    // workers visibly belong together.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    // Free the memory of a worker whose constructor threw (nothing to join).
+    static void operator delete(void* block, std::size_t size);
+    static void operator delete(void* block, std::size_t size, std::align_val_t alignment);
+    static void operator delete(VexThread* thread, std::destroying_delete_t, std::size_t size);
+    static void operator delete(VexThread* thread, std::destroying_delete_t, std::size_t size,
+                                std::align_val_t alignment);
 
     // The work; runs on the new thread.
     virtual void Entry() = 0;

@@ -7,7 +7,7 @@
 
 namespace codectest {
 
-struct BmpSpec {
+struct BmpFields {
     uint32_t headerSize = 40;
     int32_t width = 1;
     int32_t height = 1;
@@ -22,7 +22,7 @@ struct BmpSpec {
     int64_t dataOffset = -1;      // -1: right after the palette
 };
 
-inline Bytes BuildBmp(const BmpSpec& s)
+inline Bytes BuildBmp(const BmpFields& s)
 {
     const uint32_t offset = s.dataOffset >= 0
                                 ? static_cast<uint32_t>(s.dataOffset)
@@ -57,7 +57,7 @@ inline Bytes GreyRampPalette()
 inline std::vector<Bytes> BmpRobustnessFixtures()
 {
     std::vector<Bytes> files;
-    BmpSpec s;
+    BmpFields s;
     s.width = 3;
     s.height = 2;
     s.pixels = Bytes(24, 0x5A);
@@ -66,7 +66,7 @@ inline std::vector<Bytes> BmpRobustnessFixtures()
     s.height = -2;
     files.push_back(BuildBmp(s));  // top-down
 
-    BmpSpec one;
+    BmpFields one;
     one.width = 9;
     one.height = 2;
     one.bits = 1;
@@ -74,7 +74,7 @@ inline std::vector<Bytes> BmpRobustnessFixtures()
     one.pixels = {0xA5, 0x80, 0, 0, 0x5A, 0x00, 0, 0};
     files.push_back(BuildBmp(one));
 
-    BmpSpec four;
+    BmpFields four;
     four.width = 3;
     four.height = 2;
     four.bits = 4;
@@ -83,7 +83,7 @@ inline std::vector<Bytes> BmpRobustnessFixtures()
     four.pixels = {0x12, 0x30, 0, 0, 0x21, 0x00, 0, 0};
     files.push_back(BuildBmp(four));
 
-    BmpSpec rle;
+    BmpFields rle;
     rle.width = 4;
     rle.height = 3;
     rle.bits = 8;
@@ -92,7 +92,7 @@ inline std::vector<Bytes> BmpRobustnessFixtures()
     rle.pixels = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 0, 2, 1, 1, 7, 0, 1};
     files.push_back(BuildBmp(rle));
 
-    BmpSpec core;
+    BmpFields core;
     core.headerSize = 12;
     core.width = 2;
     core.height = 2;
@@ -101,7 +101,7 @@ inline std::vector<Bytes> BmpRobustnessFixtures()
     core.pixels = {0, 1, 0, 0, 2, 3, 0, 0};
     files.push_back(BuildBmp(core));
 
-    BmpSpec masks;
+    BmpFields masks;
     masks.headerSize = 56;
     masks.width = 2;
     masks.height = 2;
@@ -110,7 +110,7 @@ inline std::vector<Bytes> BmpRobustnessFixtures()
     masks.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
     files.push_back(BuildBmp(masks));
 
-    BmpSpec deep;
+    BmpFields deep;
     deep.width = 2;
     deep.height = 2;
     deep.bits = 32;

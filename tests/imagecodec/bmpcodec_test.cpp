@@ -17,7 +17,7 @@ const BmpCodec codec;
 
 struct LayoutCase {
     const char* name;
-    BmpSpec spec;
+    BmpFields fields;
     int expectedFormat;
     int rowFormat;         // the rows are compared in this format
     std::vector<Bytes> rows;  // top row first
@@ -29,146 +29,146 @@ std::vector<LayoutCase> LayoutCases()
     std::vector<LayoutCase> cases;
     {
         LayoutCase c{"1 bit: first pixel in the high bit", {}, vex::kPixelPalette1, vex::kPixelBGR8, {}};
-        c.spec.width = 3;
-        c.spec.bits = 1;
-        c.spec.palette = {255, 0, 0, 0, 0, 255, 0, 0};
-        c.spec.pixels = {0b10100000, 0, 0, 0};
+        c.fields.width = 3;
+        c.fields.bits = 1;
+        c.fields.palette = {255, 0, 0, 0, 0, 255, 0, 0};
+        c.fields.pixels = {0b10100000, 0, 0, 0};
         c.rows = {{0, 255, 0, 255, 0, 0, 0, 255, 0}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"4 bits: index beyond the two given colours reads black", {}, vex::kPixelPalette4,
                      vex::kPixelBGR8, {}};
-        c.spec.width = 3;
-        c.spec.bits = 4;
-        c.spec.colorsUsed = 2;
-        c.spec.palette = {10, 20, 30, 0, 40, 50, 60, 0};
-        c.spec.pixels = {0x10, 0xF0, 0, 0};
+        c.fields.width = 3;
+        c.fields.bits = 4;
+        c.fields.colorsUsed = 2;
+        c.fields.palette = {10, 20, 30, 0, 40, 50, 60, 0};
+        c.fields.pixels = {0x10, 0xF0, 0, 0};
         c.rows = {{40, 50, 60, 10, 20, 30, 0, 0, 0}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"8 bits with the grey ramp is grey", {}, vex::kPixelGrey8, vex::kPixelGrey8, {}};
-        c.spec.width = 2;
-        c.spec.bits = 8;
-        c.spec.palette = GreyRampPalette();
-        c.spec.pixels = {7, 200, 0, 0};
+        c.fields.width = 2;
+        c.fields.bits = 8;
+        c.fields.palette = GreyRampPalette();
+        c.fields.pixels = {7, 200, 0, 0};
         c.rows = {{7, 200}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"8 bits with one entry off the ramp is paletted", {}, vex::kPixelPalette8, vex::kPixelBGR8, {}};
-        c.spec.width = 2;
-        c.spec.bits = 8;
-        c.spec.palette = GreyRampPalette();
-        c.spec.palette[4 * 9] = 99;
-        c.spec.pixels = {9, 200, 0, 0};
+        c.fields.width = 2;
+        c.fields.bits = 8;
+        c.fields.palette = GreyRampPalette();
+        c.fields.palette[4 * 9] = 99;
+        c.fields.pixels = {9, 200, 0, 0};
         c.rows = {{99, 9, 9, 200, 200, 200}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"8 bits behind a 12-byte header: 3-byte entries", {}, vex::kPixelPalette8, vex::kPixelBGR8, {}};
-        c.spec.headerSize = 12;
-        c.spec.width = 2;
-        c.spec.bits = 8;
+        c.fields.headerSize = 12;
+        c.fields.width = 2;
+        c.fields.bits = 8;
         for (int i = 0; i < 256; ++i)
-            c.spec.palette.insert(c.spec.palette.end(), {uint8_t(i), uint8_t(255 - i), 3});
-        c.spec.pixels = {0, 255, 0, 0};
+            c.fields.palette.insert(c.fields.palette.end(), {uint8_t(i), uint8_t(255 - i), 3});
+        c.fields.pixels = {0, 255, 0, 0};
         c.rows = {{0, 255, 3, 255, 0, 3}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"16 bits without bit fields is opaque 555", {}, vex::kPixelRgb555, vex::kPixelBGRA8, {}};
-        c.spec.width = 2;
-        c.spec.bits = 16;
-        c.spec.pixels = {0xFF, 0xFF, 0x00, 0x7C};
+        c.fields.width = 2;
+        c.fields.bits = 16;
+        c.fields.pixels = {0xFF, 0xFF, 0x00, 0x7C};
         c.rows = {{255, 255, 255, 255, 0, 0, 255, 255}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"16 bits with 565 bit fields", {}, vex::kPixelRgb565, vex::kPixelBGR8, {}};
-        c.spec.bits = 16;
-        c.spec.compression = 3;
-        c.spec.masks = {0xF800, 0x07E0, 0x001F};
-        c.spec.pixels = {0xE0, 0x07, 0, 0};
+        c.fields.bits = 16;
+        c.fields.compression = 3;
+        c.fields.masks = {0xF800, 0x07E0, 0x001F};
+        c.fields.pixels = {0xE0, 0x07, 0, 0};
         c.rows = {{0, 255, 0}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"16 bits, 56-byte header, 1555 masks", {}, vex::kPixelArgb1555, vex::kPixelBGRA8, {},
                      AlphaKindUnassociated};
-        c.spec.headerSize = 56;
-        c.spec.width = 2;
-        c.spec.bits = 16;
-        c.spec.masks = {0x7C00, 0x03E0, 0x001F, 0x8000};
-        c.spec.pixels = {0x00, 0x7C, 0x1F, 0x80};
+        c.fields.headerSize = 56;
+        c.fields.width = 2;
+        c.fields.bits = 16;
+        c.fields.masks = {0x7C00, 0x03E0, 0x001F, 0x8000};
+        c.fields.pixels = {0x00, 0x7C, 0x1F, 0x80};
         c.rows = {{0, 0, 255, 0, 255, 0, 0, 255}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"16 bits, 56-byte header, 4444 masks: alpha nibble inverted", {}, vex::kPixelArgb4444,
                      vex::kPixelBGRA8, {}, AlphaKindUnassociated};
-        c.spec.headerSize = 56;
-        c.spec.bits = 16;
-        c.spec.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
-        c.spec.pixels = {0x00, 0x0F, 0, 0};
+        c.fields.headerSize = 56;
+        c.fields.bits = 16;
+        c.fields.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
+        c.fields.pixels = {0x00, 0x0F, 0, 0};
         c.rows = {{0, 0, 255, 255}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"24 bits, bottom-up", {}, vex::kPixelBGR8, vex::kPixelBGR8, {}};
-        c.spec.width = 2;
-        c.spec.height = 2;
-        c.spec.pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+        c.fields.width = 2;
+        c.fields.height = 2;
+        c.fields.pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
         c.rows = {{7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"24 bits, negative height is top-down", {}, vex::kPixelBGR8, vex::kPixelBGR8, {}};
-        c.spec.width = 2;
-        c.spec.height = -2;
-        c.spec.pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+        c.fields.width = 2;
+        c.fields.height = -2;
+        c.fields.pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
         c.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"32 bits, 40-byte header, fourth bytes zero: opaque", {}, vex::kPixelBGRX8, vex::kPixelBGRA8,
                      {}};
-        c.spec.width = 2;
-        c.spec.bits = 32;
-        c.spec.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
+        c.fields.width = 2;
+        c.fields.bits = 32;
+        c.fields.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
         c.rows = {{1, 2, 3, 255, 4, 5, 6, 255}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"32 bits, 40-byte header with alpha bytes keeps them", {}, vex::kPixelBGRA8, vex::kPixelBGRA8,
                      {}, AlphaKindUnassociated};
-        c.spec.width = 2;
-        c.spec.bits = 32;
-        c.spec.pixels = {1, 2, 3, 0, 4, 5, 6, 128};
+        c.fields.width = 2;
+        c.fields.bits = 32;
+        c.fields.pixels = {1, 2, 3, 0, 4, 5, 6, 128};
         c.rows = {{1, 2, 3, 0, 4, 5, 6, 128}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"32 bits, 56-byte header, RGB in the top bytes", {}, vex::kPixelBGRX8, vex::kPixelBGR8, {}};
-        c.spec.headerSize = 56;
-        c.spec.bits = 32;
-        c.spec.compression = 3;
-        c.spec.masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0};
-        c.spec.pixels = {0x99, 1, 2, 3};
+        c.fields.headerSize = 56;
+        c.fields.bits = 32;
+        c.fields.compression = 3;
+        c.fields.masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0};
+        c.fields.pixels = {0x99, 1, 2, 3};
         c.rows = {{1, 2, 3}};
         cases.push_back(c);
     }
     {
         LayoutCase c{"RLE8: run 3 x 5 then end of line fills the bottom row", {}, vex::kPixelPalette8,
                      vex::kPixelPalette8, {}};
-        c.spec.width = 4;
-        c.spec.height = 2;
-        c.spec.bits = 8;
-        c.spec.compression = 1;
-        c.spec.colorsUsed = 2;
-        c.spec.palette = {0, 0, 0, 0, 1, 2, 3, 0};
-        c.spec.pixels = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
+        c.fields.width = 4;
+        c.fields.height = 2;
+        c.fields.bits = 8;
+        c.fields.compression = 1;
+        c.fields.colorsUsed = 2;
+        c.fields.palette = {0, 0, 0, 0, 1, 2, 3, 0};
+        c.fields.pixels = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
         c.rows = {{1, 2, 3, 0}, {5, 5, 5, 0}};
         cases.push_back(c);
     }
@@ -179,7 +179,7 @@ TEST(BmpDecoder, DecodesEveryAcceptedLayout)
 {
     for (const LayoutCase& c : LayoutCases()) {
         SCOPED_TRACE(c.name);
-        const Decoded d = DecodeBytes(codec, BuildBmp(c.spec), c.rowFormat);
+        const Decoded d = DecodeBytes(codec, BuildBmp(c.fields), c.rowFormat);
         ASSERT_TRUE(d.ok) << d.message;
         EXPECT_EQ(d.info.GetFormat().GetId(), c.expectedFormat);
         EXPECT_EQ(d.info.GetAlphaKind(), c.alphaKind);
@@ -189,11 +189,11 @@ TEST(BmpDecoder, DecodesEveryAcceptedLayout)
 
 TEST(BmpDecoder, EveryHeaderLevelReportsTheSameFormat)
 {
-    BmpSpec spec;
-    spec.width = 2;
-    spec.bits = 32;
-    spec.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
-    const Bytes file = BuildBmp(spec);
+    BmpFields fields;
+    fields.width = 2;
+    fields.bits = 32;
+    fields.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
+    const Bytes file = BuildBmp(fields);
     for (int level : {HeaderLevelInfo, HeaderLevelExtras, HeaderLevelPrepare}) {
         Bytes copy = file;
         vex::VexFilePtr handle(BytesFile::Create(copy));
@@ -207,12 +207,12 @@ TEST(BmpDecoder, EveryHeaderLevelReportsTheSameFormat)
 
 TEST(BmpDecoder, HeaderOnlyReadCarriesThePalette)
 {
-    BmpSpec spec;
-    spec.bits = 8;
-    spec.colorsUsed = 2;
-    spec.palette = {10, 20, 30, 0, 40, 50, 60, 0};
-    spec.pixels = {1, 0, 0, 0};
-    Bytes file = BuildBmp(spec);
+    BmpFields fields;
+    fields.bits = 8;
+    fields.colorsUsed = 2;
+    fields.palette = {10, 20, 30, 0, 40, 50, 60, 0};
+    fields.pixels = {1, 0, 0, 0};
+    Bytes file = BuildBmp(fields);
     vex::VexFilePtr handle(BytesFile::Create(file));
     ImageInfo info;
     auto decoder = codec.CreateDecoderFor(handle.get());
@@ -229,10 +229,10 @@ TEST(BmpDecoder, ResolutionFromPixelsPerMetre)
 {
     const std::pair<uint32_t, double> cases[] = {{2835, 72}, {11811, 300}, {0, 96}};
     for (auto [ppm, dpi] : cases) {
-        BmpSpec spec;
-        spec.pixelsPerMetre = ppm;
-        spec.pixels = {0, 0, 0, 0};
-        const Decoded d = DecodeBytes(codec, BuildBmp(spec));
+        BmpFields fields;
+        fields.pixelsPerMetre = ppm;
+        fields.pixels = {0, 0, 0, 0};
+        const Decoded d = DecodeBytes(codec, BuildBmp(fields));
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.info.GetXResolution(), dpi) << ppm;
         EXPECT_EQ(d.info.GetYResolution(), dpi) << ppm;
@@ -249,39 +249,39 @@ std::vector<BadFileCase> BadFiles()
 {
     std::vector<BadFileCase> cases;
     auto with = [](auto change) {
-        BmpSpec s;
+        BmpFields s;
         s.pixels = {0, 0, 0, 0};
         change(s);
         return BuildBmp(s);
     };
-    cases.push_back({"no BM signature", [&] { Bytes b = with([](BmpSpec&) {}); b[0] = 'X'; return b; }(),
+    cases.push_back({"no BM signature", [&] { Bytes b = with([](BmpFields&) {}); b[0] = 'X'; return b; }(),
                      "Unknown header"});
     cases.push_back({"cut inside the file header", Bytes{'B', 'M', 1, 2}, "File truncated"});
-    cases.push_back({"cut inside the info header", [&] { Bytes b = with([](BmpSpec&) {}); b.resize(30); return b; }(),
+    cases.push_back({"cut inside the info header", [&] { Bytes b = with([](BmpFields&) {}); b.resize(30); return b; }(),
                      "File truncated"});
-    cases.push_back({"header size 64", with([](BmpSpec& s) { s.headerSize = 64; }), "Unknown image type"});
-    cases.push_back({"2 bits per pixel", with([](BmpSpec& s) { s.bits = 2; }), "Unknown image type"});
-    cases.push_back({"RLE4", with([](BmpSpec& s) { s.bits = 4; s.compression = 2; }), "Unknown image type"});
-    cases.push_back({"RLE8 at 24 bits", with([](BmpSpec& s) { s.compression = 1; }), "Unknown image type"});
-    cases.push_back({"two planes", with([](BmpSpec& s) { s.planes = 2; }), "Unknown image type"});
-    cases.push_back({"width 0", with([](BmpSpec& s) { s.width = 0; }), "Unknown image type"});
-    cases.push_back({"negative width", with([](BmpSpec& s) { s.width = -3; }), "Unknown image type"});
-    cases.push_back({"height -2^31", with([](BmpSpec& s) { s.height = std::numeric_limits<int32_t>::min(); }),
+    cases.push_back({"header size 64", with([](BmpFields& s) { s.headerSize = 64; }), "Unknown image type"});
+    cases.push_back({"2 bits per pixel", with([](BmpFields& s) { s.bits = 2; }), "Unknown image type"});
+    cases.push_back({"RLE4", with([](BmpFields& s) { s.bits = 4; s.compression = 2; }), "Unknown image type"});
+    cases.push_back({"RLE8 at 24 bits", with([](BmpFields& s) { s.compression = 1; }), "Unknown image type"});
+    cases.push_back({"two planes", with([](BmpFields& s) { s.planes = 2; }), "Unknown image type"});
+    cases.push_back({"width 0", with([](BmpFields& s) { s.width = 0; }), "Unknown image type"});
+    cases.push_back({"negative width", with([](BmpFields& s) { s.width = -3; }), "Unknown image type"});
+    cases.push_back({"height -2^31", with([](BmpFields& s) { s.height = std::numeric_limits<int32_t>::min(); }),
                      "Unknown image type"});
-    cases.push_back({"pixels missing", with([](BmpSpec& s) { s.width = 100; s.height = 100; }), "File truncated"});
+    cases.push_back({"pixels missing", with([](BmpFields& s) { s.width = 100; s.height = 100; }), "File truncated"});
     cases.push_back({"huge size claimed by a tiny file",
-                     with([](BmpSpec& s) { s.width = s.height = std::numeric_limits<int32_t>::max(); s.bits = 32; }),
+                     with([](BmpFields& s) { s.width = s.height = std::numeric_limits<int32_t>::max(); s.bits = 32; }),
                      "File truncated"});
     cases.push_back({"pixel data offset beyond the end",
                      [&] {
-                         Bytes b = with([](BmpSpec& s) { s.dataOffset = 5000; });
+                         Bytes b = with([](BmpFields& s) { s.dataOffset = 5000; });
                          b.resize(60);
                          return b;
                      }(),
                      "File truncated"});
     cases.push_back({"masks and then nothing",
                      [] {
-                         BmpSpec s;
+                         BmpFields s;
                          s.headerSize = 56;
                          s.bits = 16;
                          s.masks = {0x7C00, 0x3E0, 0x1F, 0};
@@ -290,7 +290,7 @@ std::vector<BadFileCase> BadFiles()
                      "File truncated"});
     cases.push_back({"12-byte header whose palette would start before the file",
                      [] {
-                         BmpSpec s;
+                         BmpFields s;
                          s.headerSize = 12;
                          s.bits = 8;
                          s.dataOffset = 10;
@@ -300,7 +300,7 @@ std::vector<BadFileCase> BadFiles()
                      "File truncated"});
     cases.push_back({"palette cut short",
                      [] {
-                         BmpSpec s;
+                         BmpFields s;
                          s.bits = 8;
                          s.palette = {1, 2, 3, 0};
                          s.dataOffset = 54 + 4;
@@ -309,7 +309,7 @@ std::vector<BadFileCase> BadFiles()
                      }(),
                      "File truncated"});
     cases.push_back({"32 bits with bit fields after a 40-byte header: first row",
-                     with([](BmpSpec& s) { s.bits = 32; s.compression = 3; }), "Unknown image type"});
+                     with([](BmpFields& s) { s.bits = 32; s.compression = 3; }), "Unknown image type"});
     return cases;
 }
 
@@ -342,14 +342,14 @@ TEST(BmpDecoder, RunLengthDataStaysInsideTheImage)
         {"literal cut short", {0, 9, 1}, false, {}},
     };
     for (const Case& c : cases) {
-        BmpSpec spec;
-        spec.width = 2;
-        spec.height = 2;
-        spec.bits = 8;
-        spec.compression = 1;
-        spec.palette = GreyRampPalette();
-        spec.pixels = c.data;
-        const Decoded d = DecodeBytes(codec, BuildBmp(spec));
+        BmpFields fields;
+        fields.width = 2;
+        fields.height = 2;
+        fields.bits = 8;
+        fields.compression = 1;
+        fields.palette = GreyRampPalette();
+        fields.pixels = c.data;
+        const Decoded d = DecodeBytes(codec, BuildBmp(fields));
         EXPECT_EQ(d.ok, c.ok) << c.name << ": " << d.message;
         if (c.ok)
             EXPECT_EQ(d.rows, c.rows) << c.name;
@@ -361,14 +361,14 @@ TEST(BmpDecoder, RunLengthDataStaysInsideTheImage)
 TEST(BmpDecoder, RunLengthImageMustFitTheMemoryBudget)
 {
     ScopedDecoderMemoryBudget budget(1 << 20);
-    BmpSpec spec;
-    spec.width = 60000;
-    spec.height = 60000;
-    spec.bits = 8;
-    spec.compression = 1;
-    spec.palette = GreyRampPalette();
-    spec.pixels = {0, 1};
-    const Decoded d = DecodeBytes(codec, BuildBmp(spec));
+    BmpFields fields;
+    fields.width = 60000;
+    fields.height = 60000;
+    fields.bits = 8;
+    fields.compression = 1;
+    fields.palette = GreyRampPalette();
+    fields.pixels = {0, 1};
+    const Decoded d = DecodeBytes(codec, BuildBmp(fields));
     EXPECT_FALSE(d.ok);
     EXPECT_EQ(d.message, "Not enough memory");
 }

@@ -23,12 +23,16 @@
 
 #include "bmp_test_files.h"
 #include "codec_test_support.h"
+#include "gif_test_files.h"
 #include "jpg_test_files.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/gifcodec/gifcodec.h"
 #include "imagecodec/jpgcodec/jpgcodec.h"
 #include "imagecodec/memorybudget.h"
+#include "imagecodec/pngcodec/pngcodec.h"
 #include "imagecodec/tgacodec/tgacodec.h"
+#include "png_test_files.h"
 #include "tga_test_files.h"
 
 namespace {
@@ -50,6 +54,8 @@ const FixtureSet kFixtureSets[] = {
     {"bmp", &CreateBmpCodec, &codectest::BmpRobustnessFixtures, 1000},
     {"tga", &CreateTgaCodec, &codectest::TgaRobustnessFixtures, 1000},
     {"jpg", &CreateJpgCodec, &codectest::JpgRobustnessFixtures, 300},
+    {"gif", &CreateGifCodec, &codectest::GifRobustnessFixtures, 1000},
+    {"png", &CreatePngCodec, &codectest::PngRobustnessFixtures, 300},
 };
 
 constexpr int32_t kMaxRowsRead = 512;

@@ -6,7 +6,7 @@
 
 namespace codectest {
 
-struct TgaSpec {
+struct TgaFields {
     Bytes id;
     uint8_t colorMapType = 0;
     uint8_t imageType = 2;
@@ -21,7 +21,7 @@ struct TgaSpec {
     Bytes pixels;
 };
 
-inline Bytes BuildTga(const TgaSpec& s)
+inline Bytes BuildTga(const TgaFields& s)
 {
     ByteWriter w;
     w.u8(static_cast<unsigned>(s.id.size())).u8(s.colorMapType).u8(s.imageType);
@@ -35,8 +35,8 @@ inline Bytes BuildTga(const TgaSpec& s)
 inline std::vector<Bytes> TgaRobustnessFixtures()
 {
     std::vector<Bytes> files;
-    auto spec = [](uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, Bytes pixels) {
-        TgaSpec s;
+    auto fields = [](uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, Bytes pixels) {
+        TgaFields s;
         s.imageType = type;
         s.width = width;
         s.height = height;
@@ -45,12 +45,12 @@ inline std::vector<Bytes> TgaRobustnessFixtures()
         s.pixels = std::move(pixels);
         return s;
     };
-    files.push_back(BuildTga(spec(2, 3, 2, 24, 0, Bytes(18, 0x21))));
-    files.push_back(BuildTga(spec(2, 2, 2, 32, 0x28, Bytes(16, 0x80))));
-    files.push_back(BuildTga(spec(3, 4, 2, 8, 0x20, {1, 2, 3, 4, 5, 6, 7, 8})));
-    files.push_back(BuildTga(spec(10, 4, 2, 24, 0x30, {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x81, 1, 1, 1})));
-    files.push_back(BuildTga(spec(11, 3, 1, 16, 0x28, {0x82, 9, 200})));
-    TgaSpec mapped = spec(9, 3, 2, 8, 0, {0x82, 1, 0x02, 0, 1, 2});
+    files.push_back(BuildTga(fields(2, 3, 2, 24, 0, Bytes(18, 0x21))));
+    files.push_back(BuildTga(fields(2, 2, 2, 32, 0x28, Bytes(16, 0x80))));
+    files.push_back(BuildTga(fields(3, 4, 2, 8, 0x20, {1, 2, 3, 4, 5, 6, 7, 8})));
+    files.push_back(BuildTga(fields(10, 4, 2, 24, 0x30, {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x81, 1, 1, 1})));
+    files.push_back(BuildTga(fields(11, 3, 1, 16, 0x28, {0x82, 9, 200})));
+    TgaFields mapped = fields(9, 3, 2, 8, 0, {0x82, 1, 0x02, 0, 1, 2});
     mapped.colorMapType = 1;
     mapped.mapEntryBits = 32;
     mapped.firstEntry = 1;

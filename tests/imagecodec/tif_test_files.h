@@ -87,14 +87,14 @@ struct TiffSpec {
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t planar = PLANARCONFIG_CONTIG;
     uint16_t compression = COMPRESSION_NONE;
-    std::vector<uint16_t> extraSamples;
+    std::vector<uint16_t> extraSamples = {};
     bool tiled = false;
     uint32_t tileWidth = 16;
     uint32_t tileLength = 16;
     uint32_t rowsPerStrip = 2;
     bool bigEndian = false;
     // Sets further tags before any data is written.
-    std::function<void(TIFF*)> moreTags;
+    std::function<void(TIFF*)> moreTags = {};
 };
 
 // Packs the samples of one row (all samples, or one plane) the way TIFF stores them.
@@ -298,8 +298,13 @@ inline bool PatchInteger(Bytes& file, uint16_t tag, uint32_t value)
         const size_t entry = directory + 2 + 12 * i;
         if (get16(entry) != tag)
             continue;
-        const uint16_t type = get16(entry + 2);
-        const int width = type == TIFF_SHORT ? 2 : 4;
+        int width = get16(entry + 2) == TIFF_SHORT ? 2 : 4;
+        if (width == 2 && value > 0xFFFF) {
+            // Too large for a SHORT: the entry becomes a LONG.
+            file[entry + (big ? 3 : 2)] = TIFF_LONG;
+            file[entry + (big ? 2 : 3)] = 0;
+            width = 4;
+        }
         for (int b = 0; b < width; ++b)
             file[entry + 8 + static_cast<size_t>(b)] =
                 static_cast<uint8_t>(big ? value >> (8 * (width - 1 - b)) : value >> (8 * b));

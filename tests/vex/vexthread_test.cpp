@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -138,6 +140,66 @@ TEST(VexThread, DeleteReturnsOnlyAfterTheWorkEnded)
     VexThread::Delete(thread);
     EXPECT_TRUE(finished);
     VexThread::Delete(nullptr);
+}
+
+// Workers that do not join in their own destructor, and whose work uses
+// their members after a moment. Deleting one at once must still let the work
+// run to its end on a whole object: no pure virtual call because the
+// subclass is already gone, no write into destroyed members.
+class MemberUser : public VexThread {
+public:
+    explicit MemberUser(std::atomic<int>& completed) : completed_(completed) {}
+
+    void Entry() override
+    {
+        VexThread::Sleep(2);
+        for (int& value : values_)
+            value = 7;
+        if (std::accumulate(values_.begin(), values_.end(), 0) == 7 * 64)
+            ++completed_;
+    }
+
+private:
+    std::vector<int> values_ = std::vector<int>(64, 0);
+    std::atomic<int>& completed_;
+};
+
+// The same with a stricter alignment, which the compiler allocates and frees
+// through the aligned forms of new and delete.
+class alignas(64) AlignedMemberUser : public MemberUser {
+public:
+    using MemberUser::MemberUser;
+};
+
+template <class WorkerType>
+int StartAndDeleteAtOnce(int count)
+{
+    std::atomic<int> completed{0};
+    for (int i = 0; i < count; ++i) {
+        VexThread* worker = new WorkerType(completed);
+        EXPECT_EQ(worker->Start(), 0);
+        delete worker;
+    }
+    std::unique_ptr<WorkerType> owned = std::make_unique<WorkerType>(completed);
+    EXPECT_EQ(owned->Start(), 0);
+    owned.reset();
+    return completed;
+}
+
+TEST(VexThread, DeletingAWorkerAtOnceLetsItsWorkFinishOnAWholeObject)
+{
+    constexpr int kRounds = 20;
+    EXPECT_EQ(StartAndDeleteAtOnce<MemberUser>(kRounds), kRounds + 1);
+    EXPECT_EQ(StartAndDeleteAtOnce<AlignedMemberUser>(kRounds), kRounds + 1);
+}
+
+TEST(VexThread, StartReturnsOnceTheWorkHasBegun)
+{
+    Worker worker;
+    ASSERT_EQ(worker.Start(), 0);
+    // No waiting: the thread is past its start-up when Start returns.
+    EXPECT_TRUE(worker.IsRunning() || worker.IsPaused() || worker.rounds > 0 || worker.finished);
+    worker.stop = true;
 }
 
 TEST(VexThread, PauseHoldsTheWorkerAtItsCheckPointUntilResumed)

@@ -179,17 +179,19 @@ bool PngDecoder::SetTransformationsInLibrary()
 
 bool PngDecoder::PrepareRows()
 {
+    // The library allocates its own rows when it starts: check their size
+    // first, so a crafted width is refused instead of allocated.
+    const auto expected = RowBytes(width_, static_cast<uint32_t>(layout_.format.GetBitsPerPixel()));
+    const auto rowsInFlight = expected ? CheckedMul(*expected, kRowsInFlight) : std::nullopt;
+    if (!rowsInFlight || !FitsDecoderMemoryBudget(*rowsInFlight))
+        return Fail("Not enough memory");
     if (!PrepareRowsInLibrary())
         return FailFromLibrary();
 
     // The library's rows are copied into lines of our format: they must be
     // exactly as long, or a row would run past the line.
-    const auto expected = RowBytes(width_, static_cast<uint32_t>(layout_.format.GetBitsPerPixel()));
-    if (!expected || *expected != rowBytes_)
+    if (*expected != rowBytes_)
         return Fail("Unknown image type");
-    const auto rowsInFlight = CheckedMul(rowBytes_, kRowsInFlight);
-    if (!rowsInFlight || !FitsDecoderMemoryBudget(*rowsInFlight))
-        return Fail("Not enough memory");
     if (interlaceType_ == PNG_INTERLACE_NONE)
         return true;
 

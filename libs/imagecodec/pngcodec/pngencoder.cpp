@@ -82,6 +82,9 @@ bool PngEncoder::WriteHeader()
 
     embedIcc_ = ShouldEmbedIcc();
     iccName_ = embedIcc_ ? info.GetIccName() : std::string();
+    // The library refuses the whole file for a profile without a name.
+    if (embedIcc_ && iccName_.find_first_not_of(' ') == std::string::npos)
+        iccName_ = "ICC Profile";
     xPixelsPerMetre_ = DpiToPixelsPerMetre(info.GetXResolution());
     yPixelsPerMetre_ = DpiToPixelsPerMetre(info.GetYResolution());
     compressionLevel_ = EffectivePngCompressionLevel(PngCompressionLevel);

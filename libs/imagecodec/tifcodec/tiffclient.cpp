@@ -182,6 +182,9 @@ TIFF* OpenTiffClient(TiffClient& client, const char* mode)
         return nullptr;
     const vex::string name = file->Name();
     const bool reading = mode[0] == 'r';
+    // libtiff reads the header from wherever the file stands.
+    if (reading && !file->SeekExact(0, vex::VexFile::kFromStart))
+        return nullptr;
     return TIFFClientOpenExt(name.c_str(), mode, &client, reading ? &TiffReadProc : &TiffRefuseProc,
                              reading ? &TiffRefuseProc : &TiffWriteProc, &TiffSeekProc, &TiffCloseProc,
                              &TiffSizeProc, &TiffMapProc, &TiffUnmapProc, options.get());

@@ -1,0 +1,322 @@
+// File jobs: the ".part" file becomes the output only when the image is
+// complete and closed; every failure leaves no ".part" and the older file as
+// it was. Existing outputs follow the document's policy. Pause, resume and
+// abort of a worker.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "imagecodec/formatdecoder.h"
+#include "jobs_test_support.h"
+#include "vex/memfile.h"
+
+using namespace jobtest;
+
+namespace {
+
+// A format whose encoder writes every row but cannot finish its file, like
+// a disk that fills up on the last flush.
+class FailingCloseEncoder : public FormatEncoder {
+public:
+    bool WantsBottomUpRows() const override { return false; }
+    int SupportedFormatCount() const override { return 1; }
+    const vex::PixelFormat* SupportedFormats() const override
+    {
+        static const vex::PixelFormat formats[] = {vex::PixelFormat(vex::kPixelBGR8)};
+        return formats;
+    }
+    bool WriteHeader() override { return WriteAll("HEAD", 4); }
+    bool WriteRow(const LineBuffer& line) override { return WriteAll(line.GetData(), line.GetBytesPerLine()); }
+    bool OnClose() override { return false; }
+};
+
+class FailingCloseCodec : public FormatCodec {
+public:
+    vex::string GetDescription() const override { return vex::string("Failing close"); }
+    std::unique_ptr<FormatDecoder> CreateDecoder() const override { return nullptr; }
+    std::unique_ptr<FormatEncoder> CreateEncoder() const override { return std::make_unique<FailingCloseEncoder>(); }
+    vex::string GetExtensions() const override { return vex::string("failclose"); }
+    uint32_t GetFileType() const override { return FourCharCode("FAIL"); }
+};
+
+std::unique_ptr<FormatCodec> CreateFailingCloseCodec()
+{
+    return std::make_unique<FailingCloseCodec>();
+}
+
+// Width and height of an image file, read through the codecs.
+bool ReadSize(const std::string& path, int& width, int& height)
+{
+    std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
+    vex::VexFilePtr file = fileSys->OpenRead(vex::string(path.c_str()));
+    ImageInfo info;
+    if (!file || !ReadImageInfo(file.get(), info, 1, ""))
+        return false;
+    width = info.GetWidth();
+    height = info.GetHeight();
+    return true;
+}
+
+class ResizeSaveTest : public JobTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        JobTest::SetUpTestSuite();
+        RegisterCodec(&CreateFailingCloseCodec);
+    }
+
+    void SetUp() override
+    {
+        JobTest::SetUp();
+        source = WriteSource("source.bmp", 12, 8);
+        output = dir.file("out.bmp");
+    }
+
+    std::string source;
+    std::string output;
+};
+
+}  // namespace
+
+TEST_F(ResizeSaveTest, SuccessReplacesAnExistingFileAndLeavesNoPart)
+{
+    WriteText(output, "the older file");
+    FilterDoc doc;
+    SetUpDocument(doc, source, output, 30, 20);
+    doc.SetExistsPolicy(kExistsOverwrite);
+
+    TestJob job(false);
+    job.Start(&doc, nullptr);
+
+    EXPECT_TRUE(job.GetResult());
+    EXPECT_EQ(job.finished, 1);
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadSize(output, width, height));
+    EXPECT_EQ(width, 30);
+    EXPECT_EQ(height, 20);
+    EXPECT_TRUE(PartFiles(dir.path()).empty());
+}
+
+TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FilterDoc&, TestJob&)> arrange;
+    };
+    const Case cases[] = {
+        {"abort during the run",
+         [](FilterDoc&, TestJob&) {
+             FakeControl().beforeRow = [](int row, ResizeBase* job) {
+                 if (row == 5)
+                     job->Abort();
+             };
+         }},
+        {"run that ends early without an abort", [](FilterDoc&, TestJob&) { FakeControl().stopAfter = 7; }},
+        {"progress report that asks to stop",
+         [](FilterDoc&, TestJob& job) {
+             job.abortOnProgress = true;
+             FakeControl().beforeRow = [](int row, ResizeBase* j) {
+                 if (row == 2)
+                     j->ReportProgress();
+             };
+         }},
+        {"encoder that cannot finish its file",
+         [this](FilterDoc& doc, TestJob&) {
+             doc.SetOutputPath(wxFileName(Wx(dir.file("out.failclose"))));
+             doc.SetOutputFormat(L"failclose");
+             WriteText(dir.file("out.failclose"), "the older file");
+         }},
+        {"unknown output format", [](FilterDoc& doc, TestJob&) { doc.SetOutputFormat(L"nosuchformat"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFakeControl();
+        WriteText(output, "the older file");
+        FilterDoc doc;
+        SetUpDocument(doc, source, output, 24, 16);
+        doc.SetExistsPolicy(kExistsOverwrite);
+        TestJob job(false);
+        c.arrange(doc, job);
+
+        job.Start(&doc, nullptr);
+
+        EXPECT_FALSE(job.GetResult());
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+        EXPECT_EQ(ReadAll(doc.GetOutputFullPath().ToStdString()), "the older file");
+    }
+}
+
+TEST_F(ResizeSaveTest, OpeningFailuresSayWhyOnce)
+{
+    struct Case {
+        const char* what;
+        std::string outputPath;
+        const wchar_t* message;  // null: nothing is logged
+    };
+    const Case cases[] = {
+        {"folder that does not exist", dir.file("missing/out.bmp"), L"Unable to create the file"},
+        {"no encoder for the format", dir.file("out.nosuchformat"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilterDoc doc;
+        SetUpDocument(doc, source, c.outputPath, 24, 16);
+        TestJob job(false);
+        sourcetest::LogCapture log;
+        job.Start(&doc, nullptr);
+        EXPECT_FALSE(job.GetResult());
+        if (c.message) {
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_NE(log.errors[0].Find(c.message), wxNOT_FOUND) << log.errors[0];
+            EXPECT_NE(log.errors[0].Find(L".part"), wxNOT_FOUND) << "names the file it tried to create";
+        } else {
+            EXPECT_TRUE(log.errors.empty());
+        }
+    }
+    // A job without a document fails with a message of its own.
+    TestJob job(false);
+    sourcetest::LogCapture log;
+    job.Start(nullptr, nullptr);
+    EXPECT_FALSE(job.GetResult());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].Find(L"Unknown error: "), wxNOT_FOUND);
+}
+
+TEST_F(ResizeSaveTest, ExistingOutputFollowsTheDocumentsPolicy)
+{
+    WriteText(dir.file("photo.bmp"), "first");
+    WriteText(dir.file("photo1.bmp"), "second");
+
+    FilterDoc doc;
+    SetUpDocument(doc, source, dir.file("photo.bmp"), 24, 16);
+    doc.SetExistsPolicy(kExistsAppendNumber);
+    TestJob counting(false);
+    counting.Start(&doc, nullptr);
+    EXPECT_TRUE(counting.GetResult());
+    EXPECT_EQ(doc.GetOutputPath().GetFullName(), L"photo2.bmp");
+    EXPECT_TRUE(fs::exists(dir.file("photo2.bmp")));
+    EXPECT_EQ(ReadAll(dir.file("photo.bmp")), "first");
+    EXPECT_EQ(ReadAll(dir.file("photo1.bmp")), "second");
+
+    FilterDoc refusing;
+    SetUpDocument(refusing, source, dir.file("photo.bmp"), 24, 16);
+    refusing.SetExistsPolicy(kExistsFail);
+    TestJob refused(false);
+    refused.Start(&refusing, nullptr);
+    EXPECT_FALSE(refused.GetResult());
+    EXPECT_EQ(ReadAll(dir.file("photo.bmp")), "first");
+    EXPECT_FALSE(fs::exists(dir.file("photo3.bmp")));
+    EXPECT_TRUE(PartFiles(dir.path()).empty());
+}
+
+TEST_F(ResizeSaveTest, AbortAfterTheFileWasCommittedKeepsTheSuccess)
+{
+    FilterDoc doc;
+    SetUpDocument(doc, source, output, 24, 16);
+    TestJob job(true);
+    job.Start(&doc, nullptr);
+    job.Wait();
+    ASSERT_TRUE(job.GetResult());
+    job.Abort();
+    job.Abort();
+    job.Shutdown();
+    EXPECT_TRUE(job.GetResult());
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_EQ(job.stops, 1);
+}
+
+TEST_F(ResizeSaveTest, PausesNestAndHoldTheWorkerAndTheClock)
+{
+    FilterDoc doc;
+    SetUpDocument(doc, source, output, 24, 16);
+    Gate gate;
+    FakeControl().beforeRow = [&gate](int row, ResizeBase*) {
+        if (row == 3)
+            gate.Reach();
+    };
+    TestJob job(true);
+    job.Start(&doc, nullptr);
+    gate.WaitUntilReached();
+
+    job.Pause();
+    job.Pause();
+    gate.Open();  // the worker goes on to its next abort test and stops there
+    const long frozen = job.GetElapsedMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(FakeControl().rowsWritten, 3);
+    EXPECT_EQ(job.GetElapsedMs(), frozen);
+    EXPECT_TRUE(job.IsPaused());
+
+    job.Resume();  // still paused once
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(FakeControl().rowsWritten, 3);
+    EXPECT_EQ(job.GetElapsedMs(), frozen);
+    EXPECT_TRUE(job.IsPaused());
+
+    job.Resume();
+    job.Wait();
+    EXPECT_FALSE(job.IsPaused());
+    EXPECT_TRUE(job.GetResult());
+    EXPECT_EQ(FakeControl().rowsWritten, 16);
+    EXPECT_GE(job.GetElapsedMs(), frozen);
+}
+
+TEST_F(ResizeSaveTest, AbortWhilePausedEndsTheWorker)
+{
+    WriteText(output, "the older file");
+    FilterDoc doc;
+    SetUpDocument(doc, source, output, 24, 16);
+    doc.SetExistsPolicy(kExistsOverwrite);
+    Gate gate;
+    FakeControl().beforeRow = [&gate](int row, ResizeBase*) {
+        if (row == 3)
+            gate.Reach();
+    };
+    TestJob job(true);
+    job.Start(&doc, nullptr);
+    gate.WaitUntilReached();
+    job.Pause();
+    gate.Open();
+
+    job.Abort();  // returns once the worker has ended
+
+    EXPECT_FALSE(job.IsRunning());
+    EXPECT_FALSE(job.GetResult());
+    EXPECT_EQ(job.finished, 1);
+    EXPECT_LT(FakeControl().rowsWritten, 16);
+    EXPECT_TRUE(PartFiles(dir.path()).empty());
+    EXPECT_EQ(ReadAll(output), "the older file");
+}
+
+TEST_F(ResizeSaveTest, RepeatedThreadedRunsEndCleanWhetherFinishedOrAborted)
+{
+    // Run under the address sanitizer: a worker that outlives its job, or
+    // progress read from freed parameters, shows up here.
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE(run);
+        ResetFakeControl();
+        WriteText(output, "the older file");
+        FilterDoc doc;
+        SetUpDocument(doc, source, output, 48, 32);
+        doc.SetExistsPolicy(kExistsOverwrite);
+        TestJob job(true);
+        job.Start(&doc, nullptr);
+        if (run % 2 == 1) {
+            job.ReportProgress();
+            job.Abort();
+        } else {
+            job.Wait();
+        }
+        job.ReportProgress();
+        job.Shutdown();
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+        if (job.GetResult()) {
+            int width = 0, height = 0;
+            ASSERT_TRUE(ReadSize(output, width, height));
+            EXPECT_EQ(width, 48);
+        } else {
+            EXPECT_EQ(ReadAll(output), "the older file");
+        }
+    }
+}
