@@ -29,7 +29,11 @@ uint32_t RotateRight(uint32_t value, unsigned bits)
 // truncated), so stored documents keep their pixel crop.
 int RoundCropEdge(uint32_t size, float fraction)
 {
-    return static_cast<int>(static_cast<float>(size) * fraction + 0.5f);
+    const float value = static_cast<float>(size) * fraction + 0.5f;
+    // A selection that is not a number, or far outside, is clamped later.
+    if (!(value > -1e9f && value < 1e9f))
+        return value > 0 ? 1000000000 : 0;
+    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -67,7 +71,9 @@ int ImageTransform::GetQuarterTurns() const
 
 void ImageTransform::Rotate(float degrees)
 {
-    angle_ += degrees;
+    if (!std::isfinite(degrees))
+        return;
+    angle_ = std::fmod(angle_ + degrees, 360.0f);
     angle_ = static_cast<float>(GetQuarterTurns() * 90);
 }
 

@@ -72,7 +72,12 @@ uint8_t Over(uint8_t target, uint8_t source, uint32_t alpha)
 // Rounds a position to 16.16 fixed point in 64 bits: wide sources do not fit 32.
 int64_t ToFixed(float value)
 {
-    return static_cast<int64_t>(static_cast<double>(value) * 65536.0 + 0.5);
+    const double fixed = static_cast<double>(value) * 65536.0 + 0.5;
+    // Far beyond any image (or not a number): keep the arithmetic defined.
+    constexpr double kLimit = 1e15;
+    if (!(fixed > -kLimit && fixed < kLimit))
+        return fixed > 0 ? static_cast<int64_t>(kLimit) : -static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(fixed);
 }
 
 }  // namespace

@@ -145,9 +145,14 @@ std::unique_ptr<LineImage> NewLineImage(int32_t width, int32_t height, vex::Pixe
 
 // ---- Decoding
 
+ImageLoader::~ImageLoader()
+{
+    Clear();
+}
+
 void ImageLoader::Clear()
 {
-    decoder.reset();
+    CloseAndDeleteDecoder(decoder);
     image.reset();
     lineImage.reset();
     scanLine.reset();

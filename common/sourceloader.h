@@ -79,6 +79,12 @@ struct ImageLoader {
     std::unique_ptr<LineImage> lineImage;
     std::unique_ptr<LineBuffer> scanLine;
 
+    ImageLoader() = default;
+    ~ImageLoader();
+    ImageLoader(const ImageLoader&) = delete;
+    ImageLoader& operator=(const ImageLoader&) = delete;
+
+    // Closes the decoder and frees everything.
     void Clear();
 };
 

@@ -3,6 +3,7 @@
 // menu's labels, the hints the views get, and refusal while the preview
 // stops its render.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -87,6 +88,8 @@ struct SequenceCase {
     double height;
     int mode;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << '"' << c.steps << '"'; }
 
 class CommandSequenceTest : public FilterCommandsTest, public ::testing::WithParamInterface<SequenceCase> {};
 

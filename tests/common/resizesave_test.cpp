@@ -143,7 +143,7 @@ TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
 
         EXPECT_FALSE(job.GetResult());
         EXPECT_TRUE(PartFiles(dir.path()).empty());
-        EXPECT_EQ(ReadAll(doc.GetOutputFullPath().ToStdString()), "the older file");
+        EXPECT_EQ(ReadAll(std::string(doc.GetOutputFullPath().utf8_str())), "the older file");
     }
 }
 

@@ -105,7 +105,7 @@ TEST(TifEncoderTags, EveryFormatIsWrittenTagByTagAndReadsBackUnchanged)
             EXPECT_EQ(file[0], order == 'b' ? 'M' : 'I') << label;
 
             TiffReader tiff(file);
-            ASSERT_NE(tiff.get(), nullptr) << label;
+            ASSERT_NE(tiff.get(), nullptr) << label << ": " << GetLastReportMessage();
             EXPECT_EQ(tiff.U32(TIFFTAG_IMAGEWIDTH), 7u) << label;
             EXPECT_EQ(tiff.U32(TIFFTAG_IMAGELENGTH), 5u) << label;
             EXPECT_EQ(tiff.U16(TIFFTAG_BITSPERSAMPLE), c.bits) << label;
@@ -148,6 +148,7 @@ TEST(TifEncoderTags, AlphaKindBecomesExtraSamples)
         Bytes file;
         ASSERT_TRUE(codectest::EncodeRows(*codec, info, PatternRows(2, 2, vex::kPixelBGRA8), vex::kPixelBGRA8, file));
         TiffReader tiff(file);
+        ASSERT_NE(tiff.get(), nullptr) << GetLastReportMessage();
         uint16_t count = 0;
         uint16_t* values = nullptr;
         ASSERT_EQ(TIFFGetField(tiff.get(), TIFFTAG_EXTRASAMPLES, &count, &values), 1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "case_names.h"
 #include "vex/drawwindow.h"
 
 namespace
@@ -14,6 +17,11 @@ struct RegionCase {
     bool draw;
     IntRect drawn;
 };
+
+void PrintTo(const RegionCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class ChooseDrawRegionTest : public testing::TestWithParam<RegionCase>
 {
@@ -40,6 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{"area outside", 100, 100, {100, 0, 10, 10}, false, {}},
         RegionCase{"empty area", 100, 100, {}, false, {}},
         RegionCase{"empty image", 0, 100, {0, 0, 10, 10}, false, {}}),
-    [](const testing::TestParamInfo<RegionCase>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<RegionCase>& info) { return vex_test::CaseName(info.param.what); });
 
 } // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+#include <string>
+
 #include "vex/pixelformat.h"
 
 namespace
@@ -16,6 +20,24 @@ struct CodeCase {
     int bitsPerPixel;
     int model; // asked with alpha
 };
+
+// Built-in codes read "Code22" (negative ones "CodeMinus3"), Little CMS
+// words "Word0x4001A".
+std::string CodeCaseName(int code)
+{
+    if (code < 0)
+        return "CodeMinus" + std::to_string(-code);
+    if (code <= 29)
+        return "Code" + std::to_string(code);
+    char word[16];
+    std::snprintf(word, sizeof word, "Word0x%X", static_cast<unsigned>(code));
+    return word;
+}
+
+void PrintTo(const CodeCase& c, std::ostream* out)
+{
+    *out << CodeCaseName(c.code);
+}
 
 class FormatFromCode : public testing::TestWithParam<CodeCase>
 {
@@ -52,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{0x4001A, 0, 0x4001A, 29, true, 48, 4},
                     CodeCase{0xA0019, 0, 0xA0019, 29, true, 24, 8},
                     CodeCase{0x30109, 0, 0x30109, 29, true, 24, 3},
-                    CodeCase{0x40001, 0, 0x40001, 29, false, 0, 4}));
+                    CodeCase{0x40001, 0, 0x40001, 29, false, 0, 4}),
+    [](const testing::TestParamInfo<CodeCase>& info) { return CodeCaseName(info.param.code); });
 
 TEST(PixelFormat, WordOfBuiltInIdEqualsThatIdButIsNotIt)
 {
