@@ -89,7 +89,7 @@ bool gxFilterCommand::ApplyCommand(bool backward)
         break;
     }
     case kCommandResetImage:
-        m_doc->TransformCropSelection(turns, transform.IsMirrored());
+        m_doc->TransformCropSelection((4 - turns) & 3, transform.IsMirrored());
         transform.Reset();
         transform.Init(record.GetImageInfo());
         m_doc->ClearSizes();
@@ -154,7 +154,7 @@ bool gxFilterCommand::ApplyCrop(bool backward)
     const int turns = transform.GetQuarterTurns();
     const vex::SelectionRect unturned =
         vex::SelectionRect::Transform(m_selection, static_cast<int>(size.width), static_cast<int>(size.height),
-                                      turns, transform.IsMirrored());
+                                      (4 - turns) & 3, transform.IsMirrored());
     vex::FloatRect r = unturned.Rect();
     if (!unturned.IsRelative()) {
         const vex::IntRect& crop = transform.GetPixelCrop();

@@ -31,7 +31,8 @@ void ShowNoDocumentError()
 {
     const wxString text = wxString::Format(wxString::FromUTF8("Unknown error: %d"), kNoDocumentError);
     // A message box needs a GUI; tools and tests only get the log line.
-    if (wxTheApp != nullptr && wxTheApp->IsGUI())
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app != nullptr && app->IsGUI())
         wxMessageBox(text, wxString::FromUTF8("Message"), wxOK);
     else
         wxLogError(L"%s", text);

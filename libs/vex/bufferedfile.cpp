@@ -176,15 +176,7 @@ std::int64_t BufferedFile::Write(const void* source, std::int64_t count)
 
 std::int64_t BufferedFile::Seek(std::int64_t offset, int origin)
 {
-    std::int64_t base = 0;
-    if (origin == kFromPosition)
-        base = position_;
-    else if (origin == kFromEnd)
-        base = size_;
-    std::int64_t target = 0;
-    if (__builtin_add_overflow(base, offset, &target))
-        target = offset < 0 ? 0 : size_;
-    position_ = std::clamp<std::int64_t>(target, 0, size_);
+    position_ = ClampedSeekTarget(position_, size_, offset, origin);
     return position_;
 }
 

@@ -102,15 +102,7 @@ bool MemFile::Truncate()
 
 std::int64_t MemFile::Seek(std::int64_t offset, int origin)
 {
-    std::int64_t base = 0;
-    if (origin == kFromPosition)
-        base = position_;
-    else if (origin == kFromEnd)
-        base = size_;
-    // Both base and size are far below the int64 limits, so clamping the
-    // offset first keeps the sum from overflowing.
-    const std::int64_t target = base + std::clamp(offset, -kMaxSize - 1, kMaxSize + 1);
-    position_ = std::clamp<std::int64_t>(target, 0, size_);
+    position_ = ClampedSeekTarget(position_, size_, offset, origin);
     return position_;
 }
 

@@ -29,6 +29,20 @@ VexFile* VexFile::CreateBuffered(int windowSize)
     return new (std::nothrow) BufferedFile(this, mode_);
 }
 
+std::int64_t VexFile::ClampedSeekTarget(std::int64_t position, std::int64_t size, std::int64_t offset,
+                                        int origin)
+{
+    std::int64_t base = 0;
+    if (origin == kFromPosition)
+        base = position;
+    else if (origin == kFromEnd)
+        base = size;
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target))
+        target = offset < 0 ? 0 : size;
+    return std::clamp<std::int64_t>(target, 0, size);
+}
+
 std::int64_t VexFile::GetSize()
 {
     const std::int64_t saved = Tell();
@@ -106,60 +120,26 @@ std::uint32_t VexFile::ReadU32()
     return value;
 }
 
-string VexFile::ReadLine()
-{
-    const std::int64_t start = Tell();
-    const std::int64_t size = GetSize();
-    std::int64_t consumed = 0;
-    string line;
-    std::array<char, kLineChunk + 1> chunk{};
-    while (start + consumed < size) {
-        const std::int64_t want = std::min(size - (start + consumed), kLineChunk);
-        const std::int64_t got = Read(chunk.data(), want);
-        if (got <= 0)
-            break;  // the file delivers nothing more
-        const auto* end = std::find_if(chunk.data(), chunk.data() + got, IsLineEnd);
-        const auto k = static_cast<std::int64_t>(end - chunk.data());
-        if (k == got) {
-            chunk[static_cast<std::size_t>(got)] = 0;
-            line.Append(chunk.data());
-            consumed += got;
-            continue;
-        }
-        const char terminator = *end;
-        consumed += k + 1;
-        if (terminator != 0 && start + consumed < size) {
-            // CR LF and LF CR are one line end.
-            char next = 0;
-            if (k + 1 < got)
-                next = chunk[static_cast<std::size_t>(k + 1)];
-            else if (Read(&next, 1) != 1)
-                next = 0;
-            if (next == (terminator ^ 7))
-                consumed += 1;
-        }
-        chunk[static_cast<std::size_t>(k)] = 0;
-        line.Append(chunk.data());
-        break;
-    }
-    Seek(start + consumed, kFromStart);
-    return line;
-}
+namespace {
 
-string VexFile::ReadZString()
+// Reads text up to the first character for which isEnd holds, in chunks,
+// and leaves the position just past that character (or at the end of what
+// the file delivered). With pairLineEnds, CR LF and LF CR count as one end.
+string ReadTextUntil(VexFile& file, bool (*isEnd)(char), bool pairLineEnds)
 {
-    const std::int64_t start = Tell();
-    const std::int64_t size = GetSize();
+    const std::int64_t start = file.Tell();
+    const std::int64_t size = file.GetSize();
     std::int64_t consumed = 0;
     string text;
     std::array<char, kLineChunk + 1> chunk{};
     while (start + consumed < size) {
         const std::int64_t want = std::min(size - (start + consumed), kLineChunk);
-        const std::int64_t got = Read(chunk.data(), want);
+        const std::int64_t got = file.Read(chunk.data(), want);
         if (got <= 0)
-            break;
-        const auto* end = std::find(chunk.data(), chunk.data() + got, '\0');
+            break;  // the file delivers nothing more
+        const auto* end = std::find_if(chunk.data(), chunk.data() + got, isEnd);
         const auto k = static_cast<std::int64_t>(end - chunk.data());
+        const char terminator = k < got ? *end : 0;
         chunk[static_cast<std::size_t>(k)] = 0;
         text.Append(chunk.data());
         if (k == got) {
@@ -167,10 +147,36 @@ string VexFile::ReadZString()
             continue;
         }
         consumed += k + 1;
+        if (pairLineEnds && terminator != 0 && start + consumed < size) {
+            char next = 0;
+            if (k + 1 < got)
+                next = chunk[static_cast<std::size_t>(k + 1)];
+            else if (file.Read(&next, 1) != 1)
+                next = 0;
+            if (next == (terminator ^ 7))  // '\r' ^ 7 == '\n' and back
+                consumed += 1;
+        }
         break;
     }
-    Seek(start + consumed, kFromStart);
+    file.Seek(start + consumed, VexFile::kFromStart);
     return text;
+}
+
+bool IsNul(char c)
+{
+    return c == 0;
+}
+
+}  // namespace
+
+string VexFile::ReadLine()
+{
+    return ReadTextUntil(*this, IsLineEnd, true);
+}
+
+string VexFile::ReadZString()
+{
+    return ReadTextUntil(*this, IsNul, false);
 }
 
 int VexFile::ReadLines(StringArray& lines, int maxCount, int flags)

@@ -98,6 +98,11 @@ protected:
     explicit VexFile(int mode) : mode_(mode) {}
     virtual ~VexFile();
 
+    // The position a seek lands on in a file of the given size: the target
+    // clamped to 0..size, also when adding the offset would overflow.
+    static std::int64_t ClampedSeekTarget(std::int64_t position, std::int64_t size, std::int64_t offset,
+                                          int origin);
+
     int mode_;
     std::uint32_t mapCount_ = 0;
 };

@@ -329,6 +329,25 @@ bool VexImage::MapInside(int& x, int& y, DrawFlags flags) const
     return true;
 }
 
+namespace {
+
+// Where a pixel of a 1-, 2- or 4-bit row lives: its byte and its bits in
+// that byte, the first pixel in the lowest bits.
+struct SubBytePlace {
+    size_t byte;
+    unsigned shift;
+    uint32_t mask;
+};
+
+SubBytePlace PlaceOfSubBytePixel(size_t x, int bits)
+{
+    const size_t perByte = 8 / static_cast<size_t>(bits);
+    const unsigned shift = static_cast<unsigned>(bits * (x % perByte));
+    return {x / perByte, shift, ((1u << bits) - 1) << shift};
+}
+
+}  // namespace
+
 uint32_t VexImage::GetPixel(int x, int y, DrawFlags flags) const
 {
     if (!HasPixels())
@@ -341,9 +360,8 @@ uint32_t VexImage::GetPixel(int x, int y, DrawFlags flags) const
     case 1:
     case 2:
     case 4: {
-        const size_t perByte = 8 / static_cast<size_t>(bits);
-        const unsigned shift = static_cast<unsigned>(bits * (ux % perByte));
-        return (row[ux / perByte] >> shift) & ((1u << bits) - 1);
+        const SubBytePlace place = PlaceOfSubBytePixel(ux, bits);
+        return (row[place.byte] & place.mask) >> place.shift;
     }
     case 8:
         return row[ux];
@@ -377,11 +395,9 @@ void VexImage::SetPixel(int x, int y, uint32_t value, DrawFlags flags)
     case 1:
     case 2:
     case 4: {
-        const size_t perByte = 8 / static_cast<size_t>(bits);
-        const unsigned shift = static_cast<unsigned>(bits * (ux % perByte));
-        const uint32_t mask = ((1u << bits) - 1) << shift;
-        uint8_t& b = row[ux / perByte];
-        b = static_cast<uint8_t>((b & ~mask) | ((value << shift) & mask));
+        const SubBytePlace place = PlaceOfSubBytePixel(ux, bits);
+        uint8_t& b = row[place.byte];
+        b = static_cast<uint8_t>((b & ~place.mask) | ((value << place.shift) & place.mask));
         break;
     }
     case 8:

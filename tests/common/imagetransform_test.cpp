@@ -40,6 +40,18 @@ TEST(ImageTransformTest, RotationSnapsToQuarterTurns)
     }
 }
 
+TEST(ImageTransformTest, AngleStaysAQuarterTurn)
+{
+    ImageTransform transform;
+    transform.Rotate(90);
+    transform.Rotate(NAN);
+    EXPECT_EQ(transform.GetAngle(), 90.0f);
+    transform.Rotate(1e30f);
+    EXPECT_EQ(std::fmod(transform.GetAngle(), 90.0f), 0.0f);
+    EXPECT_GE(transform.GetAngle(), 0.0f);
+    EXPECT_LT(transform.GetAngle(), 360.0f);
+}
+
 TEST(ImageTransformTest, FourQuarterTurnsComeBack)
 {
     ImageTransform transform = TransformOf(300, 200);
@@ -84,7 +96,7 @@ TEST(ImageTransformTest, CropIsClampedInsideTheImage)
     EXPECT_EQ(odd.GetPixelCrop(), vex::IntRect(151, 51, 150, 50));
 
     // Whatever the selection, the crop lies inside and is at least 1 x 1.
-    const float values[] = {-1.0f, -0.01f, 0.0f, 0.001f, 0.3f, 0.5f, 0.999f, 1.0f, 1.5f};
+    const float values[] = {-1.0f, -0.01f, 0.0f, 0.001f, 0.3f, 0.5f, 0.999f, 1.0f, 1.5f, 1e30f, -1e30f, NAN};
     for (int width : {1, 2, 7, 301}) {
         ImageTransform transform = TransformOf(width, 3);
         for (float x : values) {

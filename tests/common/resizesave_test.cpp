@@ -103,6 +103,7 @@ TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
     struct Case {
         const char* what;
         std::function<void(FilterDoc&, TestJob&)> arrange;
+        const wchar_t* message = nullptr;  // the one error logged, if any
     };
     const Case cases[] = {
         {"abort during the run",
@@ -126,7 +127,8 @@ TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
              doc.SetOutputPath(wxFileName(Wx(dir.file("out.failclose"))));
              doc.SetOutputFormat(L"failclose");
              WriteText(dir.file("out.failclose"), "the older file");
-         }},
+         },
+         L"File write error"},
         {"unknown output format", [](FilterDoc& doc, TestJob&) { doc.SetOutputFormat(L"nosuchformat"); }},
     };
     for (const Case& c : cases) {
@@ -139,9 +141,16 @@ TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
         TestJob job(false);
         c.arrange(doc, job);
 
+        sourcetest::LogCapture log;
         job.Start(&doc, nullptr);
 
         EXPECT_FALSE(job.GetResult());
+        if (c.message) {
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_NE(log.errors[0].Find(c.message), wxNOT_FOUND) << log.errors[0];
+        } else {
+            EXPECT_TRUE(log.errors.empty()) << log.errors[0];
+        }
         EXPECT_TRUE(PartFiles(dir.path()).empty());
         EXPECT_EQ(ReadAll(std::string(doc.GetOutputFullPath().utf8_str())), "the older file");
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <string>
 
 #include "common/trellis/edgetemplates.h"
 #include "common/trellis/trellisengine.h"
@@ -19,6 +20,14 @@ struct GeometryCase {
     int dstWidth, dstHeight;
     int width, rows, phases;
 };
+
+// "100x100_to_300x300": the sizes say which case failed.
+std::string GeometryCaseName(const ::testing::TestParamInfo<GeometryCase>& info)
+{
+    const GeometryCase& c = info.param;
+    return std::to_string(static_cast<int>(c.srcWidth)) + "x" + std::to_string(static_cast<int>(c.srcHeight)) +
+           "_to_" + std::to_string(c.dstWidth) + "x" + std::to_string(c.dstHeight);
+}
 
 class GeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -56,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{1500, 1000, 6000, 4000, 1568, 80, 512},
         GeometryCase{3000, 100, 3000, 3200, 3064, 80, 4096},
         // Huge enlargements stop at 2^14 phases.
-        GeometryCase{10, 10, 30000, 30000, 80, 80, 16384}));
+        GeometryCase{10, 10, 30000, 30000, 80, 80, 16384}),
+    GeometryCaseName);
 
 TEST(GeometryTest, RefusesUnusableRectangles)
 {

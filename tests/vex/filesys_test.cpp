@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "private_home.h"
 #include "support/test_helpers.h"
 #include "vex/filesys.h"
 #include "vex/memfile.h"
@@ -32,13 +33,7 @@ using testing_support::TempDir;
 using vex::VexFile;
 using vex::VexFilePtr;
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using vex_test::ReadWholeFile;
 
 void WriteWholeFile(const std::string& path, const std::string& bytes)
 {
@@ -499,24 +494,13 @@ TEST(SpecialFolders, ModuleTemporaryAndUnknownKinds)
 
 TEST(SpecialFolders, DocumentsFallBackToHomeAndPreferencesAreMade)
 {
-    TempDir home;
-    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedXdgValue = savedXdg ? savedXdg : "";
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    const vex_test::PrivateHome home("config");
 
     const wxFileName documents = vex::platform::GetSpecialFolder(vex::platform::kFolderDocuments);
     EXPECT_TRUE(documents.DirExists()) << documents.GetPath().utf8_string();
     const wxFileName preferences = vex::platform::GetSpecialFolder(vex::platform::kFolderPreferences);
     EXPECT_EQ(fs::path(preferences.GetPath().utf8_string()), home.path() / "config");
     EXPECT_TRUE(fs::is_directory(home.path() / "config"));
-
-    setenv("HOME", savedHome.c_str(), 1);
-    if (savedXdg)
-        setenv("XDG_CONFIG_HOME", savedXdgValue.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

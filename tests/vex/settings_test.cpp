@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "private_home.h"
 #include "support/test_helpers.h"
 #include "vex/appidentity.h"
 #include "vex/platform/configfiles.h"
@@ -22,13 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-std::string ReadWholeFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using vex_test::ReadWholeFile;
 
 class TestIdentity : public vex::AppIdentity {
 public:
@@ -49,47 +44,18 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SaveEnv("HOME", savedHome_);
-        SaveEnv("XDG_CONFIG_HOME", savedXdg_);
-        setenv("HOME", home_.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_.path() / "xdg").c_str(), 1);
         vex::SetAppIdentity(&identity_);
         table_ = std::make_unique<vex::SettingsKeyTable>(kWizardKeys, 5, wxString(), wxString());
     }
 
-    void TearDown() override
-    {
-        vex::SetAppIdentity(nullptr);
-        RestoreEnv("HOME", savedHome_);
-        RestoreEnv("XDG_CONFIG_HOME", savedXdg_);
-    }
+    void TearDown() override { vex::SetAppIdentity(nullptr); }
 
-    fs::path VendorFolder() const { return home_.path() / "xdg" / "Dunmere"; }
+    fs::path VendorFolder() const { return home_.configFolder() / "Dunmere"; }
     fs::path ConfigFile(const std::string& name) const { return VendorFolder() / (name + " Preferences"); }
 
-    TempDir home_;
+    vex_test::PrivateHome home_;
     TestIdentity identity_;
     std::unique_ptr<vex::SettingsKeyTable> table_;
-
-private:
-    struct SavedEnv {
-        bool present = false;
-        std::string value;
-    };
-    static void SaveEnv(const char* name, SavedEnv& saved)
-    {
-        const char* value = std::getenv(name);
-        saved.present = value != nullptr;
-        saved.value = value ? value : "";
-    }
-    static void RestoreEnv(const char* name, const SavedEnv& saved)
-    {
-        if (saved.present)
-            setenv(name, saved.value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    SavedEnv savedHome_, savedXdg_;
 };
 
 TEST_F(SettingsTest, WriteIsOnDiskWhenTheCallReturns)

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "private_home.h"
 #include "support/test_helpers.h"
 #include "vex/appidentity.h"
 #include "vex/lang/langtables.h"
@@ -225,10 +226,6 @@ class StartLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Save("HOME", home_);
-        Save("XDG_CONFIG_HOME", xdg_);
-        setenv("HOME", dir_.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir_.path() / "xdg").c_str(), 1);
         vex::SetAppIdentity(&identity_);
         vex::SetLanguage(kEnglish);
     }
@@ -236,33 +233,11 @@ protected:
     {
         vex::SetLanguage(kEnglish);
         vex::SetAppIdentity(nullptr);
-        Restore("HOME", home_);
-        Restore("XDG_CONFIG_HOME", xdg_);
     }
 
 private:
-    struct Saved {
-        bool present = false;
-        std::string value;
-    };
-    static void Save(const char* name, Saved& saved)
-    {
-        const char* value = std::getenv(name);
-        saved.present = value != nullptr;
-        saved.value = value != nullptr ? value : "";
-    }
-    static void Restore(const char* name, const Saved& saved)
-    {
-        if (saved.present)
-            setenv(name, saved.value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-    testing_support::TempDir dir_;
+    vex_test::PrivateHome home_;
     TestIdentity identity_;
-    Saved home_;
-    Saved xdg_;
 };
 
 TEST_F(StartLanguageTest, TheStoredChoiceStartsTheProgramInThatLanguage)

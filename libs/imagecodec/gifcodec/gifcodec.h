@@ -22,6 +22,8 @@ public:
     bool BeginRead() override { return true; }
     bool ReadRow(int32_t y, LineBuffer& line) override;
 
+    // What was read: the decoded frames and the values recorded on the way
+    // (the transparent index and delay are kept although nothing applies them).
     const GifContext& GetContext() const { return context_; }
 
 private:

@@ -102,6 +102,9 @@ public:
 
 private:
     bool SetTags();
+    uint16_t ExtraSampleValue() const;
+    void SetExtraSamples();
+    void RestoreExtraSamples();
     void ReleaseWithoutWriting();
 
     TiffClient client_;

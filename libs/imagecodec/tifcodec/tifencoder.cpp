@@ -173,11 +173,7 @@ bool TifEncoder::SetTags()
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
 
-    if (format.HasAlpha()) {
-        const int32_t kind = info.GetAlphaKind();
-        const uint16_t extra = static_cast<uint16_t>(kind >= 0 && kind < 3 ? kind : EXTRASAMPLE_UNSPECIFIED);
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
-    }
+    SetExtraSamples();
 
     if (info.HasMetadata()) {
         dmMetadata* metadata = info.GetMetadata();
@@ -197,6 +193,34 @@ bool TifEncoder::SetTags()
         TIFFCheckpointDirectory(tif);
     }
     return true;
+}
+
+uint16_t TifEncoder::ExtraSampleValue() const
+{
+    const int32_t kind = GetInfo()->GetAlphaKind();
+    return static_cast<uint16_t>(kind >= 0 && kind < 3 ? kind : EXTRASAMPLE_UNSPECIFIED);
+}
+
+void TifEncoder::SetExtraSamples()
+{
+    if (!GetInfo()->GetFormat().HasAlpha())
+        return;
+    const uint16_t extra = ExtraSampleValue();
+    TIFFSetField(handle_, TIFFTAG_EXTRASAMPLES, 1, &extra);
+}
+
+void TifEncoder::RestoreExtraSamples()
+{
+    // Writing a directory in the other byte order swaps libtiff's own copy
+    // of the ExtraSamples values in place, and the tag cannot be set again
+    // once rows are written: put the value back before the directory written
+    // with the header is written once more.
+    if (!GetInfo() || !GetInfo()->GetFormat().HasAlpha())
+        return;
+    uint16_t count = 0;
+    uint16_t* values = nullptr;
+    if (TIFFGetField(handle_, TIFFTAG_EXTRASAMPLES, &count, &values) == 1 && count == 1 && values != nullptr)
+        values[0] = ExtraSampleValue();
 }
 
 bool TifEncoder::WriteRow(const LineBuffer& line)
@@ -233,6 +257,7 @@ bool TifEncoder::OnClose()
     // Messages while the last strips and the directory go out reach the
     // hooks only when the image is complete.
     const bool previous = SetReportHooksEnabled(IsLastRow());
+    RestoreExtraSamples();
     client_.errorCount = 0;
     // TIFFClose cannot tell whether its last writes succeeded: flush first,
     // so a full disk fails the file.
