@@ -4,7 +4,8 @@
 
 #include "vex/translate.h"
 
-namespace {
+namespace
+{
 
 // Command names are stored in English and translated only for display.
 wxString DisplayName(const wxCommand& command)
@@ -21,7 +22,7 @@ void UpdateMenuItem(wxMenu* menu, int id, const wxString& label, bool enable)
     menu->Enable(id, enable);
 }
 
-}  // namespace
+} // namespace
 
 wxString dmCommandProcessor::GetUndoLabel() const
 {

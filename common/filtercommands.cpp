@@ -4,7 +4,8 @@
 #include "common/previewstopguard.h"
 #include "common/sourceimage.h"
 
-namespace {
+namespace
+{
 
 // Tells every view of the document, and of its linked document, that the
 // source is about to change, so that a running render stops before the
@@ -27,14 +28,15 @@ bool IsAbsoluteSizeUnit(vex::MeasureUnit unit)
     return unit != vex::kUnitPercent && unit != vex::kUnitPrintPercent && unit != vex::kUnitResolutionPercent;
 }
 
-}  // namespace
+} // namespace
 
 gxFilterCommand::gxFilterCommand(const wxString& name, int code, FilterDoc* doc, wxView* view, bool canUndo)
     : wxCommand(canUndo, name), m_code(code), m_doc(doc), m_view(view)
 {
 }
 
-gxFilterCommand::gxFilterCommand(const wxString& name, int code, FilterDoc* doc, const vex::SelectionRect& selection)
+gxFilterCommand::gxFilterCommand(const wxString& name, int code, FilterDoc* doc,
+                                 const vex::SelectionRect& selection)
     : wxCommand(true, name), m_code(code), m_doc(doc), m_selection(selection), m_view(nullptr)
 {
 }
@@ -153,13 +155,14 @@ bool gxFilterCommand::ApplyCrop(bool backward)
     // file's own frame, before mirror and turns.
     const int turns = transform.GetQuarterTurns();
     const vex::SelectionRect unturned =
-        vex::SelectionRect::Transform(m_selection, static_cast<int>(size.width), static_cast<int>(size.height),
-                                      (4 - turns) & 3, transform.IsMirrored());
+        vex::SelectionRect::Transform(m_selection, static_cast<int>(size.width),
+                                      static_cast<int>(size.height), (4 - turns) & 3, transform.IsMirrored());
     vex::FloatRect r = unturned.Rect();
     if (!unturned.IsRelative()) {
         const vex::IntRect& crop = transform.GetPixelCrop();
         r = vex::FloatRect(r.x / static_cast<float>(crop.width), r.y / static_cast<float>(crop.height),
-                           r.width / static_cast<float>(crop.width), r.height / static_cast<float>(crop.height));
+                           r.width / static_cast<float>(crop.width),
+                           r.height / static_cast<float>(crop.height));
     }
     const vex::FloatRect old = m_previousCrop.Rect();
     m_doc->ApplyCrop(vex::FloatRect(old.x + old.width * r.x, old.y + old.height * r.y, old.width * r.width,
@@ -194,6 +197,10 @@ void FilterDoc::ApplyCrop(const vex::FloatRect& relative)
 
 void FilterDoc::TransformCropSelection(int quarterTurns, bool mirror)
 {
+    // Nothing marked: nothing to move (and no nonsense made of the empty
+    // rectangle).
+    if (!m_cropRect.valid)
+        return;
     const OrientedSize size = m_source.GetSize();
     m_cropRect = vex::SelectionRect::Transform(m_cropRect, static_cast<int>(size.width),
                                                static_cast<int>(size.height), quarterTurns & 3, mirror);
@@ -201,7 +208,8 @@ void FilterDoc::TransformCropSelection(int quarterTurns, bool mirror)
 
 bool FilterDoc::Crop(const vex::SelectionRect& relativeToOrientedImage)
 {
-    return GetCommandProcessor()->Submit(new gxFilterCommand(L"Crop", kCommandCrop, this, relativeToOrientedImage));
+    return GetCommandProcessor()->Submit(
+        new gxFilterCommand(L"Crop", kCommandCrop, this, relativeToOrientedImage));
 }
 
 bool FilterDoc::FlipHorizontal(wxView* view)
@@ -218,7 +226,8 @@ bool FilterDoc::FlipVertical(wxView* view)
 
 bool FilterDoc::RotateLeft(wxView* view)
 {
-    return GetCommandProcessor()->Submit(new gxFilterCommand(L"Rotate Left", kCommandRotateLeft, this, view, true));
+    return GetCommandProcessor()->Submit(
+        new gxFilterCommand(L"Rotate Left", kCommandRotateLeft, this, view, true));
 }
 
 bool FilterDoc::RotateRight(wxView* view)

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include <wx/filefn.h>
-#include <wx/log.h>
 
 #include "common/filter.h"
 #include "common/filtercommandprocessor.h"
@@ -15,13 +14,13 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(FilterDoc, wxDocument);
 
-namespace {
+namespace
+{
 
 std::filesystem::path ToFsPath(const wxString& path)
 {
     const wxScopedCharBuffer utf8 = path.utf8_str();
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.length()));
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.length()));
 }
 
 // The modification time to the millisecond: a file rewritten within the same
@@ -33,11 +32,12 @@ wxDateTime ModificationTime(const wxString& path)
     if (error)
         return wxDateTime();
     const auto systemTime = std::chrono::file_clock::to_sys(fileTime);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(systemTime.time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(systemTime.time_since_epoch()).count();
     return wxDateTime(wxLongLong(static_cast<wxLongLong_t>(ms)));
 }
 
-}  // namespace
+} // namespace
 
 FilterDoc::FilterDoc()
 {
@@ -70,9 +70,15 @@ void FilterDoc::Reset()
     m_method.reset();
 }
 
-bool FilterDoc::OnCreate(const wxString& /*path*/, long /*flags*/) { return true; }
+bool FilterDoc::OnCreate(const wxString& /*path*/, long /*flags*/)
+{
+    return true;
+}
 
-wxCommandProcessor* FilterDoc::OnCreateCommandProcessor() { return new dmCommandProcessor(-1); }
+wxCommandProcessor* FilterDoc::OnCreateCommandProcessor()
+{
+    return new dmCommandProcessor(-1);
+}
 
 dmCommandProcessor* FilterDoc::GetFilterCommandProcessor() const
 {
@@ -149,11 +155,13 @@ wxDateTime FilterDoc::GetFileTime() const
 {
     if (!HasFileSource())
         return wxDateTime();
-    wxLogNull quiet;
     return ModificationTime(GetFilename());
 }
 
-vex::PixelFormat FilterDoc::GetSourceFormat() { return GetSourceImage().GetSourceFormat(); }
+vex::PixelFormat FilterDoc::GetSourceFormat()
+{
+    return GetSourceImage().GetSourceFormat();
+}
 
 // ---- Method and output
 
@@ -170,7 +178,10 @@ void FilterDoc::SetOutputFormat(const wxString& format)
         m_outputFormat.erase(0, 1);
 }
 
-bool FilterDoc::IsFileOutput() const { return m_outputFormat != L"plugin"; }
+bool FilterDoc::IsFileOutput() const
+{
+    return m_outputFormat != L"plugin";
+}
 
 bool FilterDoc::OutputExists() const
 {

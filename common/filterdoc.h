@@ -33,8 +33,8 @@ class dmCommandProcessor;
 // What the resize job does when the output file already exists.
 enum OutputExistsPolicy : int {
     kExistsFail = 0,
-    kExistsAppendNumber = 1,  // the first free "name<n>.ext", n from 1
-    kExistsOverwrite = 2,     // any other value overwrites too
+    kExistsAppendNumber = 1, // the first free "name<n>.ext", n from 1
+    kExistsOverwrite = 2,    // any other value overwrites too
 };
 
 // The output size in whole pixels.
@@ -111,17 +111,22 @@ public:
     // value (null: not wanted) in its unit; see ReportSize.
     void ComputeSizes(double* width, vex::MeasureUnit widthUnit, double* height, vex::MeasureUnit heightUnit,
                       double* printWidth, vex::MeasureUnit printWidthUnit, double* printHeight,
-                      vex::MeasureUnit printHeightUnit, double* resolution, vex::MeasureUnit resolutionUnit) const;
+                      vex::MeasureUnit printHeightUnit, double* resolution,
+                      vex::MeasureUnit resolutionUnit) const;
     // The output size in whole pixels, each side within 1..GetMaxPixelSize.
     OutputPixelSize GetPixelSize() const;
-    void GetPrintSize(double* width, vex::MeasureUnit widthUnit, double* height, vex::MeasureUnit heightUnit) const;
+    void GetPrintSize(double* width, vex::MeasureUnit widthUnit, double* height,
+                      vex::MeasureUnit heightUnit) const;
     void GetResolution(double* resolution, vex::MeasureUnit unit) const;
     // After a quarter turn: the pairs trade values, and "height follows
     // width" becomes "width follows height" and back.
     void SwapSizeAxes();
 
     static double GetMaxPixelSize() { return kMaxPixelSize; }
-    static wxString GetUnitName(vex::MeasureUnit unit, bool longForm) { return vex::GetUnitLabel(unit, !longForm); }
+    static wxString GetUnitName(vex::MeasureUnit unit, bool longForm)
+    {
+        return vex::GetUnitLabel(unit, !longForm);
+    }
     static double ConvertLength(double value, vex::MeasureUnit from, vex::MeasureUnit to)
     {
         return vex::ConvertLength(value, from, to);
@@ -208,8 +213,8 @@ public:
 private:
     SizeSource GetSizeSource() const;
 
-    wxDocument* m_linkedDoc = nullptr;  // not owned
-    wxDateTime m_sourceTime;            // invalid: none known
+    wxDocument* m_linkedDoc = nullptr; // not owned
+    wxDateTime m_sourceTime;           // invalid: none known
     bool m_loaded = false;
     std::unique_ptr<Filter> m_method;
     vex::SelectionRect m_cropRect = vex::SelectionRect::EmptyInPixels();

@@ -13,10 +13,22 @@ gxFilterDocSelection::~gxFilterDocSelection()
     DetachAllViews(*this);
 }
 
-uint32_t gxFilterDocSelection::GetDocCount() const { return m_docs ? m_docs->Count() : 0; }
+uint32_t gxFilterDocSelection::GetDocCount() const
+{
+    return m_docs ? m_docs->Count() : 0;
+}
 
-vex::DynList<FilterDoc>* gxFilterDocSelection::GetDocs() const { return m_docs.get(); }
+vex::DynList<FilterDoc>* gxFilterDocSelection::GetDocs() const
+{
+    return m_docs.get();
+}
 
-FilterDoc* gxFilterDocSelection::GetSingleDoc() const { return GetDocCount() == 1 ? m_docs->Item(0) : nullptr; }
+FilterDoc* gxFilterDocSelection::GetSingleDoc() const
+{
+    return GetDocCount() == 1 ? m_docs->Item(0) : nullptr;
+}
 
-void gxFilterDocSelection::SetDocs(std::unique_ptr<vex::DynList<FilterDoc>> docs) { m_docs = std::move(docs); }
+void gxFilterDocSelection::SetDocs(std::unique_ptr<vex::DynList<FilterDoc>> docs)
+{
+    m_docs = std::move(docs);
+}

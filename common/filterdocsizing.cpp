@@ -8,9 +8,13 @@ using vex::MeasureUnit;
 
 wxIMPLEMENT_DYNAMIC_CLASS(ResampleJobMain, FilterDoc);
 
-namespace {
+namespace
+{
 
-bool IsSetUnit(MeasureUnit unit) { return unit >= 0 && unit < vex::kUnitNone; }
+bool IsSetUnit(MeasureUnit unit)
+{
+    return unit >= 0 && unit < vex::kUnitNone;
+}
 
 // Whole pixels of a resolved side; a value a hair above a whole number (from
 // a float conversion) does not add a pixel.
@@ -22,7 +26,7 @@ uint32_t WholePixels(double side)
     return pixels > kMaxPixelSize ? static_cast<uint32_t>(kMaxPixelSize) : static_cast<uint32_t>(pixels);
 }
 
-}  // namespace
+} // namespace
 
 void FilterDoc::SetSizeField(int field, double value, MeasureUnit unit)
 {
@@ -33,24 +37,75 @@ void FilterDoc::SetSizeField(int field, double value, MeasureUnit unit)
     m_sizes.values[field] = value;
 }
 
-void FilterDoc::SetAspectMode(int mode) { m_aspectMode = mode; }
-void FilterDoc::SetWidth(double value, MeasureUnit unit) { SetSizeField(kSizePixelWidth, value, unit); }
-void FilterDoc::SetHeight(double value, MeasureUnit unit) { SetSizeField(kSizePixelHeight, value, unit); }
-void FilterDoc::SetPrintWidth(double value, MeasureUnit unit) { SetSizeField(kSizePrintWidth, value, unit); }
-void FilterDoc::SetPrintHeight(double value, MeasureUnit unit) { SetSizeField(kSizePrintHeight, value, unit); }
+void FilterDoc::SetAspectMode(int mode)
+{
+    m_aspectMode = mode;
+}
+void FilterDoc::SetWidth(double value, MeasureUnit unit)
+{
+    SetSizeField(kSizePixelWidth, value, unit);
+}
+void FilterDoc::SetHeight(double value, MeasureUnit unit)
+{
+    SetSizeField(kSizePixelHeight, value, unit);
+}
+void FilterDoc::SetPrintWidth(double value, MeasureUnit unit)
+{
+    SetSizeField(kSizePrintWidth, value, unit);
+}
+void FilterDoc::SetPrintHeight(double value, MeasureUnit unit)
+{
+    SetSizeField(kSizePrintHeight, value, unit);
+}
 
-MeasureUnit FilterDoc::GetWidthUnit() const { return m_sizes.units[kSizePixelWidth]; }
-void FilterDoc::SetWidthUnit(MeasureUnit unit) { m_sizes.units[kSizePixelWidth] = unit; }
-bool FilterDoc::HasWidthUnit() const { return IsSetUnit(GetWidthUnit()); }
-MeasureUnit FilterDoc::GetPrintWidthUnit() const { return m_sizes.units[kSizePrintWidth]; }
-void FilterDoc::SetPrintWidthUnit(MeasureUnit unit) { m_sizes.units[kSizePrintWidth] = unit; }
-bool FilterDoc::HasPrintWidthUnit() const { return IsSetUnit(GetPrintWidthUnit()); }
-MeasureUnit FilterDoc::GetPrintHeightUnit() const { return m_sizes.units[kSizePrintHeight]; }
-void FilterDoc::SetPrintHeightUnit(MeasureUnit unit) { m_sizes.units[kSizePrintHeight] = unit; }
-bool FilterDoc::HasPrintHeightUnit() const { return IsSetUnit(GetPrintHeightUnit()); }
-MeasureUnit FilterDoc::GetHeightUnit() const { return m_sizes.units[kSizePixelHeight]; }
-void FilterDoc::SetHeightUnit(MeasureUnit unit) { m_sizes.units[kSizePixelHeight] = unit; }
-bool FilterDoc::HasHeightUnit() const { return IsSetUnit(GetHeightUnit()); }
+MeasureUnit FilterDoc::GetWidthUnit() const
+{
+    return m_sizes.units[kSizePixelWidth];
+}
+void FilterDoc::SetWidthUnit(MeasureUnit unit)
+{
+    m_sizes.units[kSizePixelWidth] = unit;
+}
+bool FilterDoc::HasWidthUnit() const
+{
+    return IsSetUnit(GetWidthUnit());
+}
+MeasureUnit FilterDoc::GetPrintWidthUnit() const
+{
+    return m_sizes.units[kSizePrintWidth];
+}
+void FilterDoc::SetPrintWidthUnit(MeasureUnit unit)
+{
+    m_sizes.units[kSizePrintWidth] = unit;
+}
+bool FilterDoc::HasPrintWidthUnit() const
+{
+    return IsSetUnit(GetPrintWidthUnit());
+}
+MeasureUnit FilterDoc::GetPrintHeightUnit() const
+{
+    return m_sizes.units[kSizePrintHeight];
+}
+void FilterDoc::SetPrintHeightUnit(MeasureUnit unit)
+{
+    m_sizes.units[kSizePrintHeight] = unit;
+}
+bool FilterDoc::HasPrintHeightUnit() const
+{
+    return IsSetUnit(GetPrintHeightUnit());
+}
+MeasureUnit FilterDoc::GetHeightUnit() const
+{
+    return m_sizes.units[kSizePixelHeight];
+}
+void FilterDoc::SetHeightUnit(MeasureUnit unit)
+{
+    m_sizes.units[kSizePixelHeight] = unit;
+}
+bool FilterDoc::HasHeightUnit() const
+{
+    return IsSetUnit(GetHeightUnit());
+}
 
 void FilterDoc::SetPixelUnit(MeasureUnit unit)
 {
@@ -64,7 +119,10 @@ void FilterDoc::SetPrintUnit(MeasureUnit unit)
     m_sizes.units[kSizePrintHeight] = unit;
 }
 
-void FilterDoc::ClearSizes() { m_sizes.Clear(); }
+void FilterDoc::ClearSizes()
+{
+    m_sizes.Clear();
+}
 
 void FilterDoc::SwapSizeAxes()
 {
@@ -83,7 +141,8 @@ SizeSource FilterDoc::GetSizeSource() const
 
 void FilterDoc::ComputeSizes(double* width, MeasureUnit widthUnit, double* height, MeasureUnit heightUnit,
                              double* printWidth, MeasureUnit printWidthUnit, double* printHeight,
-                             MeasureUnit printHeightUnit, double* resolution, MeasureUnit resolutionUnit) const
+                             MeasureUnit printHeightUnit, double* resolution,
+                             MeasureUnit resolutionUnit) const
 {
     const ResolvedSizes sizes = ResolveSizes(m_sizes, m_aspectMode, GetSizeSource());
     if (width)
@@ -107,10 +166,11 @@ OutputPixelSize FilterDoc::GetPixelSize() const
     return OutputPixelSize{WholePixels(width), WholePixels(height)};
 }
 
-void FilterDoc::GetPrintSize(double* width, MeasureUnit widthUnit, double* height, MeasureUnit heightUnit) const
+void FilterDoc::GetPrintSize(double* width, MeasureUnit widthUnit, double* height,
+                             MeasureUnit heightUnit) const
 {
-    ComputeSizes(nullptr, vex::kUnitNone, nullptr, vex::kUnitNone, width, widthUnit, height, heightUnit, nullptr,
-                 vex::kUnitNone);
+    ComputeSizes(nullptr, vex::kUnitNone, nullptr, vex::kUnitNone, width, widthUnit, height, heightUnit,
+                 nullptr, vex::kUnitNone);
 }
 
 void FilterDoc::GetResolution(double* resolution, MeasureUnit unit) const

@@ -19,6 +19,8 @@ public:
     virtual LineBuffer* GetLineBuffer(int row) = 0;
     // A destination row could not be written: the job fails and stops.
     virtual void OnRowWriteFailed() = 0;
+    // Source pixels could not be had: the job fails and stops.
+    virtual void OnRowReadFailed() = 0;
 };
 
 class ImageAccessorBase : public ImageAccessor {

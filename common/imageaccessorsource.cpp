@@ -17,5 +17,7 @@ void ImageAccessorSourceImage::ReadRowsUnclamped(int x, int y, int width, uint16
     // The whole row is fetched once: the line cache then serves the
     // neighbouring requests of the engine's window without a new fill.
     const uint8_t* row = m_source->GetPixelAddress(0, MirrorRow(y), m_width);
+    if (row == nullptr && m_job != nullptr)
+        m_job->OnRowReadFailed();  // a picture with black rows is no result
     ReadSpanClamped(x, width, row, m_width, m_displayFormat, out);
 }

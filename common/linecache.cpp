@@ -112,6 +112,13 @@ uint32_t LineCache::GetBytesPerLine() const
 
 LineCacheInfo& LineCache::FindSlot(const LineRequest& request)
 {
+    if (lines_ == 0) {
+        // Not set up: an empty entry without a line.
+        current_ = 0;
+        entries_[0].Reset();
+        entries_[0].data = nullptr;
+        return entries_[0];
+    }
     const uint32_t slot = static_cast<uint32_t>(request.y) % lines_;
     current_ = slot;
     LineCacheInfo& entry = entries_[slot];

@@ -65,6 +65,11 @@ void ResizeBase::OnRowWriteFailed()
     RequestStop();
 }
 
+void ResizeBase::OnRowReadFailed()
+{
+    RequestStop();
+}
+
 bool ResizeBase::ShouldAbort()
 {
     // Only the worker may ask its own thread; that is also where it blocks

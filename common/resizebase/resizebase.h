@@ -62,6 +62,7 @@ public:
     LineBuffer* GetLineBuffer(int row) override;
     // A row the encoder refused: the job fails and stops at its next test.
     void OnRowWriteFailed() override;
+    void OnRowReadFailed() override;
     // Asked at every abort test; a paused worker blocks here.
     virtual bool ShouldAbort();
     // The output has been closed: commit or discard it.

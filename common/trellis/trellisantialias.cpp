@@ -144,31 +144,25 @@ void TrellisEngine::BuildTemplateProbes()
 // the full test would accept. Only called where the template fits.
 bool TrellisEngine::ProbeAllows(const TemplateProbe& probe, const std::uint32_t* anchor, int c) const
 {
-    // The nearest bright and dark cells set the polarity; every further cell
-    // must keep the two groups apart. Most candidates fail within a few cells.
-    int dark = Channel(anchor[probe.dark[0]], c);
-    int bright = Channel(anchor[probe.bright[0]], c);
-    if (dark == bright)
-        return false;
-    if (dark > bright) {
-        // Inverted polarity: compare the other way round.
-        int darkLow = dark, brightHigh = bright;
+    // Whether every cell of the `low` group stays strictly below every cell
+    // of the `high` group. Most candidates fail within a few cells.
+    auto groupsApart = [anchor, c](const auto& low, const auto& high) {
+        int lowMax = Channel(anchor[low[0]], c);
+        int highMin = Channel(anchor[high[0]], c);
         for (int k = 1; k < kProbeCells; ++k) {
-            darkLow = std::min(darkLow, Channel(anchor[probe.dark[k]], c));
-            brightHigh = std::max(brightHigh, Channel(anchor[probe.bright[k]], c));
-            if (brightHigh >= darkLow)
+            lowMax = std::max(lowMax, Channel(anchor[low[k]], c));
+            highMin = std::min(highMin, Channel(anchor[high[k]], c));
+            if (lowMax >= highMin)
                 return false;
         }
         return true;
-    }
-    int darkHigh = dark, brightLow = bright;
-    for (int k = 1; k < kProbeCells; ++k) {
-        darkHigh = std::max(darkHigh, Channel(anchor[probe.dark[k]], c));
-        brightLow = std::min(brightLow, Channel(anchor[probe.bright[k]], c));
-        if (darkHigh >= brightLow)
-            return false;
-    }
-    return true;
+    };
+    // The nearest dark and bright cells set the polarity.
+    const int dark = Channel(anchor[probe.dark[0]], c);
+    const int bright = Channel(anchor[probe.bright[0]], c);
+    if (dark == bright)
+        return false;
+    return dark < bright ? groupsApart(probe.dark, probe.bright) : groupsApart(probe.bright, probe.dark);
 }
 
 int TrellisEngine::CorrelateTemplate(const EdgeTemplate& t, int c, int x, int y) const

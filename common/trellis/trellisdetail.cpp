@@ -13,9 +13,13 @@ using namespace trellis;
 
 namespace {
 
-// Each coarse pixel takes the mean of its 2 x 2 block of the finer map (whose
-// rows are twice as wide).
-void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser)
+// Walks the coarse map: each coarse pixel (x, y) covers the 2 x 2 block of
+// finer pixels (2x + dx, 2y + dy), the finer map being twice as wide.
+// channelValue(block, coarse, c) gives the new byte c of the coarse pixel
+// from the four finer pixels and the coarse pixel's current word.
+template <typename ChannelValue>
+void ForEachBlock2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser,
+                     ChannelValue channelValue)
 {
     const int finerWidth = 2 * width;
     for (int y = 0; y < height; ++y) {
@@ -23,15 +27,21 @@ void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t*
         const std::uint32_t* bottom = top + finerWidth;
         std::uint32_t* out = coarser + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
+            const std::uint32_t block[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
             std::uint32_t word = 0;
-            for (int c = 0; c < channels; ++c) {
-                int sum = Channel(top[2 * x], c) + Channel(top[2 * x + 1], c) + Channel(bottom[2 * x], c) +
-                          Channel(bottom[2 * x + 1], c);
-                word |= static_cast<std::uint32_t>(sum >> 2) << (8 * c);
-            }
+            for (int c = 0; c < channels; ++c)
+                word |= static_cast<std::uint32_t>(channelValue(block, out[x], c)) << (8 * c);
             out[x] = word;
         }
     }
+}
+
+// Each coarse pixel takes the mean of its 2 x 2 block.
+void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser)
+{
+    ForEachBlock2x2(width, height, channels, finer, coarser, [](const std::uint32_t* block, std::uint32_t, int c) {
+        return (Channel(block[0], c) + Channel(block[1], c) + Channel(block[2], c) + Channel(block[3], c)) >> 2;
+    });
 }
 
 // Replaces each coarse mean by the local detail amplitude of its block: four
@@ -39,32 +49,40 @@ void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t*
 // enough to be an edge rather than texture.
 void DetailDifference2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser)
 {
-    const int finerWidth = 2 * width;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* top = finer + static_cast<std::size_t>(2 * y) * finerWidth;
-        const std::uint32_t* bottom = top + finerWidth;
-        std::uint32_t* out = coarser + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t word = 0;
-            for (int c = 0; c < channels; ++c) {
-                int mean = Channel(out[x], c);
-                int s = std::abs(Channel(top[2 * x], c) - mean) + std::abs(Channel(top[2 * x + 1], c) - mean) +
-                        std::abs(Channel(bottom[2 * x], c) - mean) + std::abs(Channel(bottom[2 * x + 1], c) - mean);
-                int amplitude = s < 64 ? 4 * s : 0;
-                word |= static_cast<std::uint32_t>(amplitude) << (8 * c);
-            }
-            out[x] = word;
-        }
-    }
+    ForEachBlock2x2(width, height, channels, finer, coarser, [](const std::uint32_t* block, std::uint32_t coarse, int c) {
+        const int mean = Channel(coarse, c);
+        int s = 0;
+        for (int i = 0; i < 4; ++i)
+            s += std::abs(Channel(block[i], c) - mean);
+        return s < 64 ? 4 * s : 0;
+    });
 }
 
 // a * b >> 14 on 64-bit values.
 inline std::int64_t MulQ14(std::int64_t a, std::int64_t b) { return (a * b) >> kQ14Shift; }
 
+// Multipliers of the lattice hash along x and y.
+constexpr int kHashFactorX = 14629;
+constexpr int kHashFactorY = 14633;
+
+// The non-negative remainder of value by the vector count.
+inline std::int64_t HashResidue(std::int64_t value)
+{
+    std::int64_t h = value % kRandomVectorCount;
+    return h < 0 ? h + kRandomVectorCount : h;
+}
+
 inline std::int64_t LatticeHash(std::int64_t ix, std::int64_t iy)
 {
-    std::int64_t h = (14629 * ix + 14633 * iy) % kRandomVectorCount;
-    return h < 0 ? h + kRandomVectorCount : h;
+    return HashResidue(kHashFactorX * ix + kHashFactorY * iy);
+}
+
+// Residues add like the numbers they stand for: the hash of a corner is the
+// sum of its axes' residues, less the count once when it reaches it.
+inline int CombineResidues(int a, int b)
+{
+    const int sum = a + b;
+    return sum >= kRandomVectorCount ? sum - kRandomVectorCount : sum;
 }
 
 }  // namespace
@@ -106,6 +124,37 @@ int TrellisEngine::LatticeNoise(std::int64_t x, std::int64_t y) const
     return static_cast<int>(n);
 }
 
+TrellisEngine::NoiseAxis TrellisEngine::MakeNoiseAxis(std::int64_t coordinate, int hashFactor) const
+{
+    const std::int64_t cell = coordinate >> kQ14Shift;
+    NoiseAxis axis;
+    axis.hash = static_cast<int>(HashResidue(hashFactor * cell));
+    axis.hashNext = static_cast<int>(HashResidue(hashFactor * (cell + 1)));
+    axis.fraction = static_cast<int>(coordinate & (kQ14One - 1));
+    axis.fractionMinusOne = axis.fraction - kQ14One;
+    axis.curve = m_raisedSine[axis.fraction >> (kQ14Shift - m_bits)];
+    return axis;
+}
+
+// The same terms as LatticeNoise(x, y) above, with everything that depends
+// on one coordinate alone taken from the axes. Every intermediate fits 32 bits.
+int TrellisEngine::LatticeNoise(const NoiseAxis& x, const NoiseAxis& y) const
+{
+    const RandomVector& g00 = m_randomVectors[CombineResidues(x.hash, y.hash)];
+    const RandomVector& g10 = m_randomVectors[CombineResidues(x.hashNext, y.hash)];
+    const RandomVector& g01 = m_randomVectors[CombineResidues(x.hash, y.hashNext)];
+    const RandomVector& g11 = m_randomVectors[CombineResidues(x.hashNext, y.hashNext)];
+    const int fx = x.fraction, fy = y.fraction, fx1 = x.fractionMinusOne, fy1 = y.fractionMinusOne;
+    auto mul = [](int a, int b) { return (a * b) >> kQ14Shift; };
+
+    int n = 0;
+    n += mul(mul(fx, g00.u) + mul(fy, g00.v), mul(fx1, fy1));
+    n += mul(mul(fx1, g10.u) + mul(fy, g10.v), mul(-fy1, x.curve));
+    n += mul(mul(fx, g01.u) + mul(fy1, g01.v), mul(-fx1, y.curve));
+    n += mul(mul(fx1, g11.u) + mul(fy1, g11.v), mul(x.curve, y.curve));
+    return n;
+}
+
 template <int C>
 std::uint32_t TrellisEngine::SampleLevel(int k, int levelX, int levelY, const BlockWeights<kBSplineTaps>& weights) const
 {
@@ -127,20 +176,14 @@ std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64
         const BlockWeights<kBSplineTaps> weights(&m_bspline[(ux & m_phaseMask) * kBSplineTaps],
                                                  &m_bspline[(uy & m_phaseMask) * kBSplineTaps]);
         const int lx = static_cast<int>(ux >> m_bits) - 1, ly = static_cast<int>(uy >> m_bits) - 1;
-        switch (m_channels) {
-        case 1: levels[k] = SampleLevel<1>(k, lx, ly, weights); break;
-        case 2: levels[k] = SampleLevel<2>(k, lx, ly, weights); break;
-        case 3: levels[k] = SampleLevel<3>(k, lx, ly, weights); break;
-        default: levels[k] = SampleLevel<4>(k, lx, ly, weights); break;
-        }
+        levels[k] = WithChannelCount(m_channels, [&](auto channels) {
+            return SampleLevel<decltype(channels)::value>(k, lx, ly, weights);
+        });
         noise[k] = LatticeNoise(NoiseCoordinate(m_noiseRatioX, x, k), NoiseCoordinate(m_noiseRatioY, y, k));
     }
-    switch (m_channels) {
-    case 1: return FinishDetail<1>(pixel, levels, noise, sharedAmplitude);
-    case 2: return FinishDetail<2>(pixel, levels, noise, sharedAmplitude);
-    case 3: return FinishDetail<3>(pixel, levels, noise, sharedAmplitude);
-    default: return FinishDetail<4>(pixel, levels, noise, sharedAmplitude);
-    }
+    return WithChannelCount(m_channels, [&](auto channels) {
+        return FinishDetail<decltype(channels)::value>(pixel, levels, noise, sharedAmplitude);
+    });
 }
 
 template <int C>
@@ -185,7 +228,7 @@ void TrellisEngine::PlanDetailColumns()
             const std::int64_t ux = LevelPosition(x - (static_cast<std::int64_t>(m_originX) << m_bits), k);
             columns.levelX[i] = static_cast<int>(ux >> m_bits) - 1;
             phases[i] = static_cast<int>(ux & m_phaseMask);
-            columns.noiseX[i] = NoiseCoordinate(m_noiseRatioX, x, k);
+            columns.noiseX[i] = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioX, x, k), kHashFactorX);
         }
         columns.weights.Plan(phases);
     }
@@ -200,7 +243,7 @@ bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row)
     for (int k = 0; k < 3; ++k) {
         const std::int64_t uy = LevelPosition(yr, k);
         row.levelY[k] = static_cast<int>(uy >> m_bits) - 1;
-        row.noiseY[k] = NoiseCoordinate(m_noiseRatioY, y, k);
+        row.noiseY[k] = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioY, y, k), kHashFactorY);
         m_detailColumns[k].weights.Fill(m_bspline, static_cast<int>(uy & m_phaseMask));
     }
     return true;

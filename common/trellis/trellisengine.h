@@ -185,17 +185,32 @@ private:
     trellis::PhaseWeightCache<trellis::kBSplineTaps> m_smoothWeights;
     trellis::PhaseWeightCache<trellis::kLanczosTaps> m_sharpWeights;
 
+    // One axis of a lattice-noise position: the hash terms of the cell's two
+    // lattice lines (as residues, so corners combine without a division),
+    // the fraction within the cell, the fraction minus one, and the S-curve
+    // of the fraction.
+    struct NoiseAxis {
+        int hash = 0;
+        int hashNext = 0;
+        int fraction = 0;
+        int fractionMinusOne = 0;
+        int curve = 0;
+    };
+    NoiseAxis MakeNoiseAxis(std::int64_t coordinate, int hashFactor) const;
+    // LatticeNoise from precomputed axes; the same value.
+    int LatticeNoise(const NoiseAxis& x, const NoiseAxis& y) const;
+
     // Artificial detail, per pyramid level: what depends only on the column
     // (computed once per run) and only on the row (once per row).
     struct DetailColumns {
         std::vector<int> levelX;
-        std::vector<std::int64_t> noiseX;
+        std::vector<NoiseAxis> noiseX;
         trellis::PhaseWeightCache<trellis::kBSplineTaps> weights;
     };
     std::array<DetailColumns, 3> m_detailColumns;
     struct DetailRow {
         int levelY[3];
-        std::int64_t noiseY[3];
+        NoiseAxis noiseY[3];
     };
     void PlanDetailColumns();
     bool PrepareDetailRow(std::int64_t y, DetailRow& row);

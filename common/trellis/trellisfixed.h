@@ -4,6 +4,7 @@
 // from zero so the same settings give the same bytes on every machine.
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace trellis {
 
@@ -32,5 +33,18 @@ inline int ClampByte(int value) { return value < 0 ? 0 : (value > 255 ? 255 : va
 
 // Byte c of a pixel word.
 inline int Channel(std::uint32_t word, int c) { return static_cast<int>((word >> (8 * c)) & 255u); }
+
+// Calls f with the run's channel count (1..4) as a compile-time constant, so
+// the per-channel loops of the code it runs get fixed trip counts.
+template <typename F>
+decltype(auto) WithChannelCount(int channels, F&& f)
+{
+    switch (channels) {
+    case 1: return f(std::integral_constant<int, 1>{});
+    case 2: return f(std::integral_constant<int, 2>{});
+    case 3: return f(std::integral_constant<int, 3>{});
+    default: return f(std::integral_constant<int, 4>{});
+    }
+}
 
 }  // namespace trellis

@@ -9,22 +9,12 @@ using namespace trellis;
 
 void TrellisEngine::ComputeGradientMap(int mapRow)
 {
-    switch (m_channels) {
-    case 1: GradientRow<1>(mapRow); break;
-    case 2: GradientRow<2>(mapRow); break;
-    case 3: GradientRow<3>(mapRow); break;
-    default: GradientRow<4>(mapRow); break;
-    }
+    WithChannelCount(m_channels, [&](auto channels) { GradientRow<decltype(channels)::value>(mapRow); });
 }
 
 void TrellisEngine::ComputeEnvelopes(int mapRow)
 {
-    switch (m_channels) {
-    case 1: EnvelopeRow<1>(mapRow); break;
-    case 2: EnvelopeRow<2>(mapRow); break;
-    case 3: EnvelopeRow<3>(mapRow); break;
-    default: EnvelopeRow<4>(mapRow); break;
-    }
+    WithChannelCount(m_channels, [&](auto channels) { EnvelopeRow<decltype(channels)::value>(mapRow); });
 }
 
 // Edge strength per channel: the larger of a weighted sum of first

@@ -23,6 +23,14 @@ void MemFree(void* block)
     std::free(block);
 }
 
+bool RoundUpTo256(std::uint32_t n, std::uint32_t& capacity)
+{
+    if (n > 0xFFFFFF00u)
+        return false;
+    capacity = (n + 255u) & ~255u;
+    return true;
+}
+
 AllocationFailureScope::AllocationFailureScope(int allowed) : previous_(t_allocationsLeft)
 {
     t_allocationsLeft = allowed < 0 ? 0 : allowed;

@@ -21,10 +21,9 @@ bool PtrList::Reserve(std::uint32_t n)
 {
     if (capacity_ >= n)
         return true;
-    // Round up to a multiple of 256 without wrapping past 2^32.
-    if (n > 0xFFFFFF00u)
+    std::uint32_t newCapacity = 0;
+    if (!RoundUpTo256(n, newCapacity))
         return false;
-    const std::uint32_t newCapacity = (n + 255u) & ~255u;
     void** newItems = static_cast<void**>(MemAlloc(std::size_t{newCapacity} * sizeof(void*)));
     if (!newItems)
         return false;

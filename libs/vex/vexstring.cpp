@@ -921,9 +921,9 @@ bool StringArray::Reserve(std::uint32_t n)
 {
     if (capacity_ >= n)
         return true;
-    if (n > 0xFFFFFF00u)
+    std::uint32_t newCapacity = 0;
+    if (!RoundUpTo256(n, newCapacity))
         return false;
-    const std::uint32_t newCapacity = (n + 255u) & ~255u;
     auto* block = static_cast<string*>(MemAlloc(std::size_t{newCapacity} * sizeof(string)));
     if (!block)
         return false;
@@ -979,6 +979,8 @@ int StringArray::AddUnique(const char* text, bool exact)
 
 void StringArray::RemoveAt(std::uint32_t index)
 {
+    if (index >= count_)
+        return;  // nothing there: above all, do not destroy the last entry
     for (std::uint32_t i = index; i + 1 < count_; ++i)
         items_[i] = std::move(items_[i + 1]);
     items_[--count_].~string();

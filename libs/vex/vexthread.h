@@ -12,10 +12,11 @@
 // made with new (also through std::unique_ptr) need nothing for that: a
 // delete joins before any destructor runs. A worker that is destroyed any
 // other way (a member or a local) calls Join() from its own destructor.
+// Start() returns only once the new thread is under way, which keeps the
+// time in which such a worker could be torn down before its Entry() is
+// called as short as it can be; joining in the destructor closes it.
 // Derive from VexThread as the first base class: g++ takes the delete of a
 // worker at an offset for a bad free and, with -Werror, refuses to build it.
-// Start() returns only once the new thread has begun, so Entry() always runs
-// for a worker that started.
 //
 // A VexThreadLock costs nothing until the first thread starts: before that
 // there is only one thread, so locking does nothing. The first Start()
@@ -68,8 +69,8 @@ public:
 
     // Deleting a worker joins it first, while its Entry() and members are
     // still the subclass's, then destroys and frees it. The allocation
-    // functions are the global ones, declared here so that new and delete of
-    // workers visibly belong together.
+    // functions are the global ones, declared here because the compiler
+    // wants to see the new and delete of workers belong together.
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, std::align_val_t alignment);
     // Free the memory of a worker whose constructor threw (nothing to join).

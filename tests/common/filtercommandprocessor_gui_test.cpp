@@ -4,7 +4,8 @@
 
 #include "common/filtercommandprocessor.h"
 
-namespace {
+namespace
+{
 
 class NamedCommand : public wxCommand {
 public:
@@ -54,4 +55,4 @@ TEST(CommandProcessorMenu, MenuWithoutTheItemsIsLeftAlone)
     processor.SetEditMenu(nullptr);
 }
 
-}  // namespace
+} // namespace

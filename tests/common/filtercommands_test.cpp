@@ -21,9 +21,13 @@
 using namespace vex;
 using sourcetest::SourceTest;
 
-namespace {
+namespace
+{
 
-wxString Wx(const std::string& utf8) { return wxString::FromUTF8(utf8.c_str()); }
+wxString Wx(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8.c_str());
+}
 
 struct Received {
     wxView* sender;
@@ -37,7 +41,8 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint) override
     {
         const auto* update = wxDynamicCast(hint, gxUpdateViewHint);
-        received.push_back({sender, update ? update->GetFlags() : -1, update ? update->GetObject() : nullptr});
+        received.push_back(
+            {sender, update ? update->GetFlags() : -1, update ? update->GetObject() : nullptr});
     }
     std::vector<Received> received;
 };
@@ -64,7 +69,8 @@ protected:
         height = record.GetSize().height;
         std::vector<uint32_t> picture;
         for (uint32_t y = 0; y < height; ++y) {
-            const uint8_t* row = record.GetPixelAddress(0, static_cast<int32_t>(y), static_cast<int32_t>(width));
+            const uint8_t* row =
+                record.GetPixelAddress(0, static_cast<int32_t>(y), static_cast<int32_t>(width));
             EXPECT_NE(row, nullptr);
             if (!row)
                 return picture;
@@ -81,17 +87,24 @@ protected:
 // ---- Sequences of commands
 
 struct SequenceCase {
-    const char* steps;  // R right, L left, H flip horizontal, V flip vertical, u undo, r redo
+    // R right, L left, H flip horizontal, V flip vertical, C crop to the
+    // left half of the picture as shown, u undo, r redo
+    const char* steps;
     bool mirror;
     float angle;
-    double width;  // pixel width field (-1 unset)
+    IntRect crop; // in the file's pixels
+    double width; // pixel width field (-1 unset)
     double height;
     int mode;
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << '"' << c.steps << '"'; }
+void PrintTo(const SequenceCase& c, std::ostream* os)
+{
+    *os << '"' << c.steps << '"';
+}
 
-class CommandSequenceTest : public FilterCommandsTest, public ::testing::WithParamInterface<SequenceCase> {};
+class CommandSequenceTest : public FilterCommandsTest, public ::testing::WithParamInterface<SequenceCase> {
+};
 
 TEST_P(CommandSequenceTest, LeavesOrientationSizesAndModeAsExpected)
 {
@@ -101,16 +114,32 @@ TEST_P(CommandSequenceTest, LeavesOrientationSizesAndModeAsExpected)
     doc.SetAspectMode(kAspectHeightFollowsWidth);
     for (const char* step = c.steps; *step; ++step) {
         switch (*step) {
-        case 'R': ASSERT_TRUE(doc.RotateRight(nullptr)); break;
-        case 'L': ASSERT_TRUE(doc.RotateLeft(nullptr)); break;
-        case 'H': ASSERT_TRUE(doc.FlipHorizontal(nullptr)); break;
-        case 'V': ASSERT_TRUE(doc.FlipVertical(nullptr)); break;
-        case 'u': ASSERT_TRUE(Processor().Undo()); break;
-        case 'r': ASSERT_TRUE(Processor().Redo()); break;
+        case 'R':
+            ASSERT_TRUE(doc.RotateRight(nullptr));
+            break;
+        case 'L':
+            ASSERT_TRUE(doc.RotateLeft(nullptr));
+            break;
+        case 'H':
+            ASSERT_TRUE(doc.FlipHorizontal(nullptr));
+            break;
+        case 'V':
+            ASSERT_TRUE(doc.FlipVertical(nullptr));
+            break;
+        case 'C':
+            ASSERT_TRUE(doc.Crop(SelectionRect::FromRelative(FloatRect(0, 0, 0.5f, 1))));
+            break;
+        case 'u':
+            ASSERT_TRUE(Processor().Undo());
+            break;
+        case 'r':
+            ASSERT_TRUE(Processor().Redo());
+            break;
         }
     }
     EXPECT_EQ(Transform().IsMirrored(), c.mirror);
     EXPECT_EQ(Transform().GetAngle(), c.angle);
+    EXPECT_EQ(Transform().GetPixelCrop(), c.crop);
     EXPECT_EQ(doc.GetSizeFields().values[kSizePixelWidth], c.width);
     EXPECT_EQ(doc.GetSizeFields().values[kSizePixelHeight], c.height);
     EXPECT_EQ(doc.GetAspectMode(), c.mode);
@@ -118,32 +147,41 @@ TEST_P(CommandSequenceTest, LeavesOrientationSizesAndModeAsExpected)
 }
 
 const SequenceCase kSequences[] = {
-    {"", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"V", true, 180, 2000, -1, kAspectHeightFollowsWidth},
-    {"VV", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"Vu", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"H", true, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"HH", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"R", false, 90, -1, 2000, kAspectWidthFollowsHeight},
-    {"RH", true, 270, -1, 2000, kAspectWidthFollowsHeight},
-    {"RHu", false, 90, -1, 2000, kAspectWidthFollowsHeight},
-    {"RV", true, 90, -1, 2000, kAspectWidthFollowsHeight},
-    {"L", false, 270, -1, 2000, kAspectWidthFollowsHeight},
-    {"LR", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"Lu", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"Lur", false, 270, -1, 2000, kAspectWidthFollowsHeight},
-    {"RRRR", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"RRuu", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"RRuurr", false, 180, 2000, -1, kAspectHeightFollowsWidth},
-    {"HLuu", false, 0, 2000, -1, kAspectHeightFollowsWidth},
-    {"HLuuL", false, 270, -1, 2000, kAspectWidthFollowsHeight},  // the undone flip is dropped
+    {"", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"V", true, 180, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"VV", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"Vu", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"H", true, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"HH", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"R", false, 90, IntRect(0, 0, 40, 20), -1, 2000, kAspectWidthFollowsHeight},
+    {"RH", true, 270, IntRect(0, 0, 40, 20), -1, 2000, kAspectWidthFollowsHeight},
+    {"RHu", false, 90, IntRect(0, 0, 40, 20), -1, 2000, kAspectWidthFollowsHeight},
+    {"RV", true, 90, IntRect(0, 0, 40, 20), -1, 2000, kAspectWidthFollowsHeight},
+    {"L", false, 270, IntRect(0, 0, 40, 20), -1, 2000, kAspectWidthFollowsHeight},
+    {"LR", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"Lu", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"Lur", false, 270, IntRect(0, 0, 40, 20), -1, 2000, kAspectWidthFollowsHeight},
+    {"RRRR", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"RRuu", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"RRuurr", false, 180, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"HLuu", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"HLuuL", false, 270, IntRect(0, 0, 40, 20), -1, 2000,
+     kAspectWidthFollowsHeight}, // the undone flip is dropped
+    {"C", false, 0, IntRect(0, 0, 20, 20), 1000, -1, kAspectHeightFollowsWidth},
+    {"CC", false, 0, IntRect(0, 0, 10, 20), 500, -1, kAspectHeightFollowsWidth},
+    {"CCu", false, 0, IntRect(0, 0, 20, 20), 1000, -1, kAspectHeightFollowsWidth},
+    {"CCuu", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
+    {"HC", true, 0, IntRect(20, 0, 20, 20), 1000, -1,
+     kAspectHeightFollowsWidth}, // the right half of the file
+    {"RC", false, 90, IntRect(0, 10, 40, 10), -1, 2000, kAspectWidthFollowsHeight}, // the bottom half
+    {"RCu", false, 90, IntRect(0, 0, 40, 20), -1, 2000, kAspectWidthFollowsHeight},
+    {"CR", false, 90, IntRect(0, 0, 20, 20), -1, 1000, kAspectWidthFollowsHeight},
 };
 
-INSTANTIATE_TEST_SUITE_P(Steps, CommandSequenceTest, ::testing::ValuesIn(kSequences),
-                         [](const auto& info) {
-                             const std::string steps = info.param.steps;
-                             return steps.empty() ? std::string("None") : steps;
-                         });
+INSTANTIATE_TEST_SUITE_P(Steps, CommandSequenceTest, ::testing::ValuesIn(kSequences), [](const auto& info) {
+    const std::string steps = info.param.steps;
+    return steps.empty() ? std::string("None") : steps;
+});
 
 TEST_F(FilterCommandsTest, NewCommandDropsWhatWasUndone)
 {
@@ -238,17 +276,23 @@ TEST_F(FilterCommandsTest, CropKeepsTheOutputScale)
     struct Case {
         const char* name;
         std::vector<std::tuple<int, double, MeasureUnit>> fields;
-        double widthField;       // the pixel-width field after the crop (-1: unset)
-        double resolutionField;  // the resolution field, never rescaled
+        double widthField;      // the pixel-width field after the crop (-1: unset)
+        double resolutionField; // the resolution field, never rescaled
     };
     const Case cases[] = {
         {"nothing set", {}, -1, -1},
         {"pixel width", {{kSizePixelWidth, 200, kUnitPixels}}, 100, -1},
         {"percent width", {{kSizePixelWidth, 200, kUnitPercent}}, 200, -1},
         {"resolution alone", {{kSizeResolutionX, 192, kUnitDpi}}, -1, 192},
-        {"print width and resolution", {{kSizePrintWidth, 2, kUnitInch}, {kSizeResolutionX, 300, kUnitDpi}}, -1, 300},
+        {"print width and resolution",
+         {{kSizePrintWidth, 2, kUnitInch}, {kSizeResolutionX, 300, kUnitDpi}},
+         -1,
+         300},
         {"print width alone", {{kSizePrintWidth, 50.8, kUnitMm}}, -1, -1},
-        {"pixel and print width", {{kSizePixelWidth, 300, kUnitPixels}, {kSizePrintWidth, 3, kUnitInch}}, 150, -1},
+        {"pixel and print width",
+         {{kSizePixelWidth, 300, kUnitPixels}, {kSizePrintWidth, 3, kUnitInch}},
+         150,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +350,8 @@ TEST_F(FilterCommandsTest, CropClearsTheMarkedRegionAndFlipsMoveIt)
     EXPECT_EQ(doc.GetCropRect().Rect(), FloatRect(6, 12, 4, 3));
     ASSERT_TRUE(doc.Crop(SelectionRect::FromPixels(FloatRect(0, 0, 6, 6))));
     EXPECT_EQ(doc.GetCropRect(), SelectionRect::EmptyInPixels());
+    ASSERT_TRUE(doc.FlipVertical(nullptr));
+    EXPECT_EQ(doc.GetCropRect(), SelectionRect::EmptyInPixels()) << "nothing marked: nothing to move";
 }
 
 // ---- Reset and reload
@@ -345,7 +391,8 @@ TEST_F(FilterCommandsTest, ReloadReadsTheFileAgainAndCannotBeUndone)
     sourcetest::WriteBmp24(path, 20, 10, sourcetest::UniqueColour);
 
     view.received.clear();
-    ASSERT_TRUE(Processor().Submit(new gxFilterCommand(wxString(), kCommandReloadImage, &doc, nullptr, false)));
+    ASSERT_TRUE(
+        Processor().Submit(new gxFilterCommand(wxString(), kCommandReloadImage, &doc, nullptr, false)));
     EXPECT_EQ(doc.GetSourceImage().GetSize(), (OrientedSize{20, 10}));
     EXPECT_EQ(Transform().GetAngle(), 0.0f);
     EXPECT_EQ(doc.GetSizeFields(), SizeFields());
@@ -417,7 +464,8 @@ TEST_F(FilterCommandsTest, ViewsAreStoppedFirstThenToldWhatChanged)
     for (RecordingView* view : {&own, &other, &linkedView})
         view->received.clear();
     ASSERT_TRUE(doc.FlipVertical(nullptr));
-    EXPECT_EQ(linkedView.received.back().flags, kHintCommandApplied | kHintSourceChanged | kHintOutputSizeChanged);
+    EXPECT_EQ(linkedView.received.back().flags,
+              kHintCommandApplied | kHintSourceChanged | kHintOutputSizeChanged);
     EXPECT_EQ(other.received.back().flags, kHintCommandApplied | kHintSourceChanged | kHintOutputSizeChanged);
     AttachViewToDocument(&own, nullptr);
     AttachViewToDocument(&other, nullptr);
@@ -451,7 +499,8 @@ TEST(CommandLabels, NameTheCommandToUndoAndToRedo)
     EXPECT_EQ(processor.GetRedoLabel(), L"Redo Unnamed command" + redoKey);
     ASSERT_TRUE(processor.Undo());
     EXPECT_EQ(processor.GetUndoLabel(), L"Undo" + undoKey);
-    EXPECT_EQ(processor.GetRedoLabel(), L"Redo Rotate Left" + redoKey) << "nothing done: the first command is next";
+    EXPECT_EQ(processor.GetRedoLabel(), L"Redo Rotate Left" + redoKey)
+        << "nothing done: the first command is next";
 
     ASSERT_TRUE(processor.Submit(new NamedCommand(L"Reset Image", false)));
     EXPECT_EQ(processor.GetUndoLabel(), L"Can't Undo Reset Image" + undoKey);
@@ -465,4 +514,4 @@ TEST(CommandLabels, ProcessorKeepsEveryCommand)
     EXPECT_EQ(processor.GetCommands().GetCount(), 300u);
 }
 
-}  // namespace
+} // namespace

@@ -24,11 +24,15 @@ using namespace vex;
 using sourcetest::LogCapture;
 using sourcetest::SourceTest;
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
-wxString Wx(const std::string& utf8) { return wxString::FromUTF8(utf8.c_str()); }
+wxString Wx(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8.c_str());
+}
 
 // A view that remembers the hints it was sent.
 class RecordingView : public wxView {
@@ -135,7 +139,7 @@ TEST(FilterDocSizes, WizardDocumentGivesThePartnerTheSameUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResampleJobMain doc;
-        FilterDoc& base = doc;  // through the base, as the pages call it
+        FilterDoc& base = doc; // through the base, as the pages call it
         c.set(base, kUnitCm);
         EXPECT_EQ(c.partnerUnit(doc), kUnitCm);
         c.set(base, kUnitNone);
@@ -287,16 +291,20 @@ TEST_F(PreviewKeyTest, ChangesWithEveryInput)
         {"target size", [](FilterDoc&, FloatRect&, IntRect& t) { t.width = 81; }},
         {"target place", [](FilterDoc&, FloatRect&, IntRect& t) { t.y = 1; }},
         {"source region", [](FilterDoc&, FloatRect& s, IntRect&) { s.x = 0.5f; }},
-        {"quarter turn", [](FilterDoc& d, FloatRect&, IntRect&) { d.GetSourceImage().GetTransform().Rotate(90); }},
-        {"mirror", [](FilterDoc& d, FloatRect&, IntRect&) { d.GetSourceImage().GetTransform().SetMirrored(true); }},
+        {"quarter turn",
+         [](FilterDoc& d, FloatRect&, IntRect&) { d.GetSourceImage().GetTransform().Rotate(90); }},
+        {"mirror",
+         [](FilterDoc& d, FloatRect&, IntRect&) { d.GetSourceImage().GetTransform().SetMirrored(true); }},
         {"crop", [](FilterDoc& d, FloatRect&, IntRect&) { d.ApplyCrop(FloatRect(0, 0, 0.5f, 1)); }},
         {"file time",
          [&](FilterDoc& d, FloatRect&, IntRect&) {
              fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
              EXPECT_TRUE(d.OpenImage(Wx(path), wxString()));
          }},
-        {"setting value", [](FilterDoc& d, FloatRect&, IntRect&) { d.GetMethod()->SetValue(0, d.GetMethod()->GetValue(0) + 1); }},
-        {"setting switched off", [](FilterDoc& d, FloatRect&, IntRect&) { d.GetMethod()->SetFlag(1, !d.GetMethod()->IsSet(1)); }},
+        {"setting value", [](FilterDoc& d, FloatRect&,
+                             IntRect&) { d.GetMethod()->SetValue(0, d.GetMethod()->GetValue(0) + 1); }},
+        {"setting switched off",
+         [](FilterDoc& d, FloatRect&, IntRect&) { d.GetMethod()->SetFlag(1, !d.GetMethod()->IsSet(1)); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
@@ -328,7 +336,7 @@ TEST_F(PreviewKeyTest, MethodIsCopiedWithItsValues)
     EXPECT_EQ(doc.GetMethod()->GetValue(0), 0.75f);
     method->SetValue(0, 0.25f);
     EXPECT_EQ(doc.GetMethod()->GetValue(0), 0.75f);
-    doc.SetMethod(*method);  // replaces (and frees) the first copy
+    doc.SetMethod(*method); // replaces (and frees) the first copy
     EXPECT_EQ(doc.GetMethod()->GetValue(0), 0.25f);
 }
 
@@ -458,7 +466,7 @@ TEST(FilterDocSelection, HoldsDocumentsWithoutOwningThem)
     list = std::make_unique<DynList<FilterDoc>>();
     list->Add(&a);
     list->Add(&b);
-    selection.SetDocs(std::move(list));  // the old list goes, the documents stay
+    selection.SetDocs(std::move(list)); // the old list goes, the documents stay
     EXPECT_EQ(selection.GetDocCount(), 2u);
     EXPECT_EQ(selection.GetSingleDoc(), nullptr);
     EXPECT_EQ(selection.GetDocs()->Item(1), &b);
@@ -466,4 +474,4 @@ TEST(FilterDocSelection, HoldsDocumentsWithoutOwningThem)
     // deleted them, ASan would report it.
 }
 
-}  // namespace
+} // namespace

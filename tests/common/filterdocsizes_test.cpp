@@ -11,7 +11,8 @@
 
 using namespace vex;
 
-namespace {
+namespace
+{
 
 // The source most cases use: 1000 x 500 pixels at 72 dpi.
 constexpr SizeSource kSource{1000.0, 500.0, 72.0};
@@ -39,7 +40,8 @@ struct ResolveCase {
     double width, height, dpi;
 };
 
-class ResolveSizesTest : public ::testing::TestWithParam<ResolveCase> {};
+class ResolveSizesTest : public ::testing::TestWithParam<ResolveCase> {
+};
 
 TEST_P(ResolveSizesTest, GivesPixelsAndResolution)
 {
@@ -126,7 +128,8 @@ TEST(ResolveSizes, ZeroPrintSizeOrResolutionStaysFinite)
         {"print height 0 with pixel height",
          Fields({{kSizePixelHeight, 500, kUnitPixels}, {kSizePrintHeight, 0, kUnitCm}})},
         {"resolution 0", Fields({{kSizeResolutionX, 0, kUnitDpi}})},
-        {"pixel width 0 with print width", Fields({{kSizePixelWidth, 0, kUnitPixels}, {kSizePrintWidth, 2, kUnitInch}})},
+        {"pixel width 0 with print width",
+         Fields({{kSizePixelWidth, 0, kUnitPixels}, {kSizePrintWidth, 2, kUnitInch}})},
     };
     for (const auto& [name, fields] : cases) {
         SCOPED_TRACE(name);
@@ -141,8 +144,9 @@ TEST(ResolveSizes, ZeroPrintSizeOrResolutionStaysFinite)
         EXPECT_GE(r.pixelWidth, 1.0);
         EXPECT_LE(r.pixelWidth, kMaxPixelSize);
     }
-    const ResolvedSizes r = ResolveSizes(Fields({{kSizePixelWidth, 1000, kUnitPixels}, {kSizePrintWidth, 0, kUnitInch}}),
-                                         kAspectFree, kSource);
+    const ResolvedSizes r =
+        ResolveSizes(Fields({{kSizePixelWidth, 1000, kUnitPixels}, {kSizePrintWidth, 0, kUnitInch}}),
+                     kAspectFree, kSource);
     EXPECT_DOUBLE_EQ(r.dpi, 1000 / kMinSizeValue);
     EXPECT_DOUBLE_EQ(r.pixelWidth, 1000);
 }
@@ -176,8 +180,8 @@ TEST(ReportSize, ConvertsIntoEveryUnitOfTheFieldsGroup)
     const Reading readings[] = {
         {kSizePixelWidth, kUnitPixels, 2000},
         {kSizePixelWidth, kUnitPercent, 200},
-        {kSizePixelWidth, kUnitNone, 2000},  // the group's default
-        {kSizePixelWidth, kUnitInch, 0},     // another group
+        {kSizePixelWidth, kUnitNone, 2000}, // the group's default
+        {kSizePixelWidth, kUnitInch, 0},    // another group
         {kSizePixelHeight, kUnitPixels, 1000},
         {kSizePixelHeight, kUnitPercent, 200},
         {kSizePrintWidth, kUnitInch, inchesW},
@@ -194,7 +198,7 @@ TEST(ReportSize, ConvertsIntoEveryUnitOfTheFieldsGroup)
         {kSizeResolutionX, kUnitDpi, 72},
         {kSizeResolutionX, kUnitDpcm, 72 / 2.54},
         {kSizeResolutionX, kUnitResolutionPercent, 100},
-        {kSizeResolutionX, kUnitMm, 72},  // outside the group: dpi
+        {kSizeResolutionX, kUnitMm, 72}, // outside the group: dpi
         {kSizeResolutionX, kUnitNone, 72},
         {kSizeResolutionY, kUnitDpi, 72},
     };
@@ -234,12 +238,12 @@ TEST(SizeFields, SwapAxesMovesUnitsOnlyWithSetValues)
     SizeFields fields;
     fields.values[kSizePixelWidth] = 2000;
     fields.units[kSizePixelWidth] = kUnitPixels;
-    fields.units[kSizePixelHeight] = kUnitPercent;  // unset, but with a unit
+    fields.units[kSizePixelHeight] = kUnitPercent; // unset, but with a unit
     fields.values[kSizePrintWidth] = 10;
     fields.units[kSizePrintWidth] = kUnitInch;
     fields.values[kSizePrintHeight] = 20;
     fields.units[kSizePrintHeight] = kUnitCm;
-    fields.units[kSizeResolutionX] = kUnitDpi;  // both unset
+    fields.units[kSizeResolutionX] = kUnitDpi; // both unset
     fields.units[kSizeResolutionY] = kUnitDpcm;
 
     fields.SwapAxes();
@@ -268,10 +272,10 @@ TEST(SizeConversions, ValueToPixelsInEveryUnit)
 {
     // Pixel base 1000, print base 10 inches, 100 dpi.
     const std::pair<MeasureUnit, std::pair<double, double>> cases[] = {
-        {kUnitPixels, {500, 500}},       {kUnitPixels, {-1.5, 10000}},    {kUnitPixels, {-0.5, -0.5}},
-        {kUnitPercent, {50, 500}},       {kUnitMm, {25.4, 100}},          {kUnitCm, {2.54, 100}},
-        {kUnitInch, {2, 200}},           {kUnitPica, {6, 100}},           {kUnitPoint, {72, 100}},
-        {kUnitPrintPercent, {50, 5000}}, {kUnitDpi, {7, 7}},              {kUnitNone, {7, 7}},
+        {kUnitPixels, {500, 500}},       {kUnitPixels, {-1.5, 10000}}, {kUnitPixels, {-0.5, -0.5}},
+        {kUnitPercent, {50, 500}},       {kUnitMm, {25.4, 100}},       {kUnitCm, {2.54, 100}},
+        {kUnitInch, {2, 200}},           {kUnitPica, {6, 100}},        {kUnitPoint, {72, 100}},
+        {kUnitPrintPercent, {50, 5000}}, {kUnitDpi, {7, 7}},           {kUnitNone, {7, 7}},
     };
     for (const auto& [unit, io] : cases) {
         SCOPED_TRACE(testing::Message() << "unit " << unit << " value " << io.first);
@@ -279,4 +283,4 @@ TEST(SizeConversions, ValueToPixelsInEveryUnit)
     }
 }
 
-}  // namespace
+} // namespace

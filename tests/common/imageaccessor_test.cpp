@@ -61,6 +61,7 @@ public:
     explicit FakeOwner(int width, vex::PixelFormat format) : line(width, format) {}
     LineBuffer* GetLineBuffer(int) override { return &line; }
     void OnRowWriteFailed() override { ++failures; }
+    void OnRowReadFailed() override { ADD_FAILURE() << "no source here"; }
 
     LineBuffer line;
     int failures = 0;

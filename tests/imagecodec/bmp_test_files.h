@@ -53,69 +53,49 @@ inline Bytes GreyRampPalette()
     return p;
 }
 
+// A bitmap of this size, depth and pixel data; every other field at its default.
+inline BmpFields BmpImage(int32_t width, int32_t height, uint16_t bits, Bytes pixels)
+{
+    BmpFields s;
+    s.width = width;
+    s.height = height;
+    s.bits = bits;
+    s.pixels = std::move(pixels);
+    return s;
+}
+
 // Small valid files of many layouts, the seeds of the robustness test.
 inline std::vector<Bytes> BmpRobustnessFixtures()
 {
     std::vector<Bytes> files;
-    BmpFields s;
-    s.width = 3;
-    s.height = 2;
-    s.pixels = Bytes(24, 0x5A);
-    files.push_back(BuildBmp(s));  // 24 bits
+    files.push_back(BuildBmp(BmpImage(3, 2, 24, Bytes(24, 0x5A))));
+    files.push_back(BuildBmp(BmpImage(3, -2, 24, Bytes(24, 0x5A))));  // top-down
 
-    s.height = -2;
-    files.push_back(BuildBmp(s));  // top-down
-
-    BmpFields one;
-    one.width = 9;
-    one.height = 2;
-    one.bits = 1;
+    BmpFields one = BmpImage(9, 2, 1, {0xA5, 0x80, 0, 0, 0x5A, 0x00, 0, 0});
     one.palette = {0, 0, 0, 0, 255, 255, 255, 0};
-    one.pixels = {0xA5, 0x80, 0, 0, 0x5A, 0x00, 0, 0};
     files.push_back(BuildBmp(one));
 
-    BmpFields four;
-    four.width = 3;
-    four.height = 2;
-    four.bits = 4;
+    BmpFields four = BmpImage(3, 2, 4, {0x12, 0x30, 0, 0, 0x21, 0x00, 0, 0});
     four.colorsUsed = 3;
     four.palette = Bytes(12, 0x33);
-    four.pixels = {0x12, 0x30, 0, 0, 0x21, 0x00, 0, 0};
     files.push_back(BuildBmp(four));
 
-    BmpFields rle;
-    rle.width = 4;
-    rle.height = 3;
-    rle.bits = 8;
+    BmpFields rle = BmpImage(4, 3, 8, {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 0, 2, 1, 1, 7, 0, 1});
     rle.compression = 1;
     rle.palette = GreyRampPalette();
-    rle.pixels = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 0, 2, 1, 1, 7, 0, 1};
     files.push_back(BuildBmp(rle));
 
-    BmpFields core;
+    BmpFields core = BmpImage(2, 2, 8, {0, 1, 0, 0, 2, 3, 0, 0});
     core.headerSize = 12;
-    core.width = 2;
-    core.height = 2;
-    core.bits = 8;
     core.palette = Bytes(768, 0x44);
-    core.pixels = {0, 1, 0, 0, 2, 3, 0, 0};
     files.push_back(BuildBmp(core));
 
-    BmpFields masks;
+    BmpFields masks = BmpImage(2, 2, 16, {1, 2, 3, 4, 5, 6, 7, 8});
     masks.headerSize = 56;
-    masks.width = 2;
-    masks.height = 2;
-    masks.bits = 16;
     masks.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
-    masks.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
     files.push_back(BuildBmp(masks));
 
-    BmpFields deep;
-    deep.width = 2;
-    deep.height = 2;
-    deep.bits = 32;
-    deep.pixels = {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    files.push_back(BuildBmp(deep));
+    files.push_back(BuildBmp(BmpImage(2, 2, 32, {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})));
     return files;
 }
 

@@ -342,13 +342,9 @@ TEST(BmpDecoder, RunLengthDataStaysInsideTheImage)
         {"literal cut short", {0, 9, 1}, false, {}},
     };
     for (const Case& c : cases) {
-        BmpFields fields;
-        fields.width = 2;
-        fields.height = 2;
-        fields.bits = 8;
+        BmpFields fields = BmpImage(2, 2, 8, c.data);
         fields.compression = 1;
         fields.palette = GreyRampPalette();
-        fields.pixels = c.data;
         const Decoded d = DecodeBytes(codec, BuildBmp(fields));
         EXPECT_EQ(d.ok, c.ok) << c.name << ": " << d.message;
         if (c.ok)
@@ -361,13 +357,9 @@ TEST(BmpDecoder, RunLengthDataStaysInsideTheImage)
 TEST(BmpDecoder, RunLengthImageMustFitTheMemoryBudget)
 {
     ScopedDecoderMemoryBudget budget(1 << 20);
-    BmpFields fields;
-    fields.width = 60000;
-    fields.height = 60000;
-    fields.bits = 8;
+    BmpFields fields = BmpImage(60000, 60000, 8, {0, 1});
     fields.compression = 1;
     fields.palette = GreyRampPalette();
-    fields.pixels = {0, 1};
     const Decoded d = DecodeBytes(codec, BuildBmp(fields));
     EXPECT_FALSE(d.ok);
     EXPECT_EQ(d.message, "Not enough memory");

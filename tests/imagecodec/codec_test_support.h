@@ -2,6 +2,8 @@
 // Helpers for the codec tests: an in-memory file the test keeps hold of,
 // a little-endian byte builder for hand-made files, and whole-image decode
 // and encode through the codec frame.
+#include <lcms2.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +109,17 @@ inline uint32_t ReadLE32(const Bytes& b, size_t at)
 inline uint16_t ReadLE16(const Bytes& b, size_t at)
 {
     return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// The serialised bytes of a Little CMS profile, which is closed.
+inline Bytes SaveProfile(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
 }
 
 struct Decoded {

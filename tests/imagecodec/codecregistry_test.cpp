@@ -9,8 +9,12 @@
 #include "codec_test_support.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/gifcodec/gifcodec.h"
 #include "imagecodec/internalcodec/veximagecodec.h"
+#include "imagecodec/jpgcodec/jpgcodec.h"
+#include "imagecodec/pngcodec/pngcodec.h"
 #include "imagecodec/tgacodec/tgacodec.h"
+#include "imagecodec/tifcodec/tifcodec.h"
 #include "imagecodec/tiffreporthandlers.h"
 
 namespace {
@@ -92,19 +96,39 @@ std::unique_ptr<FormatCodec> CreateGif()
     return std::make_unique<StandInCodec>("GIF - Graphics Interchange Format", "gif", "GI", false);
 }
 
-// The application's registration order.
-class Registry : public ::testing::Test {
+// The registry is tested twice: with stand-ins, which pin down the
+// registry's own rules whatever the codecs do, and with the application's
+// codecs, which must describe, probe and order themselves the same way.
+enum class CodecSet { StandIns, Application };
+
+// Registers in the application's order: TIFF, PNG, JPEG, BMP, TGA, GIF and
+// the internal codec last.
+void RegisterCodecSet(CodecSet set)
+{
+    const bool real = set == CodecSet::Application;
+    RegisterCodec(real ? &CreateTifCodec : &CreateTif);
+    RegisterCodec(real ? &CreatePngCodec : &CreatePng);
+    RegisterCodec(real ? &CreateJpgCodec : &CreateJpg);
+    RegisterCodec(&CreateBmpCodec);
+    RegisterCodec(&CreateTgaCodec);
+    RegisterCodec(real ? &CreateGifCodec : &CreateGif);
+    RegisterCodec(&CreateVexImageCodec);
+}
+
+class Registry : public ::testing::TestWithParam<CodecSet> {
 protected:
-    void SetUp() override
-    {
-        RegisterCodec(&CreateTif);
-        RegisterCodec(&CreatePng);
-        RegisterCodec(&CreateJpg);
-        RegisterCodec(&CreateBmpCodec);
-        RegisterCodec(&CreateTgaCodec);
-        RegisterCodec(&CreateGif);
-        RegisterCodec(&CreateVexImageCodec);
-    }
+    void SetUp() override { RegisterCodecSet(GetParam()); }
+    void TearDown() override { DeleteAllCodecs(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Codecs, Registry, ::testing::Values(CodecSet::StandIns, CodecSet::Application),
+                         [](const ::testing::TestParamInfo<CodecSet>& info) {
+                             return info.param == CodecSet::StandIns ? "StandIns" : "Application";
+                         });
+
+class ApplicationRegistry : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterCodecSet(CodecSet::Application); }
     void TearDown() override { DeleteAllCodecs(); }
 };
 
@@ -118,7 +142,7 @@ Bytes SmallBmp()
         .bytes;
 }
 
-TEST_F(Registry, FindsCodecsByExtension)
+TEST_P(Registry, FindsCodecsByExtension)
 {
     struct Case {
         const char* extension;
@@ -148,7 +172,7 @@ TEST_F(Registry, FindsCodecsByExtension)
     EXPECT_EQ(CreateEncoderForExtension("gif"), nullptr);
 }
 
-TEST_F(Registry, ProbingKeepsTheFilePosition)
+TEST_P(Registry, ProbingKeepsTheFilePosition)
 {
     // The image starts 3 bytes into the file.
     Bytes file = ByteWriter().u8(1).u8(2).u8(3).raw(SmallBmp()).bytes;
@@ -167,7 +191,7 @@ TEST_F(Registry, ProbingKeepsTheFilePosition)
     EXPECT_EQ(CreateDecoderForFile(other.get()), nullptr);
 }
 
-TEST_F(Registry, SignaturelessTgaDoesNotClaimOtherFormats)
+TEST_P(Registry, SignaturelessTgaDoesNotClaimOtherFormats)
 {
     struct Case {
         Bytes file;
@@ -186,7 +210,7 @@ TEST_F(Registry, SignaturelessTgaDoesNotClaimOtherFormats)
     }
 }
 
-TEST_F(Registry, ReadImageInfoTrustsTheExtension)
+TEST_P(Registry, ReadImageInfoTrustsTheExtension)
 {
     Bytes file = SmallBmp();
     vex::VexFilePtr handle(BytesFile::Create(file));
@@ -208,7 +232,7 @@ TEST_F(Registry, ReadImageInfoTrustsTheExtension)
     ASSERT_TRUE(ReadImageInfo(handle.get(), info, HeaderLevelInfo, "BMP"));
 }
 
-TEST_F(Registry, FileDialogFilters)
+TEST_P(Registry, FileDialogFilters)
 {
     const std::string patterns =
         "*.tif;*.tiff;*.png;*.ping;*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.bmp;*.dib;"
@@ -229,7 +253,7 @@ TEST_F(Registry, FileDialogFilters)
     EXPECT_EQ(std::string(GetSaveFileFilter().c_str()), writers);
 }
 
-TEST_F(Registry, WriterIndices)
+TEST_P(Registry, WriterIndices)
 {
     const std::pair<int, const char*> extensions[] = {{0, "tif"}, {3, "bmp"}, {4, "tga"},
                                                       {5, "veximage"}, {6, ""}, {-1, ""}};
@@ -239,6 +263,85 @@ TEST_F(Registry, WriterIndices)
     EXPECT_EQ(FindWriterIndex("targa"), 4);
     EXPECT_EQ(FindWriterIndex("JPE"), 2);
     EXPECT_EQ(FindWriterIndex("unknown"), -1);
+}
+
+// A small image written by the codec's own encoder.
+Bytes EncodedImage(const FormatCodec& codec)
+{
+    ImageInfo description;
+    description.Set(2, 2, vex::kPixelBGR8, 72, 72);
+    const std::vector<Bytes> rows(2, Bytes(6, 0x80));
+    Bytes file;
+    EXPECT_TRUE(codectest::EncodeRows(codec, description, rows, vex::kPixelBGR8, file))
+        << codec.GetDescription().c_str();
+    return file;
+}
+
+TEST_P(Registry, AFileIsReadAsItsExtensionSaysAndProbedOnlyWithoutOne)
+{
+    // A PNG named as TIFF: only the TIFF header is tried.
+    Bytes file = EncodedImage(*CreatePngCodec());
+    vex::VexFilePtr handle(BytesFile::Create(file));
+    ImageInfo info;
+    EXPECT_FALSE(ReadImageInfo(handle.get(), info, HeaderLevelInfo, "tif"));
+    EXPECT_EQ(info.GetWidth(), 0);
+    EXPECT_EQ(handle->Tell(), 0);
+    ASSERT_TRUE(ReadImageInfo(handle.get(), info, HeaderLevelInfo, ""));
+    EXPECT_GT(info.GetWidth(), 0);
+    EXPECT_EQ(std::string(FindCodecForFile(handle.get())->GetExtensions().c_str()), "png;ping");
+}
+
+TEST_F(ApplicationRegistry, EveryCodecDescribesItsFormat)
+{
+    struct Row {
+        const char* description;
+        const char* extensions;
+        const char fileType[5];
+        bool decodes, encodes, internal;
+    };
+    // In registration order.
+    const Row table[] = {
+        {"TIFF - Tagged Image File Format", "tif;tiff", "TIFF", true, true, false},
+        {"PNG - Portable Network Graphics", "png;ping", "PNGf", true, true, false},
+        {"JPEG - JFIF Compliant", "jpg;jpeg;jpe;jfif;jif", "JPEG", true, true, false},
+        {"BMP - Windows Bitmap", "bmp;dib", "BMP ", true, true, false},
+        {"TGA - Truevision Targa", "tga;targa;tpic;vda;icb;vst", "TPIC", true, true, false},
+        {"GIF - Graphics Interchange Format", "gif", "GIFf", true, false, false},
+        {"VexImage", "veximage", "VEXI", true, true, true},
+    };
+    ASSERT_EQ(GetCodecCount(), std::size(table));
+    for (uint32_t i = 0; i < GetCodecCount(); ++i) {
+        const FormatCodec& codec = *GetCodec(i);
+        const Row& row = table[i];
+        EXPECT_EQ(std::string(codec.GetDescription().c_str()), row.description) << i;
+        EXPECT_EQ(std::string(codec.GetExtensions().c_str()), row.extensions) << i;
+        EXPECT_EQ(codec.GetFileType(), FourCharCode(row.fileType)) << row.description;
+        EXPECT_EQ(codec.CanDecode(), row.decodes) << row.description;
+        EXPECT_EQ(codec.CanEncode(), row.encodes) << row.description;
+        EXPECT_EQ(codec.IsInternal(), row.internal) << row.description;
+    }
+}
+
+TEST_F(ApplicationRegistry, ProbingFindsEveryFormatByItsHeader)
+{
+    // What each writer produces must be recognised as its own format, and by
+    // no codec registered before it.
+    for (uint32_t i = 0; i < GetCodecCount(); ++i) {
+        const FormatCodec& writer = *GetCodec(i);
+        if (writer.IsInternal() || !writer.CanEncode())
+            continue;
+        Bytes file = EncodedImage(writer);
+        vex::VexFilePtr handle(BytesFile::Create(file));
+        EXPECT_EQ(FindCodecForFile(handle.get()), &writer) << writer.GetDescription().c_str();
+        EXPECT_EQ(handle->Tell(), 0);
+    }
+    // GIF has no writer: a 1 x 1 image made by hand.
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255, 255, 255, 0, 0, 0,
+                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    vex::VexFilePtr handle(BytesFile::Create(gif));
+    const FormatCodec* codec = FindCodecForFile(handle.get());
+    ASSERT_NE(codec, nullptr);
+    EXPECT_EQ(std::string(codec->GetExtensions().c_str()), "gif");
 }
 
 TEST(RegistryLifetime, DeletesLastRegisteredFirst)

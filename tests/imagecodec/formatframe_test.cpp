@@ -22,6 +22,7 @@ public:
     int32_t height = 3;
     vex::PixelFormat format = vex::kPixelBGR8;
     bool headerFails = false;
+    int fillByte = -1;  // 0..255: every row byte has this value
     int onCloseCalls = 0;
     int lastLevel = -1;
 
@@ -42,7 +43,7 @@ public:
     bool ReadRow(int32_t y, LineBuffer& line) override
     {
         for (uint64_t i = 0; i < line.GetBytesPerLine(); ++i)
-            line.GetData()[i] = static_cast<uint8_t>(y * 16 + static_cast<int>(i));
+            line.GetData()[i] = static_cast<uint8_t>(fillByte >= 0 ? fillByte : y * 16 + static_cast<int>(i));
         return true;
     }
     bool OnClose() override
@@ -294,29 +295,35 @@ Bytes FakeFile()
     return Bytes{'F', 'K'};
 }
 
+// A fake decoder attached to a file of its own; set its fields, then open it.
+struct AttachedFake {
+    Bytes file = FakeFile();
+    vex::VexFilePtr handle{BytesFile::Create(file)};
+    FakeDecoder decoder;
+
+    AttachedFake() { decoder.AttachFile(handle.get()); }
+};
+
 TEST(FormatDecoder, ReadsEveryRowThenStops)
 {
-    Bytes file = FakeFile();
-    vex::VexFilePtr handle(BytesFile::Create(file));
-    FakeDecoder decoder;
-    decoder.AttachFile(handle.get());
-    EXPECT_EQ(decoder.GetState(), FormatStateFileAttached);
-    ASSERT_TRUE(decoder.Open());
-    EXPECT_EQ(decoder.GetState(), FormatStateOpen);
-    EXPECT_EQ(decoder.lastLevel, HeaderLevelPrepare);
+    AttachedFake fake;
+    EXPECT_EQ(fake.decoder.GetState(), FormatStateFileAttached);
+    ASSERT_TRUE(fake.decoder.Open());
+    EXPECT_EQ(fake.decoder.GetState(), FormatStateOpen);
+    EXPECT_EQ(fake.decoder.lastLevel, HeaderLevelPrepare);
     LineBuffer line(4, vex::kPixelBGR8);
     for (int y = 0; y < 3; ++y) {
-        ASSERT_TRUE(decoder.ReadLine(line));
+        ASSERT_TRUE(fake.decoder.ReadLine(line));
         EXPECT_EQ(line.GetData()[0], y * 16);
     }
     line.GetData()[0] = 0xEE;
-    EXPECT_FALSE(decoder.ReadLine(line));
+    EXPECT_FALSE(fake.decoder.ReadLine(line));
     EXPECT_EQ(line.GetData()[0], 0xEE);  // untouched
-    EXPECT_EQ(decoder.GetRow(), 3);
-    decoder.Close();
-    EXPECT_EQ(decoder.GetState(), FormatStateClosed);
-    EXPECT_EQ(decoder.onCloseCalls, 1);
-    EXPECT_EQ(decoder.GetInfo(), nullptr);
+    EXPECT_EQ(fake.decoder.GetRow(), 3);
+    fake.decoder.Close();
+    EXPECT_EQ(fake.decoder.GetState(), FormatStateClosed);
+    EXPECT_EQ(fake.decoder.onCloseCalls, 1);
+    EXPECT_EQ(fake.decoder.GetInfo(), nullptr);
 }
 
 TEST(FormatDecoder, FailedHeaderLeavesDecoderClosedAndFailed)
@@ -338,70 +345,73 @@ TEST(FormatDecoder, ImpossibleSizesFromACodecAreRefused)
 {
     const std::pair<int32_t, int32_t> sizes[] = {{0, 3}, {4, 0}, {-1, 3}, {4, -7}};
     for (auto [width, height] : sizes) {
-        Bytes file = FakeFile();
-        vex::VexFilePtr handle(BytesFile::Create(file));
-        FakeDecoder decoder;
-        decoder.width = width;
-        decoder.height = height;
-        decoder.AttachFile(handle.get());
+        AttachedFake fake;
+        fake.decoder.width = width;
+        fake.decoder.height = height;
         ClearLastReportMessage();
-        EXPECT_FALSE(decoder.Open()) << width << " x " << height;
+        EXPECT_FALSE(fake.decoder.Open()) << width << " x " << height;
         EXPECT_EQ(GetLastReportMessage(), "Unknown image type");
     }
 }
 
 TEST(FormatDecoder, RowsAreConvertedIntoTheCallersFormat)
 {
-    Bytes file = FakeFile();
-    vex::VexFilePtr handle(BytesFile::Create(file));
-    FakeDecoder decoder;
-    decoder.width = 2;
-    decoder.AttachFile(handle.get());
-    ASSERT_TRUE(decoder.Open());
+    AttachedFake fake;
+    fake.decoder.width = 2;
+    ASSERT_TRUE(fake.decoder.Open());
     LineBuffer rgb(2, vex::kPixelRGB8);
-    ASSERT_TRUE(decoder.ReadLine(rgb));
+    ASSERT_TRUE(fake.decoder.ReadLine(rgb));
     EXPECT_EQ(Bytes(rgb.GetData(), rgb.GetData() + 6), (Bytes{2, 1, 0, 5, 4, 3}));
     // A caller's row narrower than the image gets only its own width.
     LineBuffer narrow(1, vex::kPixelBGRA8);
-    ASSERT_TRUE(decoder.ReadLine(narrow));
+    ASSERT_TRUE(fake.decoder.ReadLine(narrow));
     EXPECT_EQ(Bytes(narrow.GetData(), narrow.GetData() + 4), (Bytes{16, 17, 18, 255}));
-    decoder.Close();
+    fake.decoder.Close();
+}
+
+TEST(FormatDecoder, UnusedFourthByteNeverBecomesAlpha)
+{
+    // Most files leave the fourth byte of "32 bit RGB" pixels at zero; read
+    // into a layout with alpha, such rows must still be opaque.
+    AttachedFake fake;
+    fake.decoder.width = 2;
+    fake.decoder.format = vex::kPixelBGRX8;
+    fake.decoder.fillByte = 0;
+    ASSERT_TRUE(fake.decoder.Open());
+    LineBuffer argb(2, vex::kPixelBGRA8);
+    ASSERT_TRUE(fake.decoder.ReadLine(argb));
+    EXPECT_EQ(Bytes(argb.GetData(), argb.GetData() + 8), (Bytes{0, 0, 0, 255, 0, 0, 0, 255}));
+    fake.decoder.Close();
 }
 
 TEST(FormatDecoder, CmykIsReportedAsRgbAndConverted)
 {
-    Bytes file = FakeFile();
-    vex::VexFilePtr handle(BytesFile::Create(file));
-    FakeDecoder decoder;
-    decoder.width = 1;
-    decoder.format = vex::kPixelCMYK8;
-    decoder.AttachFile(handle.get());
-    ASSERT_TRUE(decoder.Open());
-    EXPECT_TRUE(decoder.GetInfo()->GetFormat().IsId(vex::kPixelBGR8));
-    EXPECT_TRUE(decoder.GetNativeFormat().IsId(vex::kPixelCMYK8));
+    AttachedFake fake;
+    fake.decoder.width = 1;
+    fake.decoder.format = vex::kPixelCMYK8;
+    ASSERT_TRUE(fake.decoder.Open());
+    EXPECT_TRUE(fake.decoder.GetInfo()->GetFormat().IsId(vex::kPixelBGR8));
+    EXPECT_TRUE(fake.decoder.GetNativeFormat().IsId(vex::kPixelCMYK8));
     LineBuffer line(1, vex::kPixelBGR8);
-    ASSERT_TRUE(decoder.ReadLine(line));
+    ASSERT_TRUE(fake.decoder.ReadLine(line));
     // Row 0 is C 0, M 1, Y 2, K 3: the naive conversion gives 255 - c - k.
     EXPECT_EQ(Bytes(line.GetData(), line.GetData() + 3), (Bytes{250, 251, 252}));
-    decoder.Close();
+    fake.decoder.Close();
 }
 
 TEST(FormatDecoder, AlphaIsAssociatedUnlessTheCodecSaysOtherwise)
 {
-    Bytes file = FakeFile();
-    vex::VexFilePtr handle(BytesFile::Create(file));
-    FakeDecoder decoder;
-    decoder.format = vex::kPixelBGRA8;
-    decoder.AttachFile(handle.get());
-    ASSERT_TRUE(decoder.Open());
-    EXPECT_EQ(decoder.GetInfo()->GetAlphaKind(), AlphaKindAssociated);
-    decoder.Close();
-    decoder.format = vex::kPixelBGR8;
-    handle->Seek(0, vex::VexFile::kFromStart);
-    decoder.AttachFile(handle.get());
-    ASSERT_TRUE(decoder.Open());
-    EXPECT_EQ(decoder.GetInfo()->GetAlphaKind(), AlphaKindNotStated);
-    decoder.Close();
+    AttachedFake fake;
+    fake.decoder.format = vex::kPixelBGRA8;
+    ASSERT_TRUE(fake.decoder.Open());
+    EXPECT_EQ(fake.decoder.GetInfo()->GetAlphaKind(), AlphaKindAssociated);
+    fake.decoder.Close();
+    fake.decoder.format = vex::kPixelBGR8;
+    fake.handle->Seek(0, vex::VexFile::kFromStart);
+    fake.decoder.AttachFile(fake.handle.get());
+    ASSERT_TRUE(fake.decoder.Open());
+    EXPECT_EQ(fake.decoder.GetInfo()->GetAlphaKind(), AlphaKindNotStated);
+    fake.decoder.Close();
 }
 
 TEST(FormatDecoder, TestKeepsThePositionAndMutesReports)
@@ -461,17 +471,9 @@ TEST(ReportSink, MutedCodecDropsMessages)
 
 TEST(ShouldEmbedIcc, ProfileMustMatchTheOutputModel)
 {
-    auto save = [](cmsHPROFILE profile) {
-        cmsUInt32Number size = 0;
-        cmsSaveProfileToMem(profile, nullptr, &size);
-        Bytes bytes(size);
-        cmsSaveProfileToMem(profile, bytes.data(), &size);
-        cmsCloseProfile(profile);
-        return bytes;
-    };
-    const Bytes srgb = save(cmsCreate_sRGBProfile());
+    const Bytes srgb = codectest::SaveProfile(cmsCreate_sRGBProfile());
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    const Bytes grey = save(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
+    const Bytes grey = codectest::SaveProfile(cmsCreateGrayProfile(cmsD50_xyY(), gamma));
     cmsFreeToneCurve(gamma);
     const Bytes junk = {1, 2, 3, 4};
     struct Case {

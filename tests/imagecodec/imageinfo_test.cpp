@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "codec_test_support.h"
 #include "imagecodec/imageinfo.h"
 #include "imagecodec/linebuffer.h"
 #include "imagecodec/resolution.h"
@@ -72,17 +73,6 @@ TEST(ImageInfo, PaletteFollowsTheFormat)
     EXPECT_EQ(info.GetPalette(), nullptr);
 }
 
-std::vector<uint8_t> SomeProfileBytes()
-{
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(srgb, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(srgb, bytes.data(), &size);
-    cmsCloseProfile(srgb);
-    return bytes;
-}
-
 TEST(ImageInfo, CopiesAreDeepAndIndependent)
 {
     ImageInfo source;
@@ -90,7 +80,7 @@ TEST(ImageInfo, CopiesAreDeepAndIndependent)
     for (uint32_t i = 0; i < 256; ++i)
         source.GetPalette()->SetEntry(i, uint8_t(i), uint8_t(255 - i), 7);
     source.SetAlphaKind(AlphaKindUnassociated);
-    const auto profile = SomeProfileBytes();
+    const auto profile = codectest::SaveProfile(cmsCreate_sRGBProfile());
     ASSERT_TRUE(source.SetIccProfile(profile.data(), profile.size(), "sRGB"));
     const uint8_t resources[] = {'8', 'B', 'I', 'M', 1, 2, 3};
     source.SetImageResources(resources, sizeof resources);

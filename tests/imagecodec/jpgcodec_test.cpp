@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "codec_test_support.h"
 #include "imagecodec/exivmetadata.h"
 #include "imagecodec/formatutil.h"
 #include "imagecodec/jpgcodec/jpgcodec.h"
@@ -200,12 +201,7 @@ std::vector<uint8_t> LargeRgbProfile()
     cmsMLUsetASCII(text, "en", "US", filler.c_str());
     cmsWriteTag(profile, cmsSigCopyrightTag, text);
     cmsMLUfree(text);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return codectest::SaveProfile(profile);
 }
 
 int CountApp2IccMarkers(const std::vector<uint8_t>& bytes)

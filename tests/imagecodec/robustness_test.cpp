@@ -32,8 +32,10 @@
 #include "imagecodec/memorybudget.h"
 #include "imagecodec/pngcodec/pngcodec.h"
 #include "imagecodec/tgacodec/tgacodec.h"
+#include "imagecodec/tifcodec/tifcodec.h"
 #include "png_test_files.h"
 #include "tga_test_files.h"
+#include "tif_test_files.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ const FixtureSet kFixtureSets[] = {
     {"jpg", &CreateJpgCodec, &codectest::JpgRobustnessFixtures, 300},
     {"gif", &CreateGifCodec, &codectest::GifRobustnessFixtures, 1000},
     {"png", &CreatePngCodec, &codectest::PngRobustnessFixtures, 300},
+    {"tif", &CreateTifCodec, &codectest::TifRobustnessFixtures, 200},
 };
 
 constexpr int32_t kMaxRowsRead = 512;

@@ -31,26 +31,44 @@ inline Bytes BuildTga(const TgaFields& s)
     return w.bytes;
 }
 
+// An image without ID or colour map.
+inline TgaFields TgaImage(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor,
+                          Bytes pixels)
+{
+    TgaFields s;
+    s.imageType = type;
+    s.width = width;
+    s.height = height;
+    s.depth = depth;
+    s.descriptor = descriptor;
+    s.pixels = std::move(pixels);
+    return s;
+}
+
+// A one-row, top-down image with 8-bit indices into a map of `entryBits`
+// entries starting at entry `first`.
+inline TgaFields TgaColorMapped(uint8_t type, uint8_t entryBits, uint16_t first, Bytes map, Bytes pixels,
+                                uint16_t width)
+{
+    TgaFields s = TgaImage(type, width, 1, 8, 0x20, std::move(pixels));
+    s.colorMapType = 1;
+    s.mapEntryBits = entryBits;
+    s.firstEntry = first;
+    s.mapLength = static_cast<uint16_t>(map.size() / (entryBits / 8));
+    s.map = std::move(map);
+    return s;
+}
+
 // Small valid files of many layouts, the seeds of the robustness test.
 inline std::vector<Bytes> TgaRobustnessFixtures()
 {
     std::vector<Bytes> files;
-    auto fields = [](uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, Bytes pixels) {
-        TgaFields s;
-        s.imageType = type;
-        s.width = width;
-        s.height = height;
-        s.depth = depth;
-        s.descriptor = descriptor;
-        s.pixels = std::move(pixels);
-        return s;
-    };
-    files.push_back(BuildTga(fields(2, 3, 2, 24, 0, Bytes(18, 0x21))));
-    files.push_back(BuildTga(fields(2, 2, 2, 32, 0x28, Bytes(16, 0x80))));
-    files.push_back(BuildTga(fields(3, 4, 2, 8, 0x20, {1, 2, 3, 4, 5, 6, 7, 8})));
-    files.push_back(BuildTga(fields(10, 4, 2, 24, 0x30, {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x81, 1, 1, 1})));
-    files.push_back(BuildTga(fields(11, 3, 1, 16, 0x28, {0x82, 9, 200})));
-    TgaFields mapped = fields(9, 3, 2, 8, 0, {0x82, 1, 0x02, 0, 1, 2});
+    files.push_back(BuildTga(TgaImage(2, 3, 2, 24, 0, Bytes(18, 0x21))));
+    files.push_back(BuildTga(TgaImage(2, 2, 2, 32, 0x28, Bytes(16, 0x80))));
+    files.push_back(BuildTga(TgaImage(3, 4, 2, 8, 0x20, {1, 2, 3, 4, 5, 6, 7, 8})));
+    files.push_back(BuildTga(TgaImage(10, 4, 2, 24, 0x30, {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x81, 1, 1, 1})));
+    files.push_back(BuildTga(TgaImage(11, 3, 1, 16, 0x28, {0x82, 9, 200})));
+    TgaFields mapped = TgaImage(9, 3, 2, 8, 0, {0x82, 1, 0x02, 0, 1, 2});
     mapped.colorMapType = 1;
     mapped.mapEntryBits = 32;
     mapped.firstEntry = 1;

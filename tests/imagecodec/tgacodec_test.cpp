@@ -20,29 +20,6 @@ struct LayoutCase {
     int32_t alphaKind = AlphaKindNotStated;
 };
 
-TgaFields Fields(uint8_t type, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, Bytes pixels)
-{
-    TgaFields s;
-    s.imageType = type;
-    s.width = width;
-    s.height = height;
-    s.depth = depth;
-    s.descriptor = descriptor;
-    s.pixels = std::move(pixels);
-    return s;
-}
-
-TgaFields ColorMapped(uint8_t type, uint8_t entryBits, uint16_t first, Bytes map, Bytes pixels, uint16_t width)
-{
-    TgaFields s = Fields(type, width, 1, 8, 0x20, std::move(pixels));
-    s.colorMapType = 1;
-    s.mapEntryBits = entryBits;
-    s.firstEntry = first;
-    s.mapLength = static_cast<uint16_t>(map.size() / (entryBits / 8));
-    s.map = std::move(map);
-    return s;
-}
-
 std::vector<LayoutCase> LayoutCases()
 {
     const Bytes a = {1, 2, 3}, b = {4, 5, 6}, c = {7, 8, 9}, d = {10, 11, 12};
@@ -53,40 +30,42 @@ std::vector<LayoutCase> LayoutCases()
         return out;
     };
     std::vector<LayoutCase> cases = {
-        {"24 bits, bottom row stored first", Fields(2, 2, 2, 24, 0, cat({a, b, c, d})), vex::kPixelBGR8,
+        {"24 bits, bottom row stored first", TgaImage(2, 2, 2, 24, 0, cat({a, b, c, d})), vex::kPixelBGR8,
          {cat({c, d}), cat({a, b})}},
-        {"24 bits, top-to-bottom", Fields(2, 2, 2, 24, 0x20, cat({a, b, c, d})), vex::kPixelBGR8,
+        {"24 bits, top-to-bottom", TgaImage(2, 2, 2, 24, 0x20, cat({a, b, c, d})), vex::kPixelBGR8,
          {cat({a, b}), cat({c, d})}},
-        {"24 bits, right-to-left", Fields(2, 2, 1, 24, 0x30, cat({a, b})), vex::kPixelBGR8, {cat({b, a})}},
-        {"grey ignores right-to-left", Fields(3, 2, 1, 8, 0x30, {5, 6}), vex::kPixelGrey8, {{5, 6}}},
-        {"32 bits with 8 alpha bits", Fields(2, 1, 1, 32, 0x28, {1, 2, 3, 4}), vex::kPixelBGRA8, {{1, 2, 3, 4}},
+        {"24 bits, right-to-left", TgaImage(2, 2, 1, 24, 0x30, cat({a, b})), vex::kPixelBGR8, {cat({b, a})}},
+        {"grey ignores right-to-left", TgaImage(3, 2, 1, 8, 0x30, {5, 6}), vex::kPixelGrey8, {{5, 6}}},
+        {"32 bits with 8 alpha bits", TgaImage(2, 1, 1, 32, 0x28, {1, 2, 3, 4}), vex::kPixelBGRA8, {{1, 2, 3, 4}},
          AlphaKindUnassociated},
-        {"32 bits without alpha bits is opaque", Fields(2, 1, 1, 32, 0x20, {1, 2, 3, 4}), vex::kPixelBGRX8,
+        {"32 bits without alpha bits is opaque", TgaImage(2, 1, 1, 32, 0x20, {1, 2, 3, 4}), vex::kPixelBGRX8,
          {{1, 2, 3, 255}}},
-        {"16 bits, no alpha", Fields(2, 1, 1, 16, 0x20, {0x34, 0x12}), vex::kPixelRgb555, {{0x34, 0x12}}},
-        {"16 bits, 1 alpha bit", Fields(2, 1, 1, 16, 0x21, {0x34, 0x92}), vex::kPixelArgb1555, {{0x34, 0x92}},
+        {"16 bits, no alpha", TgaImage(2, 1, 1, 16, 0x20, {0x34, 0x12}), vex::kPixelRgb555, {{0x34, 0x12}}},
+        {"16 bits, 1 alpha bit", TgaImage(2, 1, 1, 16, 0x21, {0x34, 0x92}), vex::kPixelArgb1555, {{0x34, 0x92}},
          AlphaKindUnassociated},
-        {"16 bits, 4 alpha bits", Fields(2, 1, 1, 16, 0x24, {0x34, 0x92}), vex::kPixelArgb4444, {{0x34, 0x92}},
+        {"16 bits, 4 alpha bits", TgaImage(2, 1, 1, 16, 0x24, {0x34, 0x92}), vex::kPixelArgb4444, {{0x34, 0x92}},
          AlphaKindUnassociated},
-        {"grey with alpha", Fields(3, 1, 1, 16, 0x28, {9, 200}), vex::kPixelGreyAlpha8, {{9, 200}},
+        {"grey with alpha", TgaImage(3, 1, 1, 16, 0x28, {9, 200}), vex::kPixelGreyAlpha8, {{9, 200}},
          AlphaKindUnassociated},
-        {"16-bit grey", Fields(3, 1, 1, 16, 0x20, {9, 200}), vex::kPixelGrey16, {{9, 200}}},
+        {"16-bit grey", TgaImage(3, 1, 1, 16, 0x20, {9, 200}), vex::kPixelGrey16, {{9, 200}}},
         {"colour map from entry 2; index 0 was not given and reads black",
-         ColorMapped(1, 24, 2, cat({a, b}), {3, 2, 0}, 3), vex::kPixelBGR8, {cat({b, a, {0, 0, 0}})}},
-        {"32-bit map entries keep three bytes", ColorMapped(1, 32, 0, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 0}, 2),
+         TgaColorMapped(1, 24, 2, cat({a, b}), {3, 2, 0}, 3), vex::kPixelBGR8, {cat({b, a, {0, 0, 0}})}},
+        {"32-bit map entries keep three bytes", TgaColorMapped(1, 32, 0, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 0}, 2),
          vex::kPixelBGR8, {{5, 6, 7, 1, 2, 3}}},
-        {"run-length colour-mapped image reads its map", ColorMapped(9, 24, 0, cat({a, b}), {0x81, 1}, 2),
+        {"run-length colour-mapped image reads its map", TgaColorMapped(9, 24, 0, cat({a, b}), {0x81, 1}, 2),
          vex::kPixelBGR8, {cat({b, b})}},
-        {"run packet 0x82 repeats one pixel three times", Fields(10, 3, 1, 24, 0x20, cat({{0x82}, a})),
+        {"entries past 255 are read past: the pixels follow the whole map",
+         TgaColorMapped(1, 24, 254, cat({a, b, c, d}), {255, 254}, 2), vex::kPixelBGR8, {cat({b, a})}},
+        {"run packet 0x82 repeats one pixel three times", TgaImage(10, 3, 1, 24, 0x20, cat({{0x82}, a})),
          vex::kPixelBGR8, {cat({a, a, a})}},
-        {"raw packet 0x02 carries three pixels", Fields(10, 3, 1, 24, 0x20, cat({{0x02}, a, b, c})), vex::kPixelBGR8,
+        {"raw packet 0x02 carries three pixels", TgaImage(10, 3, 1, 24, 0x20, cat({{0x02}, a, b, c})), vex::kPixelBGR8,
          {cat({a, b, c})}},
         {"packets do not carry over to the next row",
-         Fields(10, 2, 2, 24, 0, cat({{0x83}, a, {0x01}, c, d})), vex::kPixelBGR8, {cat({c, d}), cat({a, a})}},
+         TgaImage(10, 2, 2, 24, 0, cat({{0x83}, a, {0x01}, c, d})), vex::kPixelBGR8, {cat({c, d}), cat({a, a})}},
     };
     {
         // A true-colour image that carries a map it does not use, and an ID.
-        TgaFields s = Fields(2, 1, 1, 24, 0, a);
+        TgaFields s = TgaImage(2, 1, 1, 24, 0, a);
         s.id = {'h', 'i'};
         s.colorMapType = 1;
         s.mapEntryBits = 16;
@@ -118,7 +97,7 @@ TEST(TgaDecoder, MalformedFilesFailWithAClearMessage)
         const char* message;
     };
     auto with = [](auto change) {
-        TgaFields s = Fields(2, 1, 1, 24, 0, {1, 2, 3});
+        TgaFields s = TgaImage(2, 1, 1, 24, 0, {1, 2, 3});
         change(s);
         return BuildTga(s);
     };
@@ -133,16 +112,16 @@ TEST(TgaDecoder, MalformedFilesFailWithAClearMessage)
         {"image type 16", with([](TgaFields& s) { s.imageType = 16; }), "Unknown image type"},
         {"true colour at 8 bits", with([](TgaFields& s) { s.depth = 8; }), "Unknown image type"},
         {"image type 0", with([](TgaFields& s) { s.imageType = 0; }), "Unknown image type"},
-        {"16-bit colour map entries", BuildTga(ColorMapped(1, 16, 0, {1, 2}, {0}, 1)), "Unknown image type"},
+        {"16-bit colour map entries", BuildTga(TgaColorMapped(1, 16, 0, {1, 2}, {0}, 1)), "Unknown image type"},
         {"pixels missing", with([](TgaFields& s) { s.width = 100; }), "File truncated"},
         {"huge size claimed by a tiny file", with([](TgaFields& s) { s.width = s.height = 65535; s.depth = 32; }),
          "File truncated"},
-        {"run-length data cut short", BuildTga(Fields(10, 4, 1, 24, 0, {0x83})), "File truncated"},
-        {"colour map cut short", [] { Bytes b = BuildTga(ColorMapped(1, 24, 0, {1, 2, 3, 4, 5, 6}, {0}, 1));
+        {"run-length data cut short", BuildTga(TgaImage(10, 4, 1, 24, 0, {0x83})), "File truncated"},
+        {"colour map cut short", [] { Bytes b = BuildTga(TgaColorMapped(1, 24, 0, {1, 2, 3, 4, 5, 6}, {0}, 1));
                                       b.resize(20);
                                       return b; }(),
          "File truncated"},
-        {"ID runs past the end", [] { Bytes b = BuildTga(Fields(2, 1, 1, 24, 0, {})); b[0] = 200; return b; }(),
+        {"ID runs past the end", [] { Bytes b = BuildTga(TgaImage(2, 1, 1, 24, 0, {})); b[0] = 200; return b; }(),
          "File seek failure"},
     };
     for (const Case& c : cases) {
@@ -155,7 +134,7 @@ TEST(TgaDecoder, MalformedFilesFailWithAClearMessage)
 TEST(TgaDecoder, RunLengthImageMustFitTheMemoryBudget)
 {
     ScopedDecoderMemoryBudget budget(1 << 20);
-    const Decoded d = DecodeBytes(codec, BuildTga(Fields(10, 65535, 65535, 32, 0, {0xFF, 1, 2, 3, 4})));
+    const Decoded d = DecodeBytes(codec, BuildTga(TgaImage(10, 65535, 65535, 32, 0, {0xFF, 1, 2, 3, 4})));
     EXPECT_FALSE(d.ok);
     EXPECT_EQ(d.message, "Not enough memory");
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec_test_support.h"
+#include "vex/memfile.h"
 
 namespace codectest {
 
@@ -311,6 +312,35 @@ inline bool PatchInteger(Bytes& file, uint16_t tag, uint32_t value)
         return true;
     }
     return false;
+}
+
+// DecodeBytes over a file that can be mapped into memory, as files on disk
+// can: libtiff then reads through the mapping, and Exiv2 (which insists on a
+// mapping for TIFF files) finds the metadata.
+inline Decoded DecodeMapped(const FormatCodec& codec, const Bytes& file)
+{
+    Decoded result;
+    Bytes copy = file;
+    vex::VexFilePtr handle(vex::NewMemFile(copy.data(), static_cast<int64_t>(copy.size())));
+    std::unique_ptr<FormatDecoder> decoder = codec.CreateDecoderFor(handle.get());
+    ClearLastReportMessage();
+    if (!decoder->Open()) {
+        result.message = GetLastReportMessage();
+        return result;
+    }
+    result.info = *decoder->GetInfo();
+    LineBuffer line(result.info.GetWidth(), result.info.GetFormat(), nullptr, result.info.GetPalette());
+    result.ok = true;
+    for (int32_t y = 0; y < result.info.GetHeight(); ++y) {
+        if (!decoder->ReadLine(line)) {
+            result.ok = false;
+            result.message = GetLastReportMessage();
+            break;
+        }
+        result.rows.emplace_back(line.GetData(), line.GetData() + line.GetBytesPerLine());
+    }
+    decoder->Close();
+    return result;
 }
 
 // Small files in many layouts, for the decoder robustness test.

@@ -3,9 +3,11 @@
 
 #include <lcms2.h>
 
+#include <random>
 #include <string>
 
 #include "codec_test_support.h"
+#include "imagecodec/exivmetadata.h"
 #include "imagecodec/memorybudget.h"
 #include "imagecodec/tifcodec/tifcodec.h"
 #include "tif_test_files.h"
@@ -269,6 +271,40 @@ TEST(TifDecoderLayouts, ExtraSamplesGiveTheAlphaKind)
     }
 }
 
+TEST(TifDecoderLayouts, LayoutChoiceForTagsLibtiffDoesNotNormalise)
+{
+    const struct {
+        const char* name;
+        TiffLayoutTags tags;
+        TiffRoute route;
+        int format;
+        int planes;
+    } cases[] = {
+        {"rgb with a fourth colour sample and an extra", {PHOTOMETRIC_RGB, 5, 1, 8, 1, 1}, TiffRoute::Refused, 0, 1},
+        {"rgb16 the same", {PHOTOMETRIC_RGB, 5, 1, 16, 1, 1}, TiffRoute::Refused, 0, 1},
+        {"half-float grey", {PHOTOMETRIC_MINISBLACK, 1, 0, 16, SAMPLEFORMAT_IEEEFP, 1}, TiffRoute::Refused, 0, 1},
+        {"void samples count as unsigned", {PHOTOMETRIC_MINISBLACK, 1, 0, 8, SAMPLEFORMAT_VOID, 1},
+         TiffRoute::Direct, vex::kPixelGrey8, 1},
+        {"grey8 in planes goes through RGBA", {PHOTOMETRIC_MINISBLACK, 1, 0, 8, 1, 2}, TiffRoute::Rgba,
+         vex::kPixelRGB8, 1},
+        {"grey16 with extras in planes reads one plane", {PHOTOMETRIC_MINISBLACK, 3, 2, 16, 1, 2},
+         TiffRoute::Direct, vex::kPixelGrey16, 1},
+        {"cmyk16 in planes reads four planes", {PHOTOMETRIC_SEPARATED, 4, 0, 16, 1, 2}, TiffRoute::Direct,
+         vex::kPixelCMYK16, 4},
+        {"more extras than samples", {PHOTOMETRIC_MINISBLACK, 1, 2, 8, 1, 1}, TiffRoute::Refused, 0, 1},
+        {"ycbcr", {PHOTOMETRIC_YCBCR, 3, 0, 8, 1, 1}, TiffRoute::Rgba, vex::kPixelRGB8, 1},
+        {"palette16", {PHOTOMETRIC_PALETTE, 1, 0, 16, 1, 1}, TiffRoute::Refused, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const TiffLayout layout = ChooseTiffLayout(c.tags);
+        EXPECT_EQ(layout.route, c.route) << c.name;
+        if (c.route == TiffRoute::Refused)
+            continue;
+        EXPECT_EQ(layout.format.GetCode(), c.format) << c.name;
+        EXPECT_EQ(layout.planes, c.planes) << c.name;
+    }
+}
+
 // ---- the header ----
 
 TEST(TifDecoderHeader, SignaturesAndBigTiff)
@@ -439,6 +475,57 @@ TEST(TifDecoderHostile, TruncatedFilesFailWithAReport)
         EXPECT_FALSE(decoded.ok) << keep;
         EXPECT_FALSE(decoded.message.empty()) << keep;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The shared robustness test reads through a file that cannot be mapped.
+// Files on disk can: then libtiff reads through the mapping and Exiv2 parses
+// the metadata, so mutants go that way too.
+TEST(TifDecoderHostile, MutantsThroughAMappedFileDecodeOrFailCleanly)
+{
+    const std::unique_ptr<FormatCodec> codec = CreateTifCodec();
+    ScopedDecoderMemoryBudget budget(16u << 20);
+    InitMetadataSupport();
+    std::vector<Bytes> fixtures = codectest::TifRobustnessFixtures();
+    // One with Exif, GPS, IPTC and XMP written by our own encoder.
+    {
+        std::unique_ptr<dmExiv> metadata = CloneExiv(*CreateMetadata());
+        metadata->Exif()["Exif.Image.Make"] = "Maker";
+        metadata->Exif()["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+        metadata->Exif()["Exif.Iop.InteroperabilityIndex"] = "R98";
+        metadata->Exif()["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+        metadata->Iptc()["Iptc.Application2.City"] = "Oslo";
+        metadata->Xmp()["Xmp.xmp.Rating"] = "5";
+        ImageInfo info;
+        info.Set(4, 3, vex::kPixelRGB8, 300, 300);
+        info.SetMetadata(metadata.get());
+        Bytes file;
+        ASSERT_TRUE(codectest::EncodeRows(*codec, info, std::vector<Bytes>(3, Bytes(12, 0x40)), vex::kPixelRGB8, file));
+        fixtures.push_back(file);
+    }
+    int opened = 0;
+    for (size_t f = 0; f < fixtures.size(); ++f) {
+        ASSERT_TRUE(codectest::DecodeMapped(*codec, fixtures[f]).ok) << f;
+        for (uint32_t m = 0; m < 60; ++m) {
+            std::mt19937 random(static_cast<uint32_t>(f * 7919 + m));
+            Bytes mutant = fixtures[f];
+            for (int edit = 0; edit < 3; ++edit) {
+                const size_t at = std::uniform_int_distribution<size_t>(0, mutant.size() - 1)(random);
+                const uint8_t values[] = {0x00, 0xFF, 0x7F, 0x80, 0x01};
+                mutant[at] = (random() % 2) != 0 ? static_cast<uint8_t>(mutant[at] ^ (1u << (random() % 8)))
+                                                 : values[random() % 5];
+            }
+            const codectest::Decoded decoded = codectest::DecodeMapped(*codec, mutant);
+            if (decoded.ok)
+                ++opened;
+            else
+                EXPECT_FALSE(decoded.message.empty()) << "fixture " << f << " mutant " << m;
+        }
+    }
+    EXPECT_GT(opened, 0);
 }
 
 }  // namespace

@@ -246,6 +246,56 @@ TEST(TifEncoderFailures, AFullDiskFailsTheFileWithAReport)
     }
 }
 
+// A file that claims to hold nearly 4 GiB already: writes are only counted.
+class NearlyFullSizeFile : public vex::VexFile {
+public:
+    static constexpr int64_t kStartSize = 0xFFFFFF00;
+    NearlyFullSizeFile() : vex::VexFile(kModeWrite) {}
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t count) override
+    {
+        position_ += count;
+        size_ = std::max(size_, position_);
+        return count;
+    }
+    int64_t Tell() override { return position_; }
+    int64_t GetSize() override { return size_; }
+    int64_t Seek(int64_t offset, int origin) override
+    {
+        const int64_t base = origin == kFromPosition ? position_ : origin == kFromEnd ? size_ : 0;
+        position_ = std::clamp<int64_t>(base + offset, 0, size_);
+        return position_;
+    }
+    bool Destroy() override
+    {
+        delete this;
+        return true;
+    }
+
+private:
+    ~NearlyFullSizeFile() override = default;
+    int64_t position_ = 0;
+    int64_t size_ = kStartSize;
+};
+
+TEST(TifEncoderFailures, PassingTheClassicSizeLimitFailsClearly)
+{
+    const std::unique_ptr<FormatCodec> codec = CreateTifCodec();
+    const ImageInfo info = Describe(64, 32, vex::kPixelRGB8);
+    std::unique_ptr<FormatEncoder> encoder = codec->CreateEncoder();
+    ClearLastReportMessage();
+    bool ok = encoder->Open(new NearlyFullSizeFile, info);
+    const std::vector<Bytes> rows = PatternRows(64, 32, vex::kPixelRGB8);
+    for (int32_t y = 0; ok && y < info.GetHeight(); ++y) {
+        Bytes row = rows[static_cast<size_t>(y)];
+        LineBuffer line(info.GetWidth(), vex::kPixelRGB8, row.data());
+        ok = encoder->WriteLine(line);
+    }
+    ok = encoder->Close() && ok;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(GetLastReportMessage(), "Image is too large for image format");
+}
+
 // ---- extras ----
 
 Bytes SrgbProfile()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "decimal_comma_locale.h"
 #include "vex/measureunit.h"
 #include "vex/pixelformat.h"
 
@@ -52,26 +53,11 @@ TEST(FormatNumber, OddArgumentsGiveReadableText)
     EXPECT_EQ(FormatNumber(1e300, 1, 0, 0).length(), 301u);
 }
 
-// Switches the C locale for one test and back.
-class LocaleSwitch {
-public:
-    explicit LocaleSwitch(const char* name) : previous_(std::setlocale(LC_ALL, nullptr))
-    {
-        ok_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~LocaleSwitch() { std::setlocale(LC_ALL, previous_.c_str()); }
-    bool ok() const { return ok_; }
-
-private:
-    std::string previous_;
-    bool ok_ = false;
-};
-
 TEST(FormatNumber, DecimalCommaLocaleChangesNothing)
 {
-    LocaleSwitch german("de_DE.UTF-8");
-    if (!german.ok())
-        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    const vex_test::DecimalCommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no decimal-comma locale installed";
     ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
 
     EXPECT_EQ(FormatNumber(2.675, 1, 0, 2), L"2.68");

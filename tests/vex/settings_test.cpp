@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "private_home.h"
@@ -21,7 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::TempDir;
 
 using vex_test::ReadWholeFile;
 

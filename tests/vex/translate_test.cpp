@@ -2,7 +2,6 @@
 // start-up choice of language, and lookups from several threads at once.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>

@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include "decimal_comma_locale.h"
 #include "vex/memory.h"
 #include "vex/vexstring.h"
 
@@ -25,28 +26,7 @@ namespace {
 using vex::string;
 using vex::StringArray;
 
-// Switches the C library to a locale that writes numbers with a decimal
-// comma, for as long as the object lives.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale()
-    {
-        const char* old = std::setlocale(LC_ALL, nullptr);
-        saved_ = old ? old : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name)) {
-                active_ = true;
-                break;
-            }
-        }
-    }
-    ~DecimalCommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-    bool active() const { return active_; }
-
-private:
-    std::string saved_;
-    bool active_ = false;
-};
+using vex_test::DecimalCommaLocale;
 
 // ---- storage ----
 
@@ -449,11 +429,16 @@ TEST(StringArray, AddFindAndRemove)
     a.RemoveAt(0);
     EXPECT_STREQ(a[0].c_str(), "item 1");
     EXPECT_EQ(a.Count(), 300u);
+    a.RemoveAt(300);  // past the end: nothing happens
+    EXPECT_EQ(a.Count(), 300u);
+    EXPECT_STREQ(a[299].c_str(), "new");
     ASSERT_TRUE(a.AddEmpty(2));
     EXPECT_TRUE(a[301].IsEmpty());
     a.Clear();
     EXPECT_EQ(a.Count(), 0u);
     EXPECT_EQ(a.Capacity(), 512u);
+    a.RemoveAt(0);  // an empty array stays empty
+    EXPECT_EQ(a.Count(), 0u);
 }
 
 TEST(StringArray, FailedAddLeavesTheArrayUnchanged)

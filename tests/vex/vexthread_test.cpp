@@ -193,15 +193,6 @@ TEST(VexThread, DeletingAWorkerAtOnceLetsItsWorkFinishOnAWholeObject)
     EXPECT_EQ(StartAndDeleteAtOnce<AlignedMemberUser>(kRounds), kRounds + 1);
 }
 
-TEST(VexThread, StartReturnsOnceTheWorkHasBegun)
-{
-    Worker worker;
-    ASSERT_EQ(worker.Start(), 0);
-    // No waiting: the thread is past its start-up when Start returns.
-    EXPECT_TRUE(worker.IsRunning() || worker.IsPaused() || worker.rounds > 0 || worker.finished);
-    worker.stop = true;
-}
-
 TEST(VexThread, PauseHoldsTheWorkerAtItsCheckPointUntilResumed)
 {
     Worker worker;

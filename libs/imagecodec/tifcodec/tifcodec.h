@@ -78,6 +78,7 @@ private:
     uint16_t samplesPerPixel_ = 1;
     int extraSamples_ = 0;
     int copySamples_ = 0;     // samples the copy takes from each pixel
+    bool floatGrey_ = false;  // 32-bit floating-point grey, scaled to 16 bits
     int planes_ = 1;          // separate planes read (1 for contiguous rows)
     int rowStride_ = 0;       // samples per pixel in the assembled row
     int alphaKindFromFile_ = -1;  // the first ExtraSamples value, -1 when none

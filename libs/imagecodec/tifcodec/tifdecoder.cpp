@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "imagecodec/formatutil.h"
@@ -85,6 +84,7 @@ void TifDecoder::Reset()
     samplesPerPixel_ = 1;
     extraSamples_ = 0;
     copySamples_ = 0;
+    floatGrey_ = false;
     planes_ = 1;
     rowStride_ = 0;
     alphaKindFromFile_ = -1;
@@ -185,6 +185,7 @@ bool TifDecoder::ChooseLayout()
     route_ = layout.route == TiffRoute::Rgba ? Route::Rgba : Route::Direct;
     format_ = layout.format;
     copySamples_ = layout.copySamples;
+    floatGrey_ = layout.floatGrey;
     planes_ = layout.planes;
     // Separate planes are interleaved into pixels of just the planes read.
     rowStride_ = planarConfig_ == PLANARCONFIG_SEPARATE ? planes_ : samplesPerPixel_;
@@ -209,11 +210,6 @@ bool TifDecoder::ReadHeader(int level)
         return FailAfterLibrary("Unknown header");
     TIFF* tif = handle_.get();
 
-    uint32_t resourceCount = 0;
-    void* resources = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &resourceCount, &resources) == 1 && resources != nullptr)
-        GetInfo()->SetImageResources(resources, resourceCount);
-
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression_);
     if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width_) != 1 || TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height_) != 1)
         return FailAfterLibrary("Unknown header");
@@ -225,27 +221,30 @@ bool TifDecoder::ReadHeader(int level)
     double yResolution = DefaultResolution;
     ReadResolution(xResolution, yResolution);
 
-    alphaKindFromFile_ = -1;
     if (!ChooseLayout())
         return Fail("Unknown image type");
 
+    SetInfo(static_cast<int32_t>(width_), static_cast<int32_t>(height_), format_, xResolution, yResolution);
+    ImageInfo& info = *GetInfo();
+    if (alphaKindFromFile_ >= 0)
+        info.SetAlphaKind(alphaKindFromFile_);
+    uint32_t resourceCount = 0;
+    void* resources = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &resourceCount, &resources) == 1 && resources != nullptr)
+        info.SetImageResources(resources, resourceCount);
     uint32_t profileSize = 0;
     void* profile = nullptr;
     if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile != nullptr &&
-        !GetInfo()->SetIccProfile(profile, profileSize, "ICC Profile")) {
+        !info.SetIccProfile(profile, profileSize, "ICC Profile")) {
         return Fail("Not enough memory");
     }
-
-    SetInfo(static_cast<int32_t>(width_), static_cast<int32_t>(height_), format_, xResolution, yResolution);
-    if (alphaKindFromFile_ >= 0)
-        GetInfo()->SetAlphaKind(alphaKindFromFile_);
     if (level == HeaderLevelInfo)
         return true;
 
     std::unique_ptr<dmMetadata> metadata = CreateMetadata();
     // XMP alone makes Read answer false, but it is worth carrying over too.
     if (metadata->Read(GetFile()) || metadata->HasXmp())
-        GetInfo()->SetMetadata(metadata.get());
+        info.SetMetadata(metadata.get());
     if (level == HeaderLevelExtras)
         return true;
 
@@ -360,7 +359,7 @@ void TifDecoder::CopyRow(const uint8_t* source, LineBuffer& line) const
         ReverseSubBytePixels(out, bytes, bits, minIsWhite);
         return;
     }
-    if (sampleFormat_ == SAMPLEFORMAT_IEEEFP) {
+    if (floatGrey_) {
         auto* grey = reinterpret_cast<uint16_t*>(out);
         for (uint32_t x = 0; x < width_; ++x) {
             float value;

@@ -156,7 +156,7 @@ bool TifEncoder::SetTags()
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, tags->samplesPerPixel);
 
     const uint64_t rowBytes = info.GetBytesPerLine();
-    const uint64_t imageBytes = rowBytes * height;
+    const uint64_t imageBytes = CheckedMul(rowBytes, height).value_or(UINT64_MAX);
     const uint16_t compression = ChooseCompression(format, imageBytes);
     if (TIFFSetField(tif, TIFFTAG_COMPRESSION, compression) != 1)
         return false;
