@@ -172,25 +172,26 @@ void ResizeBase::Shutdown()
     // "ft" is never taken while "rb:f" is held.
     if (m_timer)
         m_timer->Disarm();
-    std::unique_ptr<FilterTimer> timer;
     {
         vex::VexLockGuard guard(m_lock);
         OnStop();
-        timer = std::move(m_timer);
     }
-    timer.reset();
     RequestStop();
     while (m_pauseDepth > 0)
         Resume();
-    // The worker takes "rb:f" itself, so it is joined without holding it.
+    // The worker takes "rb:f" itself, so it is joined without holding it;
+    // and it still looks at the timer, so the timer goes after it.
     JoinWorker();
-    // A job running in this very thread (Shutdown from an event handled
-    // while it yields) is still using its clone; the next Shutdown or the
-    // destructor frees it.
-    if (m_bInRun)
-        return;
-    vex::VexLockGuard guard(m_lock);
-    m_clone.reset();
+    std::unique_ptr<FilterTimer> timer;
+    {
+        vex::VexLockGuard guard(m_lock);
+        timer = std::move(m_timer);
+        // A job running in this very thread (Shutdown from an event handled
+        // while it yields) is still using its clone; the next Shutdown or
+        // the destructor frees it.
+        if (!m_bInRun)
+            m_clone.reset();
+    }
 }
 
 void ResizeBase::Destroy()
@@ -267,6 +268,8 @@ void ResizeBase::JoinWorker()
     // The worker cannot wait for itself; its owner joins it later.
     if (std::this_thread::get_id() == m_workerId.load())
         return;
+    // Joined before the pointer is cleared: the worker reads it until the end.
+    m_thread->Join();
     m_thread.reset();
     m_workerId.store(std::thread::id());
 }

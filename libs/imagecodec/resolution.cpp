@@ -17,17 +17,25 @@ double RoundToUnsigned32(double value)
     return std::trunc(rounded);
 }
 
+// Whether an axis says nothing usable: below one whole dot per inch. A
+// negative or non-numeric value (a damaged or crafted file) counts as missing
+// too, so no decoder ever describes an image with such a resolution.
+bool IsMissing(double dpi)
+{
+    return !(std::trunc(dpi) > 0.0);
+}
+
 }  // namespace
 
 void NormalizeResolution(double& x, double& y)
 {
-    if (std::trunc(x) == 0.0) {
+    if (IsMissing(x)) {
         x = y;
-        if (std::trunc(y) == 0.0) {
+        if (IsMissing(y)) {
             x = DefaultResolution;
             y = DefaultResolution;
         }
-    } else if (std::trunc(y) == 0.0) {
+    } else if (IsMissing(y)) {
         y = x;
     }
 }

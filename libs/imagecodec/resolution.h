@@ -6,7 +6,8 @@
 inline constexpr double DefaultResolution = 96.0;
 
 // Makes a resolution pair usable: an axis that truncates to zero dots per inch
-// borrows the other axis, and when both are zero both become the default.
+// (or is negative or not a number) borrows the other axis, and when both are
+// unusable both become the default.
 // Files that only store an aspect ratio (1 x 1) end up at the default too,
 // because the caller converts them to whole dots per inch first.
 void NormalizeResolution(double& x, double& y);

@@ -329,3 +329,22 @@ TEST_F(ResizeSaveTest, RepeatedThreadedRunsEndCleanWhetherFinishedOrAborted)
         }
     }
 }
+
+TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
+{
+    // A folder under the output's name cannot be replaced by a file.
+    fs::create_directory(output);
+    WriteText((fs::path(output) / "inside").string(), "kept");
+    FilterDoc doc;
+    SetUpDocument(doc, source, output, 24, 16);
+    doc.SetExistsPolicy(kExistsOverwrite);
+    TestJob job(false);
+    sourcetest::LogCapture log;
+    job.Start(&doc, nullptr);
+
+    EXPECT_FALSE(job.GetResult());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].Find(L"Unable to rename"), wxNOT_FOUND) << log.errors[0];
+    EXPECT_TRUE(PartFiles(dir.path()).empty());
+    EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
+}

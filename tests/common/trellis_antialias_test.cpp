@@ -86,6 +86,35 @@ TEST(TrellisAntiAliasTest, WeakEdgesAreNotTested)
     }
 }
 
+TEST(TrellisAntiAliasTest, TemplatesNeverReachPastTheEndsOfAMapRow)
+{
+    // A two-pixel staircase drawn straight into the whole window, margins
+    // included, so that runs end in the first and last map columns. No
+    // template fits there, so those pixels keep their values, while the
+    // staircase inside is smoothed. (Any read outside the map would also
+    // show up under the address sanitizer.)
+    LoadedWindow window(Flat(40, 40, 1, 0), TextPreset());
+    TrellisEngine& e = window.engine;
+    const int width = e.m_width;
+    for (int y = 0; y < e.m_windowRows; ++y) {
+        std::uint32_t* row = e.MapRow(e.m_rows, y);
+        for (int x = 0; x < width; ++x)
+            row[x] = (y >= (x + 1) / 2 + 4) ? 255u : 0u;
+    }
+    int smoothed = 0;
+    for (int y = 2; y < e.m_windowRows - 2; ++y) {
+        e.ComputeGradientMap(y);
+        ASSERT_TRUE(e.EdgeTemplatePass(y));
+        const std::uint32_t* source = e.MapRow(e.m_rows, y);
+        const std::uint32_t* smooth = e.MapRow(e.m_template, y);
+        EXPECT_EQ(smooth[0], source[0]) << "row " << y;
+        EXPECT_EQ(smooth[width - 1], source[width - 1]) << "row " << y;
+        for (int x = 1; x < width - 1; ++x)
+            smoothed += smooth[x] != source[x];
+    }
+    EXPECT_GT(smoothed, 0);
+}
+
 // The eight orientations of a square image.
 TestImage Orient(const TestImage& image, int orientation)
 {

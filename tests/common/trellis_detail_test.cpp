@@ -212,6 +212,9 @@ TEST(TrellisDetailTest, SharedRowTablesGiveThePerPixelResult)
             results[perPixel] = params.m_output;
         }
         EXPECT_EQ(results[0].pixels, results[1].pixels);
+        // The grain really is there, so the comparison covers the noise.
+        const auto none = WithDetail(0);
+        EXPECT_NE(results[0].pixels, Resample(image, size.dw, size.dh, kTrellisAdaptive, &none).pixels);
     }
 }
 

@@ -467,6 +467,16 @@ TEST(TrellisPixelTest, RefineEdgeFollowsTheSCurve)
     EXPECT_EQ(trellis::RefineEdge<1>(40, 50, 150, 200, curve.data(), 7), 40u);
     EXPECT_EQ(trellis::RefineEdge<1>(160, 50, 150, 200, curve.data(), 7), 160u);
     EXPECT_EQ(trellis::RefineEdge<1>(90, 90, 90, 200, curve.data(), 7), 90u);
+    // The strongest edge (k = 53803): three whole passes through the curve,
+    // then a blend of 4651 / 16384 toward a fourth. From t = 4112 the passes
+    // give 2399, 787, 89, and the blend 89 + ((0 - 89) x 4651 >> 14) = 63,
+    // which rounds down to the lower bound; the blend's shift of a negative
+    // product must round toward minus infinity.
+    EXPECT_EQ(trellis::RefineEdge<1>(64, 0, 255, 255, curve.data(), 7), 0u);
+    // From t = 12271: 13841, 15417, 16227, blend 16268 -> 253.
+    EXPECT_EQ(trellis::RefineEdge<1>(191, 0, 255, 255, curve.data(), 7), 253u);
+    // A narrow envelope: t = 3276 -> 1494, 297, 10, blend 7 -> the lower bound.
+    EXPECT_EQ(trellis::RefineEdge<1>(100, 90, 140, 255, curve.data(), 7), 90u);
     // Crossed bounds meet in the middle, leaving a flat envelope.
     EXPECT_EQ(trellis::RefineEdge<1>(100, 120, 80, 200, curve.data(), 7), 100u);
     // Channels are independent; untouched bytes stay.

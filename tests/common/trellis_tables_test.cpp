@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <ostream>
 #include <string>
 
 #include "common/trellis/edgetemplates.h"
@@ -20,6 +21,13 @@ struct GeometryCase {
     int dstWidth, dstHeight;
     int width, rows, phases;
 };
+
+// Shown for a failing case instead of the raw bytes.
+void PrintTo(const GeometryCase& c, std::ostream* out)
+{
+    *out << c.srcWidth << "x" << c.srcHeight << " -> " << c.dstWidth << "x" << c.dstHeight << ": W " << c.width
+         << ", R " << c.rows << ", " << c.phases << " phases";
+}
 
 // "100x100_to_300x300": the sizes say which case failed.
 std::string GeometryCaseName(const ::testing::TestParamInfo<GeometryCase>& info)

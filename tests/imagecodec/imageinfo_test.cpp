@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -231,6 +232,11 @@ TEST(Resolution, NormalizeFillsMissingAxes)
         {72, 0, 72, 72},
         {0.4, 0.9, 96, 96},  // both truncate to 0
         {0, 0, 96, 96},
+        // What a damaged file may claim never reaches a description.
+        {-300, 150, 150, 150},
+        {200, -1, 200, 200},
+        {std::nan(""), 72, 72, 72},
+        {-5, std::nan(""), 96, 96},
     };
     for (const auto& c : cases) {
         double x = c.x, y = c.y;

@@ -473,6 +473,21 @@ TEST(JpgDecoderTest, ResolutionFromJfifOrExif)
     }
 }
 
+TEST(JpgDecoderTest, ANegativeExifResolutionCountsAsMissing)
+{
+    // XResolution is unsigned in the standard; a damaged file may still store
+    // a signed value.
+    const std::vector<uint8_t> bytes = jpeg_test::WithMetadata(MakeJpeg(JpegSpec{}), [](Exiv2::Image& image) {
+        image.exifData()["Exif.Image.ResolutionUnit"] = uint16_t(2);
+        image.exifData()["Exif.Image.XResolution"] = Exiv2::Rational(-300, 1);
+        image.exifData()["Exif.Image.YResolution"] = Exiv2::URational(200, 1);
+    });
+    ImageInfo info;
+    ASSERT_TRUE(ReadInfo(bytes, HeaderLevelInfo, info));
+    EXPECT_EQ(info.GetXResolution(), 200.0);
+    EXPECT_EQ(info.GetYResolution(), 200.0);
+}
+
 // ---- metadata and profile on reading ----
 
 TEST(JpgDecoderTest, KeepsMetadataIncludingXmpAlone)

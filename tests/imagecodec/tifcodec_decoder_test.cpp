@@ -27,6 +27,7 @@ enum class Expect {
     FloatGrey,    // 32-bit float grey scaled to 16 bits
     RgbFromRgb,   // the RGBA reader: bytes R, G, B from an RGB file
     RgbFromPalette,
+    RgbApproximately,  // the RGBA reader over lossy data: each channel's mean is kept
 };
 
 struct LayoutCase {
@@ -110,6 +111,11 @@ const LayoutCase kLayouts[] = {
      {.width = 17, .height = 18, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
       .planar = PLANARCONFIG_SEPARATE, .compression = COMPRESSION_LZW, .tiled = true},
      vex::kPixelRGB8, Expect::RgbFromRgb},
+    {"ycbcr jpeg",
+     {.width = 16, .height = 16, .photometric = PHOTOMETRIC_YCBCR, .samplesPerPixel = 3,
+      .compression = COMPRESSION_JPEG, .rowsPerStrip = 16,
+      .moreTags = [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB); }},
+     vex::kPixelRGB8, Expect::RgbApproximately},
     // Refused: "Unknown image type".
     {"palette4", {.photometric = PHOTOMETRIC_PALETTE, .bitsPerSample = 4}, 0},
     {"rgb32 float", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 32,
@@ -167,6 +173,8 @@ void CheckNativePixels(const LayoutCase& c, FormatDecoder& decoder)
     LineBuffer line(static_cast<int32_t>(spec.width), native);
     const int samples = native.GetSamplesPerPixel();
     const int bits = native.GetBitsPerChannel();
+    double decodedSum[3] = {};
+    double sourceSum[3] = {};
     for (uint32_t y = 0; y < spec.height; ++y) {
         ASSERT_TRUE(decoder.ReadRow(static_cast<int32_t>(y), line)) << c.name << " row " << y;
         const uint8_t* row = line.GetData();
@@ -193,6 +201,12 @@ void CheckNativePixels(const LayoutCase& c, FormatDecoder& decoder)
                     ASSERT_EQ(row[3 * x + static_cast<uint32_t>(k)], TestSample(x, y, static_cast<uint32_t>(k), 8))
                         << c.name << " at " << x << "," << y;
                 break;
+            case Expect::RgbApproximately:
+                for (uint32_t k = 0; k < 3; ++k) {
+                    decodedSum[k] += row[3 * x + k];
+                    sourceSum[k] += TestSample(x, y, k, 8);
+                }
+                break;
             case Expect::RgbFromPalette: {
                 const uint32_t index = TestSample(x, y, 0, 8);
                 ASSERT_EQ(row[3 * x], index) << c.name;
@@ -203,6 +217,9 @@ void CheckNativePixels(const LayoutCase& c, FormatDecoder& decoder)
             }
         }
     }
+    const double pixels = double(spec.width) * spec.height;
+    for (int k = 0; k < 3 && c.expect == Expect::RgbApproximately; ++k)
+        EXPECT_NEAR(decodedSum[k] / pixels, sourceSum[k] / pixels, 6.0) << c.name << " channel " << k;
 }
 
 TEST(TifDecoderLayouts, EachLayoutGivesItsFormatAndPixelsInBothByteOrders)
@@ -229,6 +246,9 @@ TEST(TifDecoderLayouts, EachLayoutGivesItsFormatAndPixelsInBothByteOrders)
             const vex::PixelFormat native =
                 decoder->GetNativeFormat().IsValid() ? decoder->GetNativeFormat() : decoder->GetInfo()->GetFormat();
             EXPECT_EQ(native.GetCode(), c.format) << label;
+            const bool rgbaRoute = c.expect == Expect::RgbFromRgb || c.expect == Expect::RgbFromPalette ||
+                                   c.expect == Expect::RgbApproximately;
+            EXPECT_EQ(static_cast<TifDecoder&>(*decoder).ReadsThroughRgbaRaster(), rgbaRoute) << label;
             EXPECT_EQ(decoder->GetInfo()->GetWidth(), static_cast<int32_t>(c.spec.width)) << label;
             CheckNativePixels(c, *decoder);
             decoder->Close();

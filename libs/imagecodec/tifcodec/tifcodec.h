@@ -47,6 +47,10 @@ public:
     bool BeginRead() override { return true; }
     bool ReadRow(int32_t y, LineBuffer& line) override;
 
+    // Whether the image is read whole through libtiff's RGBA reader rather
+    // than row by row (known after a header read at level 1 or more).
+    bool ReadsThroughRgbaRaster() const { return route_ == Route::Rgba; }
+
 private:
     enum class Route { None, Direct, Rgba };
 

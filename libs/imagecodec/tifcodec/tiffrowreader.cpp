@@ -61,8 +61,9 @@ TiffRowReader::Status TiffRowReader::Prepare(const std::vector<TIFF*>& handles, 
         // Tiles are put side by side in whole bytes: their rows must end on
         // a byte boundary, and hold what the tile width promises.
         const auto tileRowBits = CheckedMul(tileWidth_, samplesInPlane * static_cast<uint64_t>(layout.bitsPerSample));
-        if (!tileRowBits || *tileRowBits % 8 != 0 || tileRowBytes_ != *tileRowBits / 8 ||
-            tileBytes_ < tileRowBytes_ * tileLength_) {
+        const auto tileRows = CheckedMul(tileRowBytes_, tileLength_);
+        if (!tileRowBits || *tileRowBits % 8 != 0 || tileRowBytes_ != *tileRowBits / 8 || !tileRows ||
+            tileBytes_ < *tileRows) {
             return Status::UnsupportedLayout;
         }
         const uint64_t tilesAcross = (uint64_t{layout.width} + tileWidth_ - 1) / tileWidth_;
