@@ -86,31 +86,39 @@ TEST(TrellisAntiAliasTest, WeakEdgesAreNotTested)
     }
 }
 
-TEST(TrellisAntiAliasTest, TemplatesNeverReachPastTheEndsOfAMapRow)
+TEST(TrellisAntiAliasTest, TemplatesNeverReachPastTheEndsOfTheMaps)
 {
-    // A two-pixel staircase drawn straight into the whole window, margins
-    // included, so that runs end in the first and last map columns. No
-    // template fits there, so those pixels keep their values, while the
-    // staircase inside is smoothed. (Any read outside the map would also
-    // show up under the address sanitizer.)
+    // Two-pixel staircases in both directions drawn straight into the whole
+    // window, margins included, and every pixel of every row marked as a
+    // strong edge, so that templates are tried right up to the map's ends.
+    // None fits there: the first and last rows and columns keep their
+    // values, while the staircases inside are smoothed. A template laid
+    // partly outside the map would read before or after it, which the
+    // address sanitizer reports.
     LoadedWindow window(Flat(40, 40, 1, 0), TextPreset());
     TrellisEngine& e = window.engine;
-    const int width = e.m_width;
-    for (int y = 0; y < e.m_windowRows; ++y) {
+    const int width = e.m_width, rows = e.m_windowRows;
+    for (int y = 0; y < rows; ++y) {
         std::uint32_t* row = e.MapRow(e.m_rows, y);
-        for (int x = 0; x < width; ++x)
-            row[x] = (y >= (x + 1) / 2 + 4) ? 255u : 0u;
+        std::uint32_t* edge = e.MapRow(e.m_edge, y);
+        for (int x = 0; x < width; ++x) {
+            const bool bright = x < width / 2 ? y >= (x + 1) / 2 + 4 : x >= (y + 1) / 2 + width / 2 + 4;
+            row[x] = bright ? 255u : 0u;
+            edge[x] = 0xffffffffu;
+        }
     }
     int smoothed = 0;
-    for (int y = 2; y < e.m_windowRows - 2; ++y) {
-        e.ComputeGradientMap(y);
+    for (int y = 0; y < rows; ++y) {
         ASSERT_TRUE(e.EdgeTemplatePass(y));
         const std::uint32_t* source = e.MapRow(e.m_rows, y);
         const std::uint32_t* smooth = e.MapRow(e.m_template, y);
         EXPECT_EQ(smooth[0], source[0]) << "row " << y;
         EXPECT_EQ(smooth[width - 1], source[width - 1]) << "row " << y;
-        for (int x = 1; x < width - 1; ++x)
+        for (int x = 0; x < width; ++x) {
+            if (y == 0 || y == rows - 1)
+                EXPECT_EQ(smooth[x], source[x]) << x << ", " << y;
             smoothed += smooth[x] != source[x];
+        }
     }
     EXPECT_GT(smoothed, 0);
 }

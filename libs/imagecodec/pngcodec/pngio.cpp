@@ -26,14 +26,26 @@ void PngIgnoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-png_structp CreatePngReader(PngIoState& state)
+bool CreatePngStructures(PngDirection direction, PngIoState& state, png_structp& png, png_infop& info)
 {
-    return png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngRecordError, PngIgnoreWarning);
+    png = direction == PngDirection::Read
+              ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngRecordError, PngIgnoreWarning)
+              : png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngRecordError, PngIgnoreWarning);
+    info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr)
+        DestroyPngStructures(direction, png, info);
+    return info != nullptr;
 }
 
-png_structp CreatePngWriter(PngIoState& state)
+void DestroyPngStructures(PngDirection direction, png_structp& png, png_infop& info)
 {
-    return png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngRecordError, PngIgnoreWarning);
+    png_infopp infoToFree = info != nullptr ? &info : nullptr;
+    if (png != nullptr && direction == PngDirection::Read)
+        png_destroy_read_struct(&png, infoToFree, nullptr);
+    else if (png != nullptr)
+        png_destroy_write_struct(&png, infoToFree);
+    png = nullptr;
+    info = nullptr;
 }
 
 void PngReadData(png_structp png, png_bytep data, size_t length)

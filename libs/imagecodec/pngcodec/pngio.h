@@ -33,10 +33,14 @@ struct PngIoState {
     }
 };
 
-// Creation of the library's structures with our handlers; `state` is both
-// the error and the I/O pointer. Null when the library cannot allocate.
-png_structp CreatePngReader(PngIoState& state);
-png_structp CreatePngWriter(PngIoState& state);
+enum class PngDirection { Read, Write };
+
+// Creates the library's main and info structures with our handlers; `state`
+// is both the error and the I/O pointer. False, with both left null, when the
+// library cannot allocate them.
+bool CreatePngStructures(PngDirection direction, PngIoState& state, png_structp& png, png_infop& info);
+// Frees what CreatePngStructures made (either may be null) and clears both.
+void DestroyPngStructures(PngDirection direction, png_structp& png, png_infop& info);
 
 // Read, write and flush functions for png_set_read_fn / png_set_write_fn.
 void PngReadData(png_structp png, png_bytep data, size_t length);
