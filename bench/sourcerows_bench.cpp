@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -73,7 +74,9 @@ SourceImage& Record(int orientation, int displayFormat)
     transform.SetMirrored(orientation >= 4);
     transform.Rotate(90.0f * static_cast<float>(orientation & 3));
     record.ConfigureLineCache();
-    record.Load(vex::PixelFormat(displayFormat));
+    // Without pixels the rows would be zero fills and the timings meaningless.
+    if (!record.Load(vex::PixelFormat(displayFormat)))
+        std::abort();
     return record;
 }
 

@@ -88,8 +88,10 @@ dmCommandProcessor* FilterDoc::GetFilterCommandProcessor() const
 void FilterDoc::Modify(bool modified)
 {
     wxDocument::Modify(modified);
+    // The toolkit's own Modify, not an override: two documents linked to
+    // each other must not mark each other back and forth for ever.
     if (modified && m_linkedDoc)
-        m_linkedDoc->Modify(true);
+        m_linkedDoc->wxDocument::Modify(true);
 }
 
 bool FilterDoc::DeleteAllViews()

@@ -92,7 +92,9 @@ bool LineCache::Setup(uint32_t width, const vex::PixelFormat& format, uint32_t b
     const uint32_t bytesPerLine = GetBytesPerLine();
     if (bytesPerLine == 0)
         return false;
-    const uint32_t lines = std::min<uint32_t>(kMaxLines, (budget_ + bytesPerLine - 1) / bytesPerLine);
+    // In 64 bits: a very wide line plus the budget must not wrap around.
+    const auto lines = static_cast<uint32_t>(
+        std::min<uint64_t>(kMaxLines, (uint64_t{budget_} + bytesPerLine - 1) / bytesPerLine));
     buffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(lines) * bytesPerLine]);
     if (!buffer_)
         return false;

@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 
+#include "common/imagecache.h"
 #include "common/pixelcaches.h"
 #include "imagecodec/codecregistry.h"
 #include "vex/translate.h"
@@ -175,6 +176,11 @@ bool SourceImage::SetDisplayFormat(vex::PixelFormat format)
 bool SourceImage::Load(vex::PixelFormat format)
 {
     if (!HasFile() || imageCache_ == nullptr)
+        return false;
+    // A paint that arrives while a decode waits in its progress dialog must
+    // neither be given pixels nor change the format the decode's caller
+    // asked for.
+    if (ImageCache::IsLoadInProgress())
         return false;
     SetDisplayFormat(format);
     return imageCache_->Load(*this, false);

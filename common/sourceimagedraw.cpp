@@ -8,60 +8,22 @@
 
 namespace {
 
-// The packed value of a pixel of up to 32 bits at p (bit offset for pixels
-// of less than a byte from the column).
-uint32_t PackedValue(const uint8_t* p, int bits, int32_t x)
+// A view of pixels fetched from the line cache, so that single pixels are
+// read by the image library's own accessors (no copy is made).
+vex::VexImage ViewOf(const uint8_t* pixels, int32_t count, const vex::PixelFormat& format)
 {
-    switch (bits) {
-    case 1:
-    case 2:
-    case 4:
-        return (p[0] >> (bits * ((7 / bits) & x))) & ((1u << bits) - 1);
-    case 8:
-        return p[0];
-    case 16: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 24:
-        return p[0] + (uint32_t{p[1]} << 8) + (uint32_t{p[2]} << 16);
-    case 32: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default:
-        return 0;
-    }
+    return vex::VexImage(const_cast<uint8_t*>(pixels), count, 1, format);
 }
 
-uint64_t PackedValue64(const uint8_t* p, int bits, int32_t x)
+// Cuts the part of a span before 0 off both the span and its partner
+// position: a region starting left of (or above) an edge.
+void CutLeading(int64_t& start, int64_t& partner, int64_t& length)
 {
-    const int bytes = (bits + 7) / 8;
-    if (bytes == 6) {
-        uint16_t w[3];
-        std::memcpy(w, p, 6);
-        return uint64_t{w[0]} | (uint64_t{w[1]} << 16) | (uint64_t{w[2]} << 32);
+    if (start < 0) {
+        partner -= start;
+        length += start;
+        start = 0;
     }
-    if (bytes == 8) {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    if (bytes > 4)
-        return 0;
-    return PackedValue(p, bits, x);
-}
-
-uint32_t ToARGB(const uint8_t* p, const vex::PixelFormat& format, int32_t x)
-{
-    const int bits = format.GetBitsPerPixel();
-    if (bits > 32) {
-        return static_cast<uint32_t>(
-            vex::ConvertPixelValue(PackedValue64(p, bits, x), format, vex::PixelFormat(vex::kPixelBGRA8)));
-    }
-    return vex::ConvertPackedToARGB(PackedValue(p, bits, x), format);
 }
 
 uint8_t Over(uint8_t target, uint8_t source, uint32_t alpha)
@@ -106,29 +68,31 @@ uint32_t SourceImage::GetPixelValue(int32_t x, int32_t y, vex::DrawFlags flags)
 {
     WrapCoords(x, y, flags);
     const uint8_t* p = GetPixelAddress(x, y, 1);
-    return p ? PackedValue(p, displayFormat_.GetBitsPerPixel(), x) : 0;
+    return p ? ViewOf(p, 1, displayFormat_).GetPixel(0, 0) : 0;
 }
 
 uint64_t SourceImage::GetPixelValue64(int32_t x, int32_t y, vex::DrawFlags flags)
 {
     WrapCoords(x, y, flags);
     const uint8_t* p = GetPixelAddress(x, y, 1);
-    return p ? PackedValue64(p, displayFormat_.GetBitsPerPixel(), x) : 0;
+    return p ? ViewOf(p, 1, displayFormat_).GetPixel64(0, 0) : 0;
 }
 
 uint32_t SourceImage::GetPixelARGB(int32_t x, int32_t y, vex::DrawFlags flags)
 {
     WrapCoords(x, y, flags);
     const uint8_t* p = GetPixelAddress(x, y, 1);
-    return p ? ToARGB(p, displayFormat_, x) : 0;
+    return p ? ViewOf(p, 1, displayFormat_).GetPixelARGB(0, 0) : 0;
 }
 
 uint32_t SourceImage::SampleBicubic(int64_t x, int64_t y, vex::DrawFlags flags)
 {
     const int64_t fx = x & 0xFFFF;
     const int64_t fy = y & 0xFFFF;
-    const auto column = static_cast<int32_t>(x >> 16);
-    const auto row = static_cast<int32_t>(y >> 16);
+    // Far outside positions clamp or wrap like any other; the neighbours
+    // -1..2 must not overflow on the way.
+    const auto column = static_cast<int32_t>(std::clamp<int64_t>(x >> 16, INT32_MIN + 1, INT32_MAX - 2));
+    const auto row = static_cast<int32_t>(std::clamp<int64_t>(y >> 16, INT32_MIN + 1, INT32_MAX - 2));
     int64_t sums[4] = {0, 0, 0, 0};
     for (int j = -1; j <= 2; ++j) {
         const int64_t wy = vex::VexImage::ResampleWeight(static_cast<int>(j * 65536 - fy), flags);
@@ -161,32 +125,16 @@ void SourceImage::Draw(const vex::IntRect& source, vex::VexImage& target, int32_
     const OrientedSize size = GetSize();
     int64_t sx = source.x, sy = source.y, width = source.width, height = source.height;
     int64_t tx = x, ty = y;
-    if (sx < 0) {
-        tx -= sx;
-        width += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        ty -= sy;
-        height += sy;
-        sy = 0;
-    }
+    CutLeading(sx, tx, width);
+    CutLeading(sy, ty, height);
     width = std::min<int64_t>(width, static_cast<int64_t>(size.width) - sx);
     height = std::min<int64_t>(height, static_cast<int64_t>(size.height) - sy);
     if (width <= 0 || height <= 0)
         return;
     if (tx >= target.GetWidth() || ty >= target.GetHeight() || tx + width <= 0 || ty + height <= 0)
         return;
-    if (tx < 0) {
-        sx -= tx;
-        width += tx;
-        tx = 0;
-    }
-    if (ty < 0) {
-        sy -= ty;
-        height += ty;
-        ty = 0;
-    }
+    CutLeading(tx, sx, width);
+    CutLeading(ty, sy, height);
     width = std::min<int64_t>(width, target.GetWidth() - tx);
     height = std::min<int64_t>(height, target.GetHeight() - ty);
     if (width <= 0 || height <= 0)
@@ -210,19 +158,16 @@ void SourceImage::Draw(const vex::IntRect& source, vex::VexImage& target, int32_
         const auto targetY = static_cast<int32_t>(ty + row);
         if (plainCopy) {
             std::memcpy(target.GetRow(targetY) + static_cast<size_t>(tx) * bytes, line, static_cast<size_t>(w) * bytes);
-        } else if (wide && flags == 0) {
-            for (int32_t i = 0; i < w; ++i) {
-                const uint64_t value =
-                    PackedValue64(line + static_cast<size_t>(i) * bytes, bits, static_cast<int32_t>(sx) + i);
-                target.SetPixel64(static_cast<int32_t>(tx) + i, targetY,
-                                  vex::ConvertPixelValue(value, displayFormat_, wideTarget));
-            }
-        } else {
-            for (int32_t i = 0; i < w; ++i) {
-                const uint32_t argb = ToARGB(line + static_cast<size_t>(i) * bytes, displayFormat_,
-                                             static_cast<int32_t>(sx) + i);
-                target.BlendPixelARGB(static_cast<int32_t>(tx) + i, targetY, argb, flags);
-            }
+            continue;
+        }
+        const vex::VexImage pixels = ViewOf(line, w, displayFormat_);
+        for (int32_t i = 0; i < w; ++i) {
+            const auto targetX = static_cast<int32_t>(tx) + i;
+            if (wide && flags == 0)
+                target.SetPixel64(targetX, targetY,
+                                  vex::ConvertPixelValue(pixels.GetPixel64(i, 0), displayFormat_, wideTarget));
+            else
+                target.BlendPixelARGB(targetX, targetY, pixels.GetPixelARGB(i, 0), flags);
         }
     }
 }

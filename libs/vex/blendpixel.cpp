@@ -1,6 +1,7 @@
 // Drawing into a VexImage: blending single pixels, lines and rectangles.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "vex/blendmodes.h"
 #include "vex/pixelconvert.h"
@@ -16,6 +17,27 @@ constexpr DrawFlags kBlendBits = kDrawBlendMask | kDrawSourceAlpha;
 // The largest temporary block a blended rectangle is drawn through at once.
 constexpr int64_t kMaxBlockPixels = 65536;
 
+// The share, out of `full`, that a drawn pixel takes of the result: with
+// kDrawSourceAlpha its alpha + 1 (alpha on the scale 0 .. full - 1), else
+// all; then reduced by the drawing's transparency. Nothing when the pixel is
+// not to be drawn at all (no alpha, or fully transparent).
+std::optional<int64_t> SourceShare(int64_t full, uint64_t alpha, DrawFlags flags)
+{
+    int64_t s = full;
+    if (flags & kDrawSourceAlpha) {
+        if (alpha == 0)
+            return std::nullopt;
+        s = static_cast<int64_t>(alpha) + 1;
+    }
+    const int t = TransparencyOf(flags);
+    if (t != 0) {
+        if (t >= 256)
+            return std::nullopt;  // fully transparent (values above 256 included)
+        s = (256 - t) * s >> 8;
+    }
+    return s;
+}
+
 } // namespace
 
 void VexImage::BlendPixelARGB(int x, int y, uint32_t argb, DrawFlags flags)
@@ -26,19 +48,10 @@ void VexImage::BlendPixelARGB(int x, int y, uint32_t argb, DrawFlags flags)
         SetPixelARGB(x, y, argb);
         return;
     }
-    int s = 256;
-    if (flags & kDrawSourceAlpha) {
-        const int a = static_cast<int>(argb >> 24);
-        if (a == 0)
-            return;
-        s = a + 1;
-    }
-    const int t = TransparencyOf(flags);
-    if (t != 0) {
-        if (t >= 256)
-            return; // fully transparent (values above 256 included)
-        s = (256 - t) * s >> 8;
-    }
+    const std::optional<int64_t> share = SourceShare(256, argb >> 24, flags);
+    if (!share)
+        return;
+    const int s = static_cast<int>(*share);
     const int d = 256 - s;
     const uint32_t under = GetPixelARGB(x, y);
     const uint32_t blended = ApplyBlendMode(flags & kDrawBlendMask, argb, under);
@@ -67,19 +80,12 @@ void VexImage::BlendPixel64(int x, int y, uint64_t value, DrawFlags flags)
         return;
     }
     // 16 bits per channel, mode 0: weights out of 65536.
-    int64_t s = 65536;
-    if (flags & kDrawSourceAlpha) {
-        const uint64_t alpha = ConvertPixelValue(value, format_, PixelFormat(kPixelBGRA16)) >> 48;
-        if (alpha == 0)
-            return;
-        s = static_cast<int64_t>(alpha) + 1;
-    }
-    const int t = TransparencyOf(flags);
-    if (t != 0) {
-        if (t >= 256)
-            return;
-        s = (256 - t) * s >> 8;
-    }
+    const uint64_t alpha =
+        (flags & kDrawSourceAlpha) ? ConvertPixelValue(value, format_, PixelFormat(kPixelBGRA16)) >> 48 : 0;
+    const std::optional<int64_t> share = SourceShare(65536, alpha, flags);
+    if (!share)
+        return;
+    const int64_t s = *share;
     const int64_t d = 65536 - s;
     const uint64_t under = GetPixel64(x, y);
     const int lanes = format_.GetBytesPerPixel() / 2;

@@ -294,27 +294,30 @@ void VexImage::Reset()
 
 // ---- Single pixels ----
 
+namespace {
+
+// Brings one coordinate outside 0 .. size - 1 back inside: to the nearest
+// edge, or around the other side when wrapping. A size of 0 leaves it.
+void ClampOrWrapCoordinate(int& v, int size, bool wrap)
+{
+    if (size <= 0 || static_cast<unsigned>(v) < static_cast<unsigned>(size))
+        return;
+    if (wrap) {
+        v %= size;
+        if (v < 0)
+            v += size;
+    } else {
+        v = v < 0 ? 0 : size - 1;
+    }
+}
+
+}  // namespace
+
 void VexImage::ClampOrWrap(int& x, int& y, DrawFlags flags) const
 {
     const bool wrap = (flags & kDrawWrap) != 0;
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) && width_ > 0) {
-        if (wrap) {
-            x %= width_;
-            if (x < 0)
-                x += width_;
-        } else {
-            x = x < 0 ? 0 : width_ - 1;
-        }
-    }
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_) && height_ > 0) {
-        if (wrap) {
-            y %= height_;
-            if (y < 0)
-                y += height_;
-        } else {
-            y = y < 0 ? 0 : height_ - 1;
-        }
-    }
+    ClampOrWrapCoordinate(x, width_, wrap);
+    ClampOrWrapCoordinate(y, height_, wrap);
 }
 
 bool VexImage::MapInside(int& x, int& y, DrawFlags flags) const

@@ -11,7 +11,8 @@
 // has run, its members are gone and Entry() is no longer its own. Workers
 // made with new (also through std::unique_ptr) need nothing for that: a
 // delete joins before any destructor runs. A worker that is destroyed any
-// other way (a member or a local) calls Join() from its own destructor.
+// other way (a member, a local, or made by std::make_shared, which destroys
+// without delete) calls Join() from its own destructor.
 // Start() returns only once the new thread is under way, which keeps the
 // time in which such a worker could be torn down before its Entry() is
 // called as short as it can be; joining in the destructor closes it.

@@ -398,6 +398,12 @@ TEST(FilterDocLifecycle, ModifiedDocumentMarksItsLinkedDocument)
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(linked.IsModified());
     EXPECT_TRUE(doc.OnSaveModified()) << "closing never asks to save";
+
+    linked.SetLinkedDocument(&doc);  // linked both ways: must still end
+    linked.Modify(false);
+    doc.Modify(false);
+    linked.Modify(true);
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST(FilterDocLifecycle, CreatedByClassNameWithItsOwnCommandProcessor)

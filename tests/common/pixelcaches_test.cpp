@@ -205,6 +205,37 @@ TEST_F(PixelCachesTest, ReturningToAnEarlierImageDecodesItOnce)
     EXPECT_EQ(PixelOf(a, 4, 3), UniqueColour(4, 3));
 }
 
+// The decoded-image cache drops its oldest images to stay in budget; the
+// image the slot reads from must never be among them.
+TEST_F(PixelCachesTest, EvictedImagesAreDecodedAgain)
+{
+    DecodedImageCache& decoded = GetDecodedImageCache();
+    struct BudgetScope {
+        DecodedImageCache& cache;
+        uint64_t saved = cache.GetBudget();
+        ~BudgetScope() { cache.SetBudget(saved); }
+    } restore{decoded};
+    decoded.SetBudget(100);  // each image below is 5 x 4 x 3 = 60 bytes
+
+    SourceImage a(wxString::FromUTF8(Write("a.bmp", 5, 4)), wxString());
+    SourceImage b(wxString::FromUTF8(Write("b.bmp", 5, 4, 0x445566)), wxString());
+    const vex::PixelFormat format(vex::kPixelBGR8);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(a.Load(format)) << round;
+        EXPECT_EQ(PixelOf(a, 4, 3), UniqueColour(4, 3)) << round;
+        ASSERT_TRUE(b.Load(format)) << round;
+        EXPECT_EQ(PixelOf(b, 4, 3), UniqueColour(4, 3) ^ 0x445566) << round;
+        EXPECT_EQ(decoded.GetCount(), 1u) << round;  // only the current one fits
+        EXPECT_EQ(decoded.GetTotal(), 60u) << round;
+    }
+    // An image larger than the whole budget is kept all the same.
+    decoded.SetBudget(10);
+    SourceImage c(wxString::FromUTF8(Write("c.bmp", 6, 6, 0x010101)), wxString());
+    ASSERT_TRUE(c.Load(format));
+    EXPECT_EQ(PixelOf(c, 5, 5), UniqueColour(5, 5) ^ 0x010101);
+    EXPECT_EQ(decoded.GetCount(), 1u);
+}
+
 TEST_F(PixelCachesTest, RewrittenFileGivesTheNewPixels)
 {
     const std::string path = Write("same.bmp", 4, 3);

@@ -3,8 +3,10 @@
 // (BMP and TGA, whose layouts are simple enough to state here), the codecs
 // registered as at start-up, and a capture of the toolkit's error log.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/tgacodec/tgacodec.h"
+#include "imagecodec/tifcodec/tifcodec.h"
 
 namespace sourcetest {
 
@@ -115,6 +118,34 @@ inline void WriteTga32(const std::string& path, int width, int height, const std
     WriteFile(path, b);
 }
 
+// A grey TIFF of 1, 2 or 4 bits per pixel (0 is black), rows packed as the
+// format stores them: the first pixel of a byte in its highest bits.
+inline void WriteGreyTiff(const std::string& path, int width, int height, int bits,
+                          const std::function<unsigned(int, int)>& level)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr) << path;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bits));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(1));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height));
+    Bytes row((static_cast<size_t>(width) * bits + 7) / 8);
+    for (int y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < width; ++x) {
+            const size_t bit = static_cast<size_t>(x) * bits;
+            const unsigned shift = 8 - bits - static_cast<unsigned>(bit % 8);
+            row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | (level(x, y) & ((1u << bits) - 1)) << shift);
+        }
+        ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0), 1);
+    }
+    TIFFClose(tiff);
+}
+
 // A distinct colour for every pixel of images up to 4096 wide.
 inline uint32_t UniqueColour(int x, int y)
 {
@@ -130,6 +161,7 @@ protected:
     {
         RegisterCodec(&CreateBmpCodec);
         RegisterCodec(&CreateTgaCodec);
+        RegisterCodec(&CreateTifCodec);
     }
     static void TearDownTestSuite()
     {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "common/sourceimage.h"
@@ -99,6 +100,50 @@ TEST_F(SourceImageTest, OrientedRowsFollowEveryOrientationAndDisplayFormat)
                     if (X >= 1 && X < static_cast<int>(size.width) - 1) {
                         ASSERT_EQ(0, std::memcmp(span.data() + (X - 1) * bytes, want.data(), bytes))
                             << "span: format " << format.GetId() << " orientation " << orientation << " X " << X;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Files of less than a byte per pixel are read bit by bit in every
+// orientation and delivered in whole bytes.
+TEST_F(SourceImageTest, OrientedRowsOfPixelsBelowAByte)
+{
+    const int W = 13, H = 9;
+    const auto level = [](int x, int y) { return static_cast<unsigned>(x * 5 + y * 3 + x * y) % 16; };
+    for (const int bits : {1, 4}) {
+        const vex::PixelFormat stored(bits == 1 ? vex::kPixelGrey1 : vex::kPixelGrey4);
+        const std::string path = dir.file("grey" + std::to_string(bits) + ".tif");
+        sourcetest::WriteGreyTiff(path, W, H, bits, level);
+        SourceImage record(wxString::FromUTF8(path), wxString());
+        ASSERT_TRUE(record.HasFile()) << bits;
+        ASSERT_EQ(record.GetSourceFormat(), stored);
+
+        for (const vex::PixelFormat& format : {vex::PixelFormat(vex::kPixelGrey8), vex::PixelFormat(vex::kPixelBGR8)}) {
+            for (int orientation = 0; orientation < 8; ++orientation) {
+                ImageTransform& transform = record.GetTransform();
+                transform.Init(record.GetImageInfo());
+                transform.SetCrop(vex::FloatRect(0.2f, 0.25f, 0.6f, 0.6f));  // 8 x 5 at (3, 2)
+                transform.SetMirrored(orientation >= 4);
+                transform.Rotate(90.0f * (orientation & 3));
+                record.ConfigureLineCache();
+                ASSERT_TRUE(record.Load(format));
+                const vex::IntRect crop = transform.GetPixelCrop();
+                const OrientedSize size = record.GetSize();
+                const size_t bytes = static_cast<size_t>(format.GetBytesPerPixel());
+                for (int Y = 0; Y < static_cast<int>(size.height); ++Y) {
+                    const uint8_t* row = record.GetPixelAddress(0, Y, static_cast<int32_t>(size.width));
+                    ASSERT_NE(row, nullptr);
+                    for (int X = 0; X < static_cast<int>(size.width); ++X) {
+                        int sx = 0, sy = 0;
+                        SourcePosition(crop, orientation >= 4, orientation & 3, X, Y, sx, sy);
+                        const uint32_t grey = vex::ConvertPackedToARGB(level(sx, sy) & ((1u << bits) - 1), stored);
+                        const std::vector<uint8_t> want = Expected(grey & 0xFFFFFF, format);
+                        ASSERT_EQ(0, std::memcmp(row + X * bytes, want.data(), bytes))
+                            << bits << " bits, format " << format.GetId() << ", orientation " << orientation
+                            << ", X " << X << ", Y " << Y;
                     }
                 }
             }

@@ -122,6 +122,17 @@ TEST_F(LoadProgressGuiTest, PaintDuringTheDecodeDrawsNothing)
     EXPECT_EQ(nestedSucceeded, 0);
     EXPECT_EQ(target.GetRow(39)[23], 0x55);
 
+    // A paint on the very record being loaded, asking for another format,
+    // is refused and leaves the format the decode's caller asked for.
+    ReleasePixelCaches();
+    bool nestedOnRecord = true;
+    UseClock(1.0, [&] { nestedOnRecord = nestedOnRecord && record.Load(vex::PixelFormat(vex::kPixelBGRA8)); });
+    EXPECT_TRUE(record.Load(vex::PixelFormat(vex::kPixelGrey8)));
+    EXPECT_FALSE(nestedOnRecord);
+    EXPECT_EQ(record.GetCurrentDisplayFormat(), vex::PixelFormat(vex::kPixelGrey8));
+    EXPECT_EQ(GetLineCache().GetFormat(), vex::PixelFormat(vex::kPixelGrey8));
+    EXPECT_TRUE(record.OwnsLineCache());
+
     // Once loaded, the same paint draws.
     UseClock(0.0);
     record.Draw(vex::IntRect(0, 0, 8, 40), target, 0, 0, 0);

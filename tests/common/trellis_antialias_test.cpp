@@ -115,8 +115,9 @@ TEST(TrellisAntiAliasTest, TemplatesNeverReachPastTheEndsOfTheMaps)
         EXPECT_EQ(smooth[0], source[0]) << "row " << y;
         EXPECT_EQ(smooth[width - 1], source[width - 1]) << "row " << y;
         for (int x = 0; x < width; ++x) {
-            if (y == 0 || y == rows - 1)
+            if (y == 0 || y == rows - 1) {
                 EXPECT_EQ(smooth[x], source[x]) << x << ", " << y;
+            }
             smoothed += smooth[x] != source[x];
         }
     }

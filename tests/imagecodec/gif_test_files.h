@@ -289,6 +289,20 @@ inline std::vector<Bytes> GifRobustnessFixtures()
         bits.push_back(static_cast<uint8_t>((i / 3) & 1));
     oneBit.images.push_back(GifImage(10, 3, bits, 1));
     files.push_back(BuildGif(oneBit));
+
+    // Three interlaced rows: two of the four passes are empty.
+    GifSpec shortInterlaced = plain;
+    shortInterlaced.images = {GifImage(5, 3, Bytes(ramp.begin(), ramp.begin() + 15), 2, true)};
+    files.push_back(BuildGif(shortInterlaced));
+
+    // Enough noise to fill the code table, which then stays full.
+    Bytes moreNoise;
+    for (int i = 0; i < 64 * 64; ++i)
+        moreNoise.push_back(static_cast<uint8_t>((i * 151 + i / 7) & 0xFF));
+    GifImageSpec fullTable = GifImage(64, 64, {}, 8);
+    fullTable.data = GifSubBlocks(GifLzwEncode(moreNoise, 8, false));
+    eightBit.images = {fullTable};
+    files.push_back(BuildGif(eightBit));
     return files;
 }
 

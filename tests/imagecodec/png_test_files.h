@@ -152,20 +152,12 @@ inline Bytes WithPngSize(Bytes file, uint32_t width, uint32_t height)
 // A real ICC profile: sRGB, or a grey one with gamma 2.2.
 inline Bytes MakeIccProfile(bool grey)
 {
-    cmsHPROFILE profile = nullptr;
-    if (grey) {
-        cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-        profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
-        cmsFreeToneCurve(curve);
-    } else {
-        profile = cmsCreate_sRGBProfile();
-    }
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    if (!grey)
+        return SaveProfile(cmsCreate_sRGBProfile());
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return SaveProfile(profile);
 }
 
 // Small valid files of many layouts, the seeds of the robustness test.
@@ -226,6 +218,16 @@ inline std::vector<Bytes> PngRobustnessFixtures()
     PngSpec rgb16 = PngLayout(2, 7, PNG_COLOR_TYPE_RGB, 16, true);
     rgb16.rows = rows(7, 12, 7);
     files.push_back(MakePng(rgb16));
+
+    PngSpec palette2 = PngLayout(9, 6, PNG_COLOR_TYPE_PALETTE, 2, true);
+    palette2.rows = rows(6, 3, 8);
+    palette2.palette = {0, 0, 0, 90, 90, 90, 180, 180, 180, 255, 255, 255};
+    palette2.transparency = {0, 255, 40};
+    files.push_back(MakePng(palette2));
+
+    PngSpec greyAlpha16 = PngLayout(3, 5, PNG_COLOR_TYPE_GRAY_ALPHA, 16, true);
+    greyAlpha16.rows = rows(5, 12, 9);
+    files.push_back(MakePng(greyAlpha16));
     return files;
 }
 

@@ -395,10 +395,7 @@ TEST(PngCodec, ProbingChecksTheWholeSignature)
 
 TEST(PngCodec, BrokenFilesFailWithAReport)
 {
-    PngSpec spec;
-    spec.width = 40;
-    spec.height = 30;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
+    PngSpec spec = PngLayout(40, 30, PNG_COLOR_TYPE_RGB, 8);
     spec.rows = RandomRows(30, 120, 11);
     const Bytes valid = MakePng(spec);
     spec.interlaced = true;
@@ -441,10 +438,7 @@ TEST(PngCodec, BrokenFilesFailWithAReport)
 TEST(PngCodec, HugeImagesAreRefusedBeforeAllocating)
 {
     ScopedDecoderMemoryBudget budget(1 << 20);
-    PngSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
+    PngSpec spec = PngLayout(4, 4, PNG_COLOR_TYPE_RGB, 8);
     spec.rows = RandomRows(4, 12, 1);
     const Bytes plain = MakePng(spec);
     spec.interlaced = true;

@@ -18,9 +18,11 @@ struct RegionCase {
     IntRect drawn;
 };
 
+// The row's input, shown next to its name in test listings.
 void PrintTo(const RegionCase& c, std::ostream* out)
 {
-    *out << c.what;
+    *out << c.width << "x" << c.height << " image, area (" << c.area.x << ", " << c.area.y << ", "
+         << c.area.width << ", " << c.area.height << ")";
 }
 
 class ChooseDrawRegionTest : public testing::TestWithParam<RegionCase>

@@ -34,9 +34,13 @@ std::string CodeCaseName(int code)
     return word;
 }
 
+// The expected layout, shown next to the row's name in test listings.
 void PrintTo(const CodeCase& c, std::ostream* out)
 {
-    *out << CodeCaseName(c.code);
+    char word[16];
+    std::snprintf(word, sizeof word, "0x%X", static_cast<unsigned>(c.word));
+    *out << "kind " << c.kind << ", word " << word << ", id " << c.id << (c.valid ? ", valid, " : ", invalid, ")
+         << c.bitsPerPixel << " bpp, model " << c.model;
 }
 
 class FormatFromCode : public testing::TestWithParam<CodeCase>

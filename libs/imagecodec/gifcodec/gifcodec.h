@@ -16,8 +16,6 @@ class GifDecoder : public FormatDecoder {
 public:
     ~GifDecoder() override;
 
-    // The whole image is in memory once the header is read.
-    bool CanReadRowsInAnyOrder() const override { return true; }
     bool ReadHeader(int level) override;
     bool BeginRead() override { return true; }
     bool ReadRow(int32_t y, LineBuffer& line) override;

@@ -47,6 +47,8 @@ private:
     bool ReadRowFromLibrary(uint8_t* row);
 
     bool ReadSignature();
+    // Everything after the signature; the caller frees the library on failure.
+    bool ReadHeaderWithLibrary(int level);
     bool PrepareRows();
     bool FailFromLibrary();
     void DestroyLibrary();

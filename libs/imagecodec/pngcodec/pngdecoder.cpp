@@ -42,10 +42,7 @@ bool PngDecoder::OnClose()
 
 void PngDecoder::DestroyLibrary()
 {
-    if (png_ != nullptr)
-        png_destroy_read_struct(&png_, pngInfo_ != nullptr ? &pngInfo_ : nullptr, nullptr);
-    png_ = nullptr;
-    pngInfo_ = nullptr;
+    DestroyPngStructures(PngDirection::Read, png_, pngInfo_);
     image_.Free();
     rowPointers_.clear();
     rowPointers_.shrink_to_fit();
@@ -83,31 +80,26 @@ bool PngDecoder::ReadHeader(int level)
     if (level == HeaderLevelIdentify)
         return true;
 
+    // Only reading rows needs the library after the header.
+    const bool ok = ReadHeaderWithLibrary(level);
+    if (!ok || level != HeaderLevelPrepare)
+        DestroyLibrary();
+    return ok;
+}
+
+bool PngDecoder::ReadHeaderWithLibrary(int level)
+{
     io_.Reset(this);
-    png_ = CreatePngReader(io_);
-    if (png_ == nullptr)
+    if (!CreatePngStructures(PngDirection::Read, io_, png_, pngInfo_))
         return Fail("Not enough memory");
-    pngInfo_ = png_create_info_struct(png_);
-    if (pngInfo_ == nullptr) {
-        DestroyLibrary();
-        return Fail("Not enough memory");
-    }
-    if (!ReadInfoFromLibrary()) {
-        FailFromLibrary();
-        DestroyLibrary();
-        return false;
-    }
+    if (!ReadInfoFromLibrary())
+        return FailFromLibrary();
 
     layout_ = FindPngReadLayout(colorType_, bitDepth_);
-    if (!layout_.format.IsValid() || !IsValidImageSize(width_, height_)) {
-        DestroyLibrary();
+    if (!layout_.format.IsValid() || !IsValidImageSize(width_, height_))
         return Fail("Unknown image type");
-    }
-    if (!SetTransformationsInLibrary()) {
-        FailFromLibrary();
-        DestroyLibrary();
-        return false;
-    }
+    if (!SetTransformationsInLibrary())
+        return FailFromLibrary();
 
     // The unit is not consulted: files that state only an aspect ratio
     // usually carry values close to 1, which end up at the default below.
@@ -122,20 +114,9 @@ bool PngDecoder::ReadHeader(int level)
     SetInfo(static_cast<int32_t>(width_), static_cast<int32_t>(height_), layout_.format, xDpi, yDpi);
     if (layout_.format.HasAlpha())
         GetInfo()->SetAlphaKind(AlphaKindUnassociated);
-    if (hasIcc_ && !GetInfo()->SetIccProfile(iccData_, iccSize_, iccName_)) {
-        DestroyLibrary();
+    if (hasIcc_ && !GetInfo()->SetIccProfile(iccData_, iccSize_, iccName_))
         return Fail("Not enough memory");
-    }
-
-    if (level != HeaderLevelPrepare) {
-        DestroyLibrary();
-        return true;
-    }
-    if (!PrepareRows()) {
-        DestroyLibrary();
-        return false;
-    }
-    return true;
+    return level != HeaderLevelPrepare || PrepareRows();
 }
 
 bool PngDecoder::ReadInfoFromLibrary()

@@ -1,4 +1,5 @@
 #include <csetjmp>
+#include <string>
 
 #include "imagecodec/pngcodec/pngcodec.h"
 #include "imagecodec/resolution.h"
@@ -11,6 +12,20 @@ int PngCompressionLevel = 1;
 // Widest and tallest image the library may write: the PNG limit, not the
 // library's default of a million pixels.
 constexpr png_uint_32 kMaxSide = PNG_UINT_31_MAX;
+
+// The library keeps only the printable Latin-1 characters of a profile's
+// name and fails the whole file when none remain (an empty name, blanks,
+// control characters), so such a name is replaced. Descriptions copied by
+// the encoder frame name every profile "ICC Profile" today; this keeps a
+// description that arrives otherwise from costing the image.
+std::string UsableIccName(const std::string& name)
+{
+    for (const unsigned char c : name) {
+        if ((c > 32 && c <= 126) || c >= 161)
+            return name;
+    }
+    return "ICC Profile";
+}
 
 }  // namespace
 
@@ -37,10 +52,7 @@ PngEncoder::~PngEncoder()
 
 void PngEncoder::DestroyLibrary()
 {
-    if (png_ != nullptr)
-        png_destroy_write_struct(&png_, pngInfo_ != nullptr ? &pngInfo_ : nullptr);
-    png_ = nullptr;
-    pngInfo_ = nullptr;
+    DestroyPngStructures(PngDirection::Write, png_, pngInfo_);
 }
 
 bool PngEncoder::OnClose()
@@ -81,23 +93,14 @@ bool PngEncoder::WriteHeader()
     rowBytes_ = *rowBytes;
 
     embedIcc_ = ShouldEmbedIcc();
-    iccName_ = embedIcc_ ? info.GetIccName() : std::string();
-    // The library refuses the whole file for a profile without a name.
-    if (embedIcc_ && iccName_.find_first_not_of(' ') == std::string::npos)
-        iccName_ = "ICC Profile";
+    iccName_ = embedIcc_ ? UsableIccName(info.GetIccName()) : std::string();
     xPixelsPerMetre_ = DpiToPixelsPerMetre(info.GetXResolution());
     yPixelsPerMetre_ = DpiToPixelsPerMetre(info.GetYResolution());
     compressionLevel_ = EffectivePngCompressionLevel(PngCompressionLevel);
 
     io_.Reset(this);
-    png_ = CreatePngWriter(io_);
-    if (png_ == nullptr)
+    if (!CreatePngStructures(PngDirection::Write, io_, png_, pngInfo_))
         return Fail("Not enough memory");
-    pngInfo_ = png_create_info_struct(png_);
-    if (pngInfo_ == nullptr) {
-        DestroyLibrary();
-        return Fail("Not enough memory");
-    }
     if (!WriteHeaderToLibrary()) {
         DestroyLibrary();
         return FailFromLibrary();

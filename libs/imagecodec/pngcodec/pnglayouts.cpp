@@ -14,106 +14,100 @@ const vex::PixelFormat kEncoderFormats[] = {
     vex::PixelFormat(vex::kPixelBGRA16),
 };
 
-PngReadLayout ReadLayoutOf(int formatId)
-{
-    PngReadLayout layout;
-    layout.format = vex::PixelFormat(formatId);
-    layout.swap16 = layout.format.GetBitsPerChannel() == 16;
-    return layout;
-}
+// What each readable colour type and depth becomes. 16-bit formats also get
+// their samples swapped to little-endian order (see ReadLayoutOf).
+struct ReadRule {
+    int colorType;
+    int bitDepth;
+    int formatId;
+    bool packSwap;
+    bool expandPalette;
+    bool bgr;
+    bool stripAlpha;
+};
+
+constexpr bool kNo = false;
+constexpr bool kYes = true;
+
+// clang-format off
+const ReadRule kReadRules[] = {
+    // colour type               depth  format                 packswap expand  bgr   strip alpha
+    {PNG_COLOR_TYPE_GRAY,        1,  vex::kPixelGrey1,        kYes, kNo,  kNo,  kNo},
+    {PNG_COLOR_TYPE_GRAY,        2,  vex::kPixelGrey2,        kYes, kNo,  kNo,  kNo},
+    {PNG_COLOR_TYPE_GRAY,        4,  vex::kPixelGrey4,        kYes, kNo,  kNo,  kNo},
+    {PNG_COLOR_TYPE_GRAY,        8,  vex::kPixelGrey8,        kYes, kNo,  kNo,  kNo},
+    {PNG_COLOR_TYPE_GRAY,        16, vex::kPixelGrey16,       kYes, kNo,  kNo,  kNo},
+    {PNG_COLOR_TYPE_GRAY_ALPHA,  8,  vex::kPixelGreyAlpha8,   kNo,  kNo,  kNo,  kNo},
+    {PNG_COLOR_TYPE_GRAY_ALPHA,  16, vex::kPixelGreyAlpha16,  kNo,  kNo,  kNo,  kNo},
+    // A palette is expanded to colour; the alpha that tRNS adds is dropped again.
+    {PNG_COLOR_TYPE_PALETTE,     1,  vex::kPixelBGR8,         kNo,  kYes, kYes, kYes},
+    {PNG_COLOR_TYPE_PALETTE,     2,  vex::kPixelBGR8,         kNo,  kYes, kYes, kYes},
+    {PNG_COLOR_TYPE_PALETTE,     4,  vex::kPixelBGR8,         kNo,  kYes, kYes, kYes},
+    {PNG_COLOR_TYPE_PALETTE,     8,  vex::kPixelBGR8,         kNo,  kYes, kYes, kYes},
+    {PNG_COLOR_TYPE_RGB,         8,  vex::kPixelBGR8,         kNo,  kNo,  kYes, kNo},
+    {PNG_COLOR_TYPE_RGB,         16, vex::kPixelBGR16,        kNo,  kNo,  kYes, kYes},
+    {PNG_COLOR_TYPE_RGB_ALPHA,   8,  vex::kPixelBGRA8,        kNo,  kNo,  kYes, kNo},
+    {PNG_COLOR_TYPE_RGB_ALPHA,   16, vex::kPixelBGRA16,       kNo,  kNo,  kYes, kNo},
+};
+
+// The PNG colour type of each writable format and what turns its rows into
+// PNG's. The depth is the format's bits per channel.
+struct WriteRule {
+    int formatId;
+    int colorType;
+    bool packSwap;
+    bool bgr;
+};
+
+const WriteRule kWriteRules[] = {
+    {vex::kPixelGrey8,       PNG_COLOR_TYPE_GRAY,       kYes, kNo},
+    {vex::kPixelGrey16,      PNG_COLOR_TYPE_GRAY,       kYes, kNo},
+    {vex::kPixelGreyAlpha8,  PNG_COLOR_TYPE_GRAY_ALPHA, kNo,  kNo},
+    {vex::kPixelGreyAlpha16, PNG_COLOR_TYPE_GRAY_ALPHA, kNo,  kNo},
+    {vex::kPixelRGB8,        PNG_COLOR_TYPE_RGB,        kNo,  kNo},
+    {vex::kPixelBGR8,        PNG_COLOR_TYPE_RGB,        kNo,  kYes},
+    {vex::kPixelBGR16,       PNG_COLOR_TYPE_RGB,        kNo,  kYes},
+    {vex::kPixelBGRA8,       PNG_COLOR_TYPE_RGB_ALPHA,  kNo,  kYes},
+    {vex::kPixelBGRA16,      PNG_COLOR_TYPE_RGB_ALPHA,  kNo,  kYes},
+};
+// clang-format on
 
 }  // namespace
 
 PngReadLayout FindPngReadLayout(int colorType, int bitDepth)
 {
-    PngReadLayout layout;
-    switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY:
-        switch (bitDepth) {
-        case 1:
-            layout = ReadLayoutOf(vex::kPixelGrey1);
-            break;
-        case 2:
-            layout = ReadLayoutOf(vex::kPixelGrey2);
-            break;
-        case 4:
-            layout = ReadLayoutOf(vex::kPixelGrey4);
-            break;
-        case 8:
-            layout = ReadLayoutOf(vex::kPixelGrey8);
-            break;
-        case 16:
-            layout = ReadLayoutOf(vex::kPixelGrey16);
-            break;
-        default:
-            return {};
-        }
-        layout.packSwap = true;
+    for (const ReadRule& rule : kReadRules) {
+        if (rule.colorType != colorType || rule.bitDepth != bitDepth)
+            continue;
+        PngReadLayout layout;
+        layout.format = vex::PixelFormat(rule.formatId);
+        layout.packSwap = rule.packSwap;
+        layout.expandPalette = rule.expandPalette;
+        layout.bgr = rule.bgr;
+        layout.stripAlpha = rule.stripAlpha;
+        layout.swap16 = layout.format.GetBitsPerChannel() == 16;
         return layout;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        if (bitDepth != 8 && bitDepth != 16)
-            return {};
-        return ReadLayoutOf(bitDepth == 8 ? vex::kPixelGreyAlpha8 : vex::kPixelGreyAlpha16);
-    case PNG_COLOR_TYPE_PALETTE:
-        if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8)
-            return {};
-        // Expanded to colour; transparency from tRNS is dropped again.
-        layout = ReadLayoutOf(vex::kPixelBGR8);
-        layout.expandPalette = true;
-        layout.bgr = true;
-        layout.stripAlpha = true;
-        return layout;
-    case PNG_COLOR_TYPE_RGB:
-        if (bitDepth != 8 && bitDepth != 16)
-            return {};
-        layout = ReadLayoutOf(bitDepth == 8 ? vex::kPixelBGR8 : vex::kPixelBGR16);
-        layout.bgr = true;
-        layout.stripAlpha = bitDepth == 16;
-        return layout;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        if (bitDepth != 8 && bitDepth != 16)
-            return {};
-        layout = ReadLayoutOf(bitDepth == 8 ? vex::kPixelBGRA8 : vex::kPixelBGRA16);
-        layout.bgr = true;
-        return layout;
-    default:
-        return {};
     }
+    return {};
 }
 
 PngWriteLayout FindPngWriteLayout(vex::PixelFormat format)
 {
-    PngWriteLayout layout;
-    layout.valid = true;
-    switch (format.IsLcmsOnly() ? vex::kPixelInvalid : format.GetId()) {
-    case vex::kPixelGrey8:
-    case vex::kPixelGrey16:
-        layout.colorType = PNG_COLOR_TYPE_GRAY;
-        layout.packSwap = true;
-        break;
-    case vex::kPixelGreyAlpha8:
-    case vex::kPixelGreyAlpha16:
-        layout.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-        break;
-    case vex::kPixelRGB8:
-        layout.colorType = PNG_COLOR_TYPE_RGB;
-        break;
-    case vex::kPixelBGR8:
-    case vex::kPixelBGR16:
-        layout.colorType = PNG_COLOR_TYPE_RGB;
-        layout.bgr = true;
-        break;
-    case vex::kPixelBGRA8:
-    case vex::kPixelBGRA16:
-        layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-        layout.bgr = true;
-        break;
-    default:
+    if (format.IsLcmsOnly())
         return {};
+    for (const WriteRule& rule : kWriteRules) {
+        if (!format.IsId(rule.formatId))
+            continue;
+        PngWriteLayout layout;
+        layout.valid = true;
+        layout.colorType = rule.colorType;
+        layout.bitDepth = format.GetBitsPerChannel();
+        layout.packSwap = rule.packSwap;
+        layout.bgr = rule.bgr;
+        layout.swap16 = layout.bitDepth == 16;
+        return layout;
     }
-    layout.bitDepth = format.GetBitsPerChannel();
-    layout.swap16 = layout.bitDepth == 16;
-    return layout;
+    return {};
 }
 
 const vex::PixelFormat* PngEncoderFormats()
