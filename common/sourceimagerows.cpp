@@ -90,8 +90,16 @@ void ReverseInPlace(uint8_t* pixels, int32_t count, size_t bytes)
 template <size_t N>
 void GatherN(const SourcePixels& pixels, int32_t sx, int32_t sy, int dx, int dy, int32_t count, uint8_t* line)
 {
+    if (pixels.rows == nullptr) {
+        // One block: a fixed step from pixel to pixel.
+        const uint8_t* from = pixels.Row(sy) + static_cast<ptrdiff_t>(sx) * static_cast<ptrdiff_t>(N);
+        const ptrdiff_t step = dy * pixels.stride + dx * static_cast<ptrdiff_t>(N);
+        for (int32_t i = 0; i < count; ++i, from += step, line += N)
+            std::memcpy(line, from, N);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i, sx += dx, sy += dy, line += N)
-        std::memcpy(line, pixels.Row(sy) + static_cast<size_t>(sx) * N, N);
+        std::memcpy(line, pixels.rows[sy] + static_cast<size_t>(sx) * N, N);
 }
 
 // Pixels of less than a byte: the first pixel of a byte sits in its lowest bits.

@@ -149,16 +149,23 @@ void WriteExifToTiff(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcDa
             ExifGroup group;
             uint32_t pointerTag;
         } directories[] = {{exifPart, ExifGroup::Exif, TIFFTAG_EXIFIFD}, {gpsPart, ExifGroup::Gps, TIFFTAG_GPSIFD}};
+        bool appendFailed = false;
         for (const auto& directory : directories) {
             if (directory.part.empty())
                 continue;
             // Directories start on a word boundary.
             position += position & 1;
             std::vector<uint8_t> bytes;
-            if (!EncodeExifDirectory(directory.part, directory.group, position, order, bytes))
+            const bool written = !appendFailed &&
+                                 EncodeExifDirectory(directory.part, directory.group, position, order, bytes) &&
+                                 AppendToFile(tif, position, bytes);
+            if (!written) {
+                // A pointer left at its placeholder 0 would send readers to
+                // the file header: without a directory there is no pointer.
+                appendFailed = appendFailed || !bytes.empty();
+                TIFFUnsetField(tif, directory.pointerTag);
                 continue;
-            if (!AppendToFile(tif, position, bytes))
-                return;
+            }
             SetTiffField(tif, directory.pointerTag, position);
             position += bytes.size();
         }

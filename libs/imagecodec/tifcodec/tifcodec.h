@@ -111,6 +111,7 @@ private:
     void SetExtraSamples();
     void RestoreExtraSamples();
     void ReleaseWithoutWriting();
+    bool FailWriting();
 
     TiffClient client_;
     TIFF* handle_ = nullptr;

@@ -6,6 +6,7 @@
 #include "imagecodec/resolution.h"
 #include "imagecodec/tifcodec/tifcodec.h"
 #include "imagecodec/tifcodec/tiffrawrational.h"
+#include "imagecodec/tifcodec/tiffsampleorder.h"
 #include "vex/vexfile.h"
 
 namespace {
@@ -38,24 +39,6 @@ uint16_t ScaleFloatGrey(float value)
     if (value >= 1.0f)
         return 65535;
     return static_cast<uint16_t>(value * 65535.0f + 0.5f);
-}
-
-template <typename Sample>
-void SwapFirstAndThird(uint8_t* data, uint32_t width, int samples)
-{
-    auto* p = reinterpret_cast<Sample*>(data);
-    for (uint32_t x = 0; x < width; ++x, p += samples)
-        std::swap(p[0], p[2]);
-}
-
-template <typename Sample>
-void OffsetAb(uint8_t* data, uint32_t width, Sample offset)
-{
-    auto* p = reinterpret_cast<Sample*>(data);
-    for (uint32_t x = 0; x < width; ++x, p += 3) {
-        p[1] = static_cast<Sample>(p[1] + offset);
-        p[2] = static_cast<Sample>(p[2] + offset);
-    }
 }
 
 }  // namespace
@@ -389,12 +372,5 @@ void TifDecoder::CopyRow(const uint8_t* source, LineBuffer& line) const
     }
     }
 
-    if (format_.IsId(vex::kPixelBGRA8))
-        SwapFirstAndThird<uint8_t>(out, width_, 4);
-    else if (format_.IsId(vex::kPixelBGRA16))
-        SwapFirstAndThird<uint16_t>(out, width_, 4);
-    else if (format_.IsEqual(TiffLab8Format()))
-        OffsetAb<uint8_t>(out, width_, 128);
-    else if (format_.IsEqual(TiffLab16Format()))
-        OffsetAb<uint16_t>(out, width_, 32768);
+    SwapTiffSampleOrder(format_, out, width_);
 }

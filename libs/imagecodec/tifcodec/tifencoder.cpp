@@ -5,6 +5,7 @@
 #include "imagecodec/tifcodec/exivlibtiff.h"
 #include "imagecodec/tifcodec/photoshopresources.h"
 #include "imagecodec/tifcodec/tifcodec.h"
+#include "imagecodec/tifcodec/tiffsampleorder.h"
 
 namespace {
 
@@ -52,24 +53,6 @@ uint16_t ChooseCompression(vex::PixelFormat format, uint64_t imageBytes)
     return imageBytes > kLargeImageBytes ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE;
 }
 
-template <typename Sample>
-void SwapFirstAndThird(uint8_t* data, int32_t width, int samples)
-{
-    auto* p = reinterpret_cast<Sample*>(data);
-    for (int32_t x = 0; x < width; ++x, p += samples)
-        std::swap(p[0], p[2]);
-}
-
-template <typename Sample>
-void OffsetAb(uint8_t* data, int32_t width, Sample offset)
-{
-    auto* p = reinterpret_cast<Sample*>(data);
-    for (int32_t x = 0; x < width; ++x, p += 3) {
-        p[1] = static_cast<Sample>(p[1] + offset);
-        p[2] = static_cast<Sample>(p[2] + offset);
-    }
-}
-
 }  // namespace
 
 TifEncoder::TifEncoder() = default;
@@ -88,6 +71,13 @@ void TifEncoder::ReleaseWithoutWriting()
     client_.blocked = true;
     TIFFCleanup(handle_);
     handle_ = nullptr;
+}
+
+bool TifEncoder::FailWriting()
+{
+    // libtiff refuses to pass the 4 GiB offsets of a classic TIFF; say so
+    // rather than blame the disk.
+    return Fail(client_.fileSizeLimitHit ? "Image is too large for image format" : "File write error");
 }
 
 bool TifEncoder::SupportsJpegCompression(vex::PixelFormat format)
@@ -122,7 +112,7 @@ bool TifEncoder::WriteHeader()
         return Fail("File write error");
     if (!SetTags()) {
         client_.blocked = true;
-        return client_.fileSizeLimitHit ? Fail("Image is too large for image format") : Fail("File write error");
+        return FailWriting();
     }
     return true;
 }
@@ -234,18 +224,11 @@ bool TifEncoder::WriteRow(const LineBuffer& line)
     // reordered here: always work on our own copy of the row.
     row_.resize(static_cast<size_t>(bytes));
     std::memcpy(row_.data(), line.GetData(), static_cast<size_t>(std::min(bytes, line.GetBytesPerLine())));
-    if (format.IsId(vex::kPixelBGRA8))
-        SwapFirstAndThird<uint8_t>(row_.data(), width, 4);
-    else if (format.IsId(vex::kPixelBGRA16))
-        SwapFirstAndThird<uint16_t>(row_.data(), width, 4);
-    else if (format.IsEqual(TiffLab8Format()))
-        OffsetAb<uint8_t>(row_.data(), width, 128);
-    else if (format.IsEqual(TiffLab16Format()))
-        OffsetAb<uint16_t>(row_.data(), width, 32768);
+    SwapTiffSampleOrder(format, row_.data(), static_cast<uint32_t>(width));
 
     if (TIFFWriteScanline(handle_, row_.data(), static_cast<uint32_t>(GetRow()), 0) < 0) {
         client_.blocked = true;
-        return client_.fileSizeLimitHit ? Fail("Image is too large for image format") : Fail("File write error");
+        return FailWriting();
     }
     return true;
 }
@@ -270,6 +253,6 @@ bool TifEncoder::OnClose()
     }
     SetReportHooksEnabled(previous);
     if (!flushed)
-        return client_.fileSizeLimitHit ? Fail("Image is too large for image format") : Fail("File write error");
+        return FailWriting();
     return true;
 }
