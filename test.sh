@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test tree with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test. Tests that open windows get
-# a virtual display: the whole run happens under xvfb-run.
+# UndefinedBehaviorSanitizer and runs every test. Tests that open windows need
+# a display: the whole run gets one virtual X server of its own.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh --test
@@ -9,4 +9,4 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DGRANDIX_SANITIZE=ON -DGRANDIX_WERROR=ON
 cmake --build build/test
 cd build/test
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j"$(nproc)"
+exec ../../tools/with-xvfb.sh ctest --output-on-failure --timeout 600 -j"$(nproc)"

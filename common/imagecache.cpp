@@ -157,3 +157,9 @@ bool ImageCache::GetPixels(SourcePixels& pixels) const
 {
     return GetInfo(current_).GetPixels(pixels);
 }
+
+bool ImageCache::GetPixelsOf(const SourceImage& record, SourcePixels& pixels) const
+{
+    const SourceImageInfo& info = GetInfo(current_);
+    return info.Holds(record) && info.GetPixels(pixels);
+}

@@ -123,6 +123,9 @@ public:
     // Untransformed pixels of the current slot (null when none is loaded).
     const uint8_t* GetPixelAddress(int32_t x, int32_t y) const;
     bool GetPixels(SourcePixels& pixels) const;
+    // The current slot's pixels, only when they are those of the record's
+    // file as it was opened: a record never reads another file's pixels.
+    bool GetPixelsOf(const SourceImage& record, SourcePixels& pixels) const;
     virtual SourceImageInfo& GetInfo(uint32_t index) = 0;
     virtual const SourceImageInfo& GetInfo(uint32_t index) const = 0;
     // Empties every slot.
@@ -133,4 +136,17 @@ public:
 
 protected:
     void Advance() { current_ = (current_ + 1) % GetCount(); }
+};
+
+// An image cache with a single slot of the given kind: it holds the pixels
+// of exactly one source file at a time.
+template <class Info>
+class SingleSlotImageCache : public ImageCache {
+public:
+    uint32_t GetCount() const override { return 1; }
+    SourceImageInfo& GetInfo(uint32_t) override { return info_; }
+    const SourceImageInfo& GetInfo(uint32_t) const override { return info_; }
+
+private:
+    Info info_;
 };

@@ -19,12 +19,4 @@ private:
     std::unique_ptr<LineImage> image_;
 };
 
-class LineImageCache : public ImageCache {
-public:
-    uint32_t GetCount() const override { return 1; }
-    SourceImageInfo& GetInfo(uint32_t) override { return info_; }
-    const SourceImageInfo& GetInfo(uint32_t) const override { return info_; }
-
-private:
-    LineImageInfo info_;
-};
+class LineImageCache : public SingleSlotImageCache<LineImageInfo> {};

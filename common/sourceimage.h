@@ -99,11 +99,13 @@ public:
     void ConfigureLineCache();
 
     // count pixels of oriented row y from column x, in the display format,
-    // through the line cache. Null when the span lies outside the image or
-    // the line cache is not set up for this record.
+    // through the line cache, which must be set up for this record (Load
+    // does that). Null when the span lies outside the line or the cache has
+    // no lines.
     const uint8_t* GetPixelAddress(int32_t x, int32_t y, int32_t count);
     // Writes count pixels of oriented row y from column x in the display
-    // format. Without decoded pixels, or outside the image, the pixels are 0.
+    // format. Without this record's decoded pixels in its image cache, or
+    // outside the image, the pixels are 0.
     void ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8_t* destination);
 
     // ---- Single pixels (clamped, or wrapped with kDrawWrap)

@@ -92,10 +92,10 @@ void GatherN(const SourcePixels& pixels, int32_t sx, int32_t sy, int dx, int dy,
 {
     if (pixels.rows == nullptr) {
         // One block: a fixed step from pixel to pixel.
-        const uint8_t* from = pixels.Row(sy) + static_cast<ptrdiff_t>(sx) * static_cast<ptrdiff_t>(N);
+        const uint8_t* first = pixels.Row(sy) + static_cast<ptrdiff_t>(sx) * static_cast<ptrdiff_t>(N);
         const ptrdiff_t step = dy * pixels.stride + dx * static_cast<ptrdiff_t>(N);
-        for (int32_t i = 0; i < count; ++i, from += step, line += N)
-            std::memcpy(line, from, N);
+        for (int32_t i = 0; i < count; ++i, line += N)
+            std::memcpy(line, first + i * step, N);
         return;
     }
     for (int32_t i = 0; i < count; ++i, sx += dx, sy += dy, line += N)
@@ -162,11 +162,12 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
         return;
     const size_t outBytes = static_cast<size_t>(outBits) / 8;
 
-    // The record addresses the pixels with its own description: they must
-    // have exactly that geometry, and the crop must lie inside them.
+    // Only this record's own pixels (the image cache may have moved on to
+    // another file), and the record addresses them with its own description:
+    // they must have exactly that geometry, and the crop must lie inside them.
     SourcePixels pixels;
     const vex::IntRect& crop = transform_.GetPixelCrop();
-    const bool havePixels = imageCache_ != nullptr && imageCache_->GetPixels(pixels) &&
+    const bool havePixels = imageCache_ != nullptr && imageCache_->GetPixelsOf(*this, pixels) &&
                             pixels.width == info_.GetWidth() && pixels.height == info_.GetHeight() &&
                             pixels.format.IsEqual(info_.GetFormat()) && crop.x >= 0 && crop.y >= 0 &&
                             crop.width > 0 && crop.height > 0 &&

@@ -17,12 +17,4 @@ private:
     const vex::VexImage* image_ = nullptr;  // owned by the decoded-image cache
 };
 
-class VexImageCache : public ImageCache {
-public:
-    uint32_t GetCount() const override { return 1; }
-    SourceImageInfo& GetInfo(uint32_t) override { return info_; }
-    const SourceImageInfo& GetInfo(uint32_t) const override { return info_; }
-
-private:
-    VexImageInfo info_;
-};
+class VexImageCache : public SingleSlotImageCache<VexImageInfo> {};

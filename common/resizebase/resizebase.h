@@ -73,6 +73,8 @@ public:
     virtual vex::PixelFormat GetOutputFormat();
     virtual void OnRestart() = 0;
     // Progress: done and rows handed on, 0..1. True asks for an abort.
+    // Called with "rb:f" held (and "ft" from the timer): answer true rather
+    // than calling Abort or Shutdown here, which wait for the worker.
     virtual bool OnProgress(float done, float rowsDone) = 0;
     // First step of Shutdown, on the GUI thread.
     virtual void OnStop() = 0;

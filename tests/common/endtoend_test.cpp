@@ -125,8 +125,9 @@ protected:
     static constexpr int kWidth = 20;
     static constexpr int kHeight = 14;
 
-    // Resizes source four times into output on the caller or a worker.
-    void Enlarge(const std::string& source, const std::string& output, bool threaded)
+    // Resizes source four times into output on the caller or a worker,
+    // turned a quarter clockwise first when asked.
+    void Enlarge(const std::string& source, const std::string& output, bool threaded, bool turned = false)
     {
         FilterDoc doc;
         ASSERT_TRUE(doc.OpenImage(Wx(source), wxString()));
@@ -134,6 +135,9 @@ protected:
         doc.SetOutputFormat(Wx(fs::path(output).extension().string()));
         doc.SetWidth(4 * kWidth, vex::kUnitPixels);
         doc.SetHeight(4 * kHeight, vex::kUnitPixels);
+        if (turned) {
+            ASSERT_TRUE(doc.RotateRight(nullptr));  // the size fields turn with the picture
+        }
         std::unique_ptr<Filter> method = CreateMethod(-1);
         ASSERT_TRUE(method);
         doc.SetMethod(*method);
@@ -239,6 +243,40 @@ TEST_F(EndToEndTest, MetadataReachesJpegAndTiffWithTheNewDimensions)
     EXPECT_TRUE(PartFiles(dir.path()).empty());
 }
 
+namespace {
+
+std::unique_ptr<vex::VexImage> Decode(const std::string& path)
+{
+    std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
+    vex::VexFilePtr file = fileSys->OpenRead(vex::string(path.c_str()));
+    return file ? LoadVexImage(file.get(), wxString()) : nullptr;
+}
+
+int Channel(const vex::VexImage& image, int x, int y, int shift)
+{
+    return int((image.GetPixelARGB(x, y) >> shift) & 0xFF);
+}
+
+}  // namespace
+
+TEST_F(EndToEndTest, TurnedDocumentIsEnlargedTurned)
+{
+    // The picture's green grows downwards and its blue to the right; turned
+    // a quarter clockwise, green must grow to the left and blue downwards.
+    const std::string source = dir.file("upright.png");
+    WritePicture(source, "png", kWidth, kHeight, ImageInfo());
+    Enlarge(source, dir.file("turned.png"), false, true);
+
+    std::unique_ptr<vex::VexImage> turned = Decode(dir.file("turned.png"));
+    ASSERT_TRUE(turned);
+    ASSERT_EQ(turned->GetWidth(), 4 * kHeight);
+    ASSERT_EQ(turned->GetHeight(), 4 * kWidth);
+    const int w = turned->GetWidth();
+    const int h = turned->GetHeight();
+    EXPECT_GT(Channel(*turned, 2, h / 2, 8), Channel(*turned, w - 3, h / 2, 8) + 100);   // green
+    EXPECT_LT(Channel(*turned, w / 2, 2, 0), Channel(*turned, w / 2, h - 3, 0) - 100);   // blue
+}
+
 TEST_F(EndToEndTest, BottomUpOutputHoldsThePictureTheRightWayUp)
 {
     // The BMP path runs the pipeline on the upside-down image; decoded, its
@@ -250,13 +288,8 @@ TEST_F(EndToEndTest, BottomUpOutputHoldsThePictureTheRightWayUp)
     ReleasePixelCaches();
     Enlarge(source, dir.file("a.bmp"), false);
 
-    auto decode = [](const std::string& path) {
-        std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
-        vex::VexFilePtr file = fileSys->OpenRead(vex::string(path.c_str()));
-        return LoadVexImage(file.get(), wxString());
-    };
-    std::unique_ptr<vex::VexImage> png = decode(dir.file("a.png"));
-    std::unique_ptr<vex::VexImage> bmp = decode(dir.file("a.bmp"));
+    std::unique_ptr<vex::VexImage> png = Decode(dir.file("a.png"));
+    std::unique_ptr<vex::VexImage> bmp = Decode(dir.file("a.bmp"));
     ASSERT_TRUE(png && bmp);
     ASSERT_EQ(png->GetHeight(), bmp->GetHeight());
     double difference = 0;

@@ -263,6 +263,22 @@ TEST_F(PixelCachesTest, RewrittenFileGivesTheNewPixels)
     EXPECT_EQ(target.GetRow(2)[11], 0x44);
 }
 
+// A record whose file is not the one its image cache holds gets no pixels,
+// even when the other file has the very same size and format.
+TEST_F(PixelCachesTest, RowsNeverComeFromAnotherFile)
+{
+    SourceImage a(wxString::FromUTF8(Write("a.bmp", 5, 4)), wxString());
+    SourceImage b(wxString::FromUTF8(Write("b.bmp", 5, 4, 0x00FFFF)), wxString());
+    ASSERT_TRUE(a.Load(vex::PixelFormat(vex::kPixelBGR8)));
+    // Asking for rows of b without loading it first: the line cache is set
+    // up for b, but the image cache still holds a.
+    b.SetDisplayFormat(vex::PixelFormat(vex::kPixelBGR8));
+    b.ConfigureLineCache();
+    EXPECT_EQ(PixelOf(b, 1, 1), 0u);
+    ASSERT_TRUE(b.Load(vex::PixelFormat(vex::kPixelBGR8)));
+    EXPECT_EQ(PixelOf(b, 1, 1), UniqueColour(1, 1) ^ 0x00FFFF);
+}
+
 TEST_F(PixelCachesTest, LineImagesServeTheSameRows)
 {
     SourceImage record(wxString::FromUTF8(Write("rows.bmp", 7, 5)), wxString());

@@ -348,3 +348,31 @@ TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
     EXPECT_TRUE(PartFiles(dir.path()).empty());
     EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
 }
+
+TEST_F(ResizeSaveTest, ProgressIsReadSafelyWhileTheMethodRunsAndEnds)
+{
+    // The GUI reads the running method's progress while the worker frees its
+    // run state at the end; under the address sanitizer a read of freed
+    // state fails here.
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        FilterDoc doc;
+        SetUpDocument(doc, source, output, 48, 32);
+        doc.SetExistsPolicy(kExistsOverwrite);
+        std::unique_ptr<Filter> trellis = CreateMethod(-1);
+        ASSERT_TRUE(trellis);
+        doc.SetMethod(*trellis);
+        TestJob job(true);
+        job.Start(&doc, nullptr);
+        while (job.IsRunning())
+            job.ReportProgress();
+        job.Wait();
+        job.ReportProgress();
+        EXPECT_TRUE(job.GetResult());
+        for (float done : job.progress) {
+            ASSERT_GE(done, 0.0f);
+            ASSERT_LE(done, 1.0f);
+        }
+        job.Shutdown();
+    }
+}

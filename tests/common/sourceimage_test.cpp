@@ -33,6 +33,19 @@ void SourcePosition(const vex::IntRect& crop, bool mirror, int turns, int X, int
     sy = crop.y + v;
 }
 
+// Crops a 13 x 9 record to 8 x 5 at (3, 2), mirrors and turns it as the
+// orientation index says, and sets the line cache up for it.
+const ImageTransform& CropAndOrient(SourceImage& record, int orientation)
+{
+    ImageTransform& transform = record.GetTransform();
+    transform.Init(record.GetImageInfo());
+    transform.SetCrop(vex::FloatRect(0.2f, 0.25f, 0.6f, 0.6f));
+    transform.SetMirrored(orientation >= 4);
+    transform.Rotate(90.0f * static_cast<float>(orientation & 3));
+    record.ConfigureLineCache();
+    return transform;
+}
+
 // One source pixel in a display format.
 std::vector<uint8_t> Expected(uint32_t rgb, const vex::PixelFormat& format)
 {
@@ -70,14 +83,8 @@ TEST_F(SourceImageTest, OrientedRowsFollowEveryOrientationAndDisplayFormat)
     };
     for (const vex::PixelFormat& format : formats) {
         for (int orientation = 0; orientation < 8; ++orientation) {
-            ImageTransform& transform = record.GetTransform();
-            transform.Reset();
-            transform.Init(record.GetImageInfo());
-            transform.SetCrop(vex::FloatRect(0.2f, 0.25f, 0.6f, 0.6f));  // 8 x 5 at (3, 2)
-            transform.SetMirrored(orientation >= 4);
-            transform.Rotate(90.0f * (orientation & 3));
+            const ImageTransform& transform = CropAndOrient(record, orientation);
             ASSERT_EQ(transform.GetOrientationIndex(), orientation);
-            record.ConfigureLineCache();
             ASSERT_TRUE(record.Load(format));
 
             const vex::IntRect crop = transform.GetPixelCrop();
@@ -123,12 +130,7 @@ TEST_F(SourceImageTest, OrientedRowsOfPixelsBelowAByte)
 
         for (const vex::PixelFormat& format : {vex::PixelFormat(vex::kPixelGrey8), vex::PixelFormat(vex::kPixelBGR8)}) {
             for (int orientation = 0; orientation < 8; ++orientation) {
-                ImageTransform& transform = record.GetTransform();
-                transform.Init(record.GetImageInfo());
-                transform.SetCrop(vex::FloatRect(0.2f, 0.25f, 0.6f, 0.6f));  // 8 x 5 at (3, 2)
-                transform.SetMirrored(orientation >= 4);
-                transform.Rotate(90.0f * (orientation & 3));
-                record.ConfigureLineCache();
+                const ImageTransform& transform = CropAndOrient(record, orientation);
                 ASSERT_TRUE(record.Load(format));
                 const vex::IntRect crop = transform.GetPixelCrop();
                 const OrientedSize size = record.GetSize();

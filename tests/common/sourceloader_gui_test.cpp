@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/progdlg.h>
@@ -80,10 +81,16 @@ TEST_F(LoadProgressGuiTest, CancellingTheDialogLeavesNoImage)
 
 TEST_F(LoadProgressGuiTest, DialogAppearsOnlyAfterAWholeSecond)
 {
-    int shownAt = -1, tick = 0;
+    int shownAt = -1, tick = 0, lastValue = -1;
+    std::vector<int> updatedAt;  // readings at which the bar had moved
     UseClock(0.25, [&] {
-        if (GetLoadProgressDialog() != nullptr && shownAt < 0)
-            shownAt = tick;
+        if (wxProgressDialog* dialog = GetLoadProgressDialog()) {
+            if (shownAt < 0)
+                shownAt = tick;
+            if (lastValue >= 0 && dialog->GetValue() != lastValue)
+                updatedAt.push_back(tick);
+            lastValue = dialog->GetValue();
+        }
         ++tick;
     });
     vex::VexFilePtr file = OpenSourceFile(wxString::FromUTF8(path), wxString());
@@ -92,6 +99,10 @@ TEST_F(LoadProgressGuiTest, DialogAppearsOnlyAfterAWholeSecond)
     // shown), seen by the reading after.
     EXPECT_EQ(shownAt, 5);
     EXPECT_EQ(GetLoadProgressDialog(), nullptr);
+    // 40 rows of a quarter second each: the bar moves, at most once a second.
+    ASSERT_GE(updatedAt.size(), 3u);
+    for (size_t i = 1; i < updatedAt.size(); ++i)
+        EXPECT_GE(updatedAt[i] - updatedAt[i - 1], 4) << i;
 
     // A load shorter than a second shows nothing.
     bool seen = false;

@@ -3,12 +3,16 @@
 // sequences for the decoder's limits.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include "gif_test_files.h"
 #include "imagecodec/gifcodec/gifcodec.h"
 #include "imagecodec/memorybudget.h"
+#include "imagecodec/pngcodec/pngcodec.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -42,6 +46,12 @@ GifSpec FourColourGif(const GifImageSpec& image)
     spec.globalTable = GifFourColours();
     spec.images.push_back(image);
     return spec;
+}
+
+Bytes LoadTestData(const std::string& name)
+{
+    std::ifstream in(testing_support::TestDataDir() / name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 void ExpectRefused(const Bytes& file)
@@ -206,6 +216,25 @@ TEST(GifCodec, HandPickedCodeSequences)
             EXPECT_EQ(decoded.rows[0], FourColourRow(c.expected)) << c.name;
         }
     }
+}
+
+TEST(GifCodec, FileFromAnotherWriterMatchesItsPixelsSavedAsPng)
+{
+    // The other fixtures come from our own LZW encoder, which follows the
+    // reader's idea of when codes widen. This interlaced 64-colour file was
+    // written by an unrelated program (codes grow from 7 to 9 bits), next to
+    // a PNG of the same pixels, so a misunderstanding shared by our encoder
+    // and reader cannot pass unnoticed.
+    const Bytes gif = LoadTestData("gif-interlaced-64-colours.gif");
+    const Bytes png = LoadTestData("gif-interlaced-64-colours.png");
+    ASSERT_FALSE(gif.empty() || png.empty()) << "test data not found";
+    const Decoded decoded = DecodeBytes(codec, gif);
+    const Decoded expected = DecodeBytes(PngCodec(), png);
+    ASSERT_TRUE(decoded.ok) << decoded.message;
+    ASSERT_TRUE(expected.ok) << expected.message;
+    EXPECT_EQ(decoded.info.GetWidth(), 24);
+    EXPECT_EQ(decoded.info.GetHeight(), 16);
+    EXPECT_EQ(decoded.rows, expected.rows);
 }
 
 TEST(GifCodec, FullCodeTableWithAndWithoutClearing)

@@ -191,6 +191,52 @@ TEST(TifExif, GpsAloneAndBothDirectories)
     }
 }
 
+TEST(TifExif, AGroupWithNothingToWriteGetsNoPointer)
+{
+    ByteOrderGuard guard;
+    InitMetadataSupport();
+    // Data of a group that yield no directory entry: the Interoperability
+    // pointer is rebuilt by the writer, and a value without a TIFF type
+    // cannot be stored.
+    dmExiv pointerOnly;
+    pointerOnly.Exif()["Exif.Photo.InteroperabilityTag"] = uint32_t(1234);
+    AddGps(pointerOnly.Exif());
+    dmExiv untypedGps;
+    AddExif(untypedGps.Exif());
+    const Exiv2::StringValue datum("WGS-84");
+    untypedGps.Exif().add(Exiv2::ExifKey("Exif.GPSInfo.GPSMapDatum"), &datum);
+    const struct {
+        const char* name;
+        const dmExiv& metadata;
+        bool exifDirectory;
+        bool gpsDirectory;
+    } cases[] = {{"Exif pointer only", pointerOnly, false, true}, {"untyped GPS datum", untypedGps, true, false}};
+    for (const auto& c : cases) {
+        for (const char order : {'b', 'l'}) {
+            const std::string label = std::string(c.name) + " " + order;
+            const Written written = WriteWithMetadata(c.metadata, order);
+            TiffReader tiff(written.file);
+            ASSERT_NE(tiff.get(), nullptr) << label;
+            uint64_t offset = 0;
+            EXPECT_EQ(TIFFGetField(tiff.get(), TIFFTAG_EXIFIFD, &offset) == 1, c.exifDirectory) << label;
+            EXPECT_EQ(TIFFGetField(tiff.get(), TIFFTAG_GPSIFD, &offset) == 1, c.gpsDirectory) << label;
+
+            dmExiv back;
+            Bytes copy = written.file;
+            vex::VexFilePtr handle(vex::NewMemFile(copy.data(), static_cast<int64_t>(copy.size())));
+            ASSERT_TRUE(back.Read(handle.get())) << label;
+            bool sawExif = false;
+            bool sawGps = false;
+            for (const Exiv2::Exifdatum& d : back.Exif()) {
+                sawExif = sawExif || d.groupName() == "Photo";
+                sawGps = sawGps || d.groupName() == "GPSInfo";
+            }
+            EXPECT_EQ(sawExif, c.exifDirectory) << label;
+            EXPECT_EQ(sawGps, c.gpsDirectory) << label;
+        }
+    }
+}
+
 TEST(TifExif, IptcIsPaddedToWholeWords)
 {
     ByteOrderGuard guard;

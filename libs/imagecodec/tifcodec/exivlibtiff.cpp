@@ -94,6 +94,17 @@ bool AppendToFile(TIFF* tif, uint64_t position, std::vector<uint8_t>& bytes)
     return write(client, bytes.data(), static_cast<tmsize_t>(bytes.size())) == static_cast<tmsize_t>(bytes.size());
 }
 
+// A pointer still at its placeholder 0 would send readers to the file
+// header: a directory that was not appended gets no pointer at all.
+void DropPlaceholderPointers(TIFF* tif)
+{
+    for (const uint32_t tag : {TIFFTAG_EXIFIFD, TIFFTAG_GPSIFD}) {
+        uint64_t offset = 0;
+        if (TIFFGetField(tif, tag, &offset) == 1 && offset == 0)
+            TIFFUnsetField(tif, tag);
+    }
+}
+
 }  // namespace
 
 Exiv2::ExifData FilterExifGroup(const Exiv2::ExifData& exif, ExifGroup group)
@@ -149,27 +160,21 @@ void WriteExifToTiff(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcDa
             ExifGroup group;
             uint32_t pointerTag;
         } directories[] = {{exifPart, ExifGroup::Exif, TIFFTAG_EXIFIFD}, {gpsPart, ExifGroup::Gps, TIFFTAG_GPSIFD}};
-        bool appendFailed = false;
         for (const auto& directory : directories) {
             if (directory.part.empty())
                 continue;
             // Directories start on a word boundary.
             position += position & 1;
             std::vector<uint8_t> bytes;
-            const bool written = !appendFailed &&
-                                 EncodeExifDirectory(directory.part, directory.group, position, order, bytes) &&
-                                 AppendToFile(tif, position, bytes);
-            if (!written) {
-                // A pointer left at its placeholder 0 would send readers to
-                // the file header: without a directory there is no pointer.
-                appendFailed = appendFailed || !bytes.empty();
-                TIFFUnsetField(tif, directory.pointerTag);
+            if (!EncodeExifDirectory(directory.part, directory.group, position, order, bytes))
                 continue;
-            }
+            if (!AppendToFile(tif, position, bytes))
+                break;
             SetTiffField(tif, directory.pointerTag, position);
             position += bytes.size();
         }
     } catch (...) {
         // Whatever failed, the image itself is still written.
     }
+    DropPlaceholderPointers(tif);
 }

@@ -4,7 +4,7 @@
 // Reading: grey (1, 4, 8, 16 and 32 bits), grey with alpha, RGB and RGBA (8,
 // 16, 24 and 32 bits per sample), CMYK and CIELab (8 and 16 bits), in strips
 // or tiles, contiguous or in separate planes. Layouts of 8 bits that have no
-// direct mapping (palettes, YCbCr, separate planes) go through libtiff's RGBA
+// direct mapping (palettes, YCbCr, ...) go through libtiff's RGBA
 // reader. The resolution, the ICC profile, the Photoshop image resources, the
 // alpha kind and the Exif/IPTC/XMP metadata come along.
 // Writing: grey, RGB, RGBA, CMYK and CIELab of 8 and 16 bits per channel in

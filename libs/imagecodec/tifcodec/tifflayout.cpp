@@ -93,10 +93,13 @@ TiffLayout ChooseTiffLayout(const TiffLayoutTags& tags)
             format = TiffLab16Format();
     }
 
-    // Palettes, YCbCr, other depths and separate planes of 8 bits (and of
-    // 16-bit RGB) are left to libtiff's RGBA reader.
+    // Layouts of 8 bits without a format of ours (palettes, YCbCr, ...), and
+    // 16-bit RGB ones, are left to libtiff's RGBA reader. Separate planes of
+    // a layout we have a format for are read directly, plane by plane: the
+    // RGBA reader would drop the alpha (after multiplying the colours by it)
+    // and the depth of 16-bit RGB.
     const bool rgbaDepth = bits == 8 || (bits == 16 && photometric == kRgb);
-    if ((!format.IsValid() || tags.planarConfig == 2) && rgbaDepth) {
+    if (!format.IsValid() && rgbaDepth) {
         layout.route = TiffRoute::Rgba;
         layout.format = vex::kPixelRGB8;
         return layout;
