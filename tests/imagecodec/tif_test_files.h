@@ -399,6 +399,15 @@ inline std::vector<Bytes> TifRobustnessFixtures()
     cmykPlanes.rowsPerStrip = 1;
     files.push_back(MakeTiff(cmykPlanes));
 
+    // Separate planes in strips: one libtiff handle per plane.
+    TiffSpec rgbaPlanes = grey;
+    rgbaPlanes.photometric = PHOTOMETRIC_RGB;
+    rgbaPlanes.samplesPerPixel = 4;
+    rgbaPlanes.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
+    rgbaPlanes.planar = PLANARCONFIG_SEPARATE;
+    rgbaPlanes.compression = COMPRESSION_LZW;
+    files.push_back(MakeTiff(rgbaPlanes));
+
     TiffSpec floatGrey = grey;
     floatGrey.bitsPerSample = 32;
     floatGrey.sampleFormat = SAMPLEFORMAT_IEEEFP;
