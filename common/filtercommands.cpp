@@ -51,8 +51,9 @@ bool gxFilterCommand::ApplyCommand(bool backward)
     if (backward && (m_code == kCommandResetImage || m_code == kCommandReloadImage))
         return false;
     // A crop to nothing would leave a single pixel: refuse it rather than
-    // lose the picture.
-    if (m_code == kCommandCrop && !backward && !IsUsableSelection(m_selection))
+    // lose the picture (and before any render is stopped for it).
+    vex::FloatRect crop;
+    if (m_code == kCommandCrop && !backward && !CropInFileFrame(crop))
         return false;
 
     StopRenders(*m_doc);
@@ -62,11 +63,11 @@ bool gxFilterCommand::ApplyCommand(bool backward)
     const int turns = transform.GetQuarterTurns();
     gxUpdateViewHint hint(kHintCommandApplied);
     bool sizesChanged = false;
+    bool reloaded = true;
 
     switch (m_code) {
     case kCommandCrop:
-        if (!ApplyCrop(backward))
-            return false;
+        ApplyCrop(backward, crop);
         break;
     case kCommandFlipHorizontal:
     case kCommandFlipVertical: {
@@ -103,8 +104,15 @@ bool gxFilterCommand::ApplyCommand(bool backward)
         m_doc->SetCropRect(marked);
         transform.Reset();
         m_doc->ClearSizes();
-        m_doc->Reopen();
-        m_doc->GetSourceImage().Reload();
+        if (m_doc->Reopen()) {
+            m_doc->GetSourceImage().Reload();
+        } else {
+            // The file can no longer be read: keep showing the picture last
+            // read, whole, rather than a record cropped to nothing, and say
+            // that the reload failed.
+            transform.Init(record.GetImageInfo());
+            reloaded = false;
+        }
         hint.AddFlags(kHintSourceReloaded);
         hint.SetObject(m_doc);
         sizesChanged = true;
@@ -125,10 +133,55 @@ bool gxFilterCommand::ApplyCommand(bool backward)
         hint.AddFlags(kHintSourceChanged);
         m_view->OnUpdate(m_view, &hint);
     }
+    return reloaded;
+}
+
+bool gxFilterCommand::CropInFileFrame(vex::FloatRect& crop) const
+{
+    if (!IsUsableSelection(m_selection))
+        return false;
+    SourceImage& record = m_doc->GetSourceImage();
+    const ImageTransform& transform = record.GetTransform();
+    const OrientedSize size = record.GetSize();
+    const vex::IntRect& pixelCrop = transform.GetPixelCrop();
+    if (size.width == 0 || size.height == 0 || transform.GetSourceWidth() == 0 ||
+        transform.GetSourceHeight() == 0)
+        return false;
+
+    // The selection is on the picture as shown; the crop is stored in the
+    // file's own frame, before mirror and turns.
+    const int turns = transform.GetQuarterTurns();
+    const vex::SelectionRect unturned =
+        vex::SelectionRect::Transform(m_selection, static_cast<int>(size.width),
+                                      static_cast<int>(size.height), (4 - turns) & 3, transform.IsMirrored());
+    vex::FloatRect r = unturned.Rect();
+    if (!unturned.IsRelative()) {
+        const auto cropWidth = static_cast<float>(pixelCrop.width);
+        const auto cropHeight = static_cast<float>(pixelCrop.height);
+        r = vex::FloatRect(r.x / cropWidth, r.y / cropHeight, r.width / cropWidth, r.height / cropHeight);
+    }
+    // Only what lies on the picture can be kept. Without this a selection
+    // reaching past an edge would be stored as asked while the pixel crop
+    // stops at the edge, and every later crop would land beside the region
+    // the user marked.
+    r.Intersect(vex::FloatRect(0.0f, 0.0f, 1.0f, 1.0f));
+    if (!(r.width > 0.0f && r.height > 0.0f))
+        return false;
+
+    // Nested in the current crop as it is in pixels: its relative rectangle
+    // may round to pixels a little off, and the user marked the pixels.
+    const auto sourceWidth = static_cast<float>(transform.GetSourceWidth());
+    const auto sourceHeight = static_cast<float>(transform.GetSourceHeight());
+    crop = vex::FloatRect((static_cast<float>(pixelCrop.x) + static_cast<float>(pixelCrop.width) * r.x) /
+                              sourceWidth,
+                          (static_cast<float>(pixelCrop.y) + static_cast<float>(pixelCrop.height) * r.y) /
+                              sourceHeight,
+                          static_cast<float>(pixelCrop.width) * r.width / sourceWidth,
+                          static_cast<float>(pixelCrop.height) * r.height / sourceHeight);
     return true;
 }
 
-bool gxFilterCommand::ApplyCrop(bool backward)
+void gxFilterCommand::ApplyCrop(bool backward, const vex::FloatRect& crop)
 {
     SourceImage& record = m_doc->GetSourceImage();
     ImageTransform& transform = record.GetTransform();
@@ -142,33 +195,13 @@ bool gxFilterCommand::ApplyCrop(bool backward)
         transform.SetCropSelection(m_previousCrop);
         if (sizesUntouched)
             m_doc->GetSizeFields() = m_sizesBeforeCrop;
-        return true;
+        return;
     }
 
-    const OrientedSize size = record.GetSize();
-    if (size.width == 0 || size.height == 0)
-        return false;
     m_previousCrop = transform.GetCropSelection();
     m_sizesBeforeCrop = m_doc->GetSizeFields();
-
-    // The selection is on the picture as shown; the crop is stored in the
-    // file's own frame, before mirror and turns.
-    const int turns = transform.GetQuarterTurns();
-    const vex::SelectionRect unturned =
-        vex::SelectionRect::Transform(m_selection, static_cast<int>(size.width),
-                                      static_cast<int>(size.height), (4 - turns) & 3, transform.IsMirrored());
-    vex::FloatRect r = unturned.Rect();
-    if (!unturned.IsRelative()) {
-        const vex::IntRect& crop = transform.GetPixelCrop();
-        r = vex::FloatRect(r.x / static_cast<float>(crop.width), r.y / static_cast<float>(crop.height),
-                           r.width / static_cast<float>(crop.width),
-                           r.height / static_cast<float>(crop.height));
-    }
-    const vex::FloatRect old = m_previousCrop.Rect();
-    m_doc->ApplyCrop(vex::FloatRect(old.x + old.width * r.x, old.y + old.height * r.y, old.width * r.width,
-                                    old.height * r.height));
+    m_doc->ApplyCrop(crop);
     m_sizesAfterCrop = m_doc->GetSizeFields();
-    return true;
 }
 
 // ---- The document's side

@@ -45,7 +45,13 @@ public:
     int GetCode() const { return m_code; }
 
 private:
-    bool ApplyCrop(bool backward);
+    // The crop the command's selection asks for, relative to the whole file
+    // image: the part of the selection that lies on the picture. False when
+    // nothing of the picture is selected.
+    bool CropInFileFrame(vex::FloatRect& crop) const;
+    // Forward: crops to `crop` (from CropInFileFrame); backward: back to the
+    // crop before.
+    void ApplyCrop(bool backward, const vex::FloatRect& crop);
 
     int m_code;
     FilterDoc* m_doc;               // not owned

@@ -119,11 +119,14 @@ bool FilterDoc::Reopen()
     SourceImage& record = GetSourceImage();
     record.SetOpened(false);
     record.SetComplete(false);
-    if (record.Open(true))
-        return true;
-    m_loaded = true;
+    const bool opened = record.Open(true);
+    // The record now shows the file as it is at this time; the time also
+    // goes into the preview key, so a file read again after a change is
+    // never shown from a preview of its old content.
     m_sourceTime = GetFileTime();
-    return false;
+    if (!opened)
+        m_loaded = true; // not to be tried again until the file changes
+    return opened;
 }
 
 SourceImage& FilterDoc::GetSourceImage()

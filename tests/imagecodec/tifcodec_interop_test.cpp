@@ -62,6 +62,11 @@ void AddPhotoMetadata(Exiv2::Image& image)
     exif["Exif.GPSInfo.GPSMapDatum"] = "WGS-84";
 }
 
+Bytes MakePhoto(const jpeg_test::JpegSpec& spec)
+{
+    return jpeg_test::WithMetadata(jpeg_test::MakeJpeg(spec), AddPhotoMetadata);
+}
+
 struct ExivView {
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
@@ -141,7 +146,7 @@ TEST(TifInterop, PhotoMetadataFromAJpegArrivesInEveryByteOrderAndCompression)
     jpeg_test::JpegSpec spec;
     spec.width = 24;
     spec.height = 16;
-    const Bytes jpeg = jpeg_test::WithMetadata(jpeg_test::MakeJpeg(spec), AddPhotoMetadata);
+    const Bytes jpeg = MakePhoto(spec);
     const ExivView source = ReadWithExiv2(jpeg);
     const std::unique_ptr<FormatCodec> jpgCodec = CreateJpgCodec();
     const codectest::Decoded photo = codectest::DecodeMapped(*jpgCodec, jpeg);
@@ -211,6 +216,57 @@ TEST(TifInterop, PhotoMetadataFromAJpegArrivesInEveryByteOrderAndCompression)
                 }
             }
         }
+    }
+}
+
+// A TIFF read back carries its own structure in its IFD0 metadata (strip
+// offsets, the pointers, the profile...). Copied into a new TIFF, in the other
+// byte order, none of that may leak into the new file's directory, and the
+// sub-directories must be swapped correctly.
+TEST(TifInterop, MetadataSurvivesATiffToTiffCopyAcrossByteOrders)
+{
+    TifOptionsGuard options;
+    InitMetadataSupport();
+    jpeg_test::JpegSpec spec;
+    spec.width = 20;
+    spec.height = 12;
+    const Bytes jpeg = MakePhoto(spec);
+    const ExivView source = ReadWithExiv2(jpeg);
+    const std::unique_ptr<FormatCodec> jpgCodec = CreateJpgCodec();
+    const codectest::Decoded photo = codectest::DecodeMapped(*jpgCodec, jpeg);
+    ASSERT_TRUE(photo.ok) << photo.message;
+
+    const std::unique_ptr<FormatCodec> codec = CreateTifCodec();
+    SetTiffCompression(TiffCompressionLzw);
+    for (const char first : {'b', 'l'}) {
+        const char second = first == 'b' ? 'l' : 'b';
+        const std::string label = std::string(1, first) + " then " + second;
+        SetTiffByteOrder(first);
+        Bytes tiff;
+        ASSERT_TRUE(codectest::EncodeRows(*codec, photo.info, photo.rows, photo.info.GetFormat(), tiff)) << label;
+        const codectest::Decoded original = codectest::DecodeMapped(*codec, tiff);
+        ASSERT_TRUE(original.ok) << label << ": " << original.message;
+        ASSERT_NE(original.info.GetMetadata(), nullptr) << label;
+
+        SetTiffByteOrder(second);
+        Bytes copy;
+        ASSERT_TRUE(codectest::EncodeRows(*codec, original.info, original.rows, original.info.GetFormat(), copy))
+            << label;
+        ASSERT_EQ(copy[0], second == 'b' ? 'M' : 'I') << label;
+        const codectest::Decoded copied = codectest::DecodeMapped(*codec, copy);
+        ASSERT_TRUE(copied.ok) << label << ": " << copied.message;
+        EXPECT_EQ(copied.rows, original.rows) << label;
+
+        const ExivView back = ReadWithExiv2(copy);
+        ExpectSubDirectoriesEqual(source.exif, back.exif, label);
+        ASSERT_EQ(back.iptc.size(), source.iptc.size()) << label;
+        // The copy's directory describes the copy: one strip list, its own.
+        TiffReader reader(copy);
+        ASSERT_NE(reader.get(), nullptr) << label;
+        EXPECT_EQ(reader.U32(TIFFTAG_IMAGEWIDTH), static_cast<uint32_t>(spec.width)) << label;
+        EXPECT_EQ(back.exif.findKey(Exiv2::ExifKey("Exif.Image.StripOffsets"))->toLong(),
+                  static_cast<long>(TIFFGetStrileOffset(reader.get(), 0)))
+            << label;
     }
 }
 
