@@ -63,7 +63,7 @@ bool gxFilterCommand::ApplyCommand(bool backward)
     const int turns = transform.GetQuarterTurns();
     gxUpdateViewHint hint(kHintCommandApplied);
     bool sizesChanged = false;
-    bool reloaded = true;
+    bool succeeded = true;
 
     switch (m_code) {
     case kCommandCrop:
@@ -111,7 +111,7 @@ bool gxFilterCommand::ApplyCommand(bool backward)
             // read, whole, rather than a record cropped to nothing, and say
             // that the reload failed.
             transform.Init(record.GetImageInfo());
-            reloaded = false;
+            succeeded = false;
         }
         hint.AddFlags(kHintSourceReloaded);
         hint.SetObject(m_doc);
@@ -133,7 +133,7 @@ bool gxFilterCommand::ApplyCommand(bool backward)
         hint.AddFlags(kHintSourceChanged);
         m_view->OnUpdate(m_view, &hint);
     }
-    return reloaded;
+    return succeeded;
 }
 
 bool gxFilterCommand::CropInFileFrame(vex::FloatRect& crop) const

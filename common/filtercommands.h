@@ -39,7 +39,8 @@ public:
 
     // Performs the command (backward: undoes it). False when nothing was
     // done: while the preview stops its render, for a crop to nothing, and
-    // when undoing a reset or a reload.
+    // when undoing a reset or a reload. A reload whose file can no longer be
+    // read also gives false; the picture last read is then kept, unedited.
     bool ApplyCommand(bool backward);
 
     int GetCode() const { return m_code; }

@@ -82,6 +82,12 @@ public:
     virtual void SetHeight(double value, vex::MeasureUnit unit);
     virtual void SetPrintWidth(double value, vex::MeasureUnit unit);
     virtual void SetPrintHeight(double value, vex::MeasureUnit unit);
+    // What a size page typed, stored by its unit: a print length (or percent
+    // of the print size) goes to the print field, anything else to the pixel
+    // field. Through the setters above, so the wizard's document also gives
+    // the partner field the unit.
+    void SetWidthInUnit(double value, vex::MeasureUnit unit);
+    void SetHeightInUnit(double value, vex::MeasureUnit unit);
     virtual vex::MeasureUnit GetWidthUnit() const;
     virtual void SetWidthUnit(vex::MeasureUnit unit);
     virtual bool HasWidthUnit() const;

@@ -58,6 +58,21 @@ void FilterDoc::SetPrintHeight(double value, MeasureUnit unit)
     SetSizeField(kSizePrintHeight, value, unit);
 }
 
+void FilterDoc::SetWidthInUnit(double value, MeasureUnit unit)
+{
+    if (vex::GetUnitGroup(unit) == vex::kGroupPrintLength)
+        SetPrintWidth(value, unit);
+    else
+        SetWidth(value, unit);
+}
+void FilterDoc::SetHeightInUnit(double value, MeasureUnit unit)
+{
+    if (vex::GetUnitGroup(unit) == vex::kGroupPrintLength)
+        SetPrintHeight(value, unit);
+    else
+        SetHeight(value, unit);
+}
+
 MeasureUnit FilterDoc::GetWidthUnit() const
 {
     return m_sizes.units[kSizePixelWidth];

@@ -108,7 +108,7 @@ float FilterTrellis::GetProgress() const
 
 float FilterTrellis::GetOutputProgress() const
 {
-    return m_runParams ? m_runParams->m_outputProgress : 0.0f;
+    return m_runParams ? m_runParams->m_outputProgress.load() : 0.0f;
 }
 
 std::unique_ptr<Filter> FilterTrellis::CreateInstance() const

@@ -5,6 +5,7 @@
 // from TrellisParams, fills in the geometry and the tuning values, and supplies
 // the source rows, takes the finished destination rows and answers the abort
 // test. One object serves one run at a time.
+#include <atomic>
 #include <cstdint>
 
 // Source rectangle in source pixels; may be fractional.
@@ -59,7 +60,9 @@ public:
     int m_detail = 0;               // artificial-detail amount, 0 = off
     int m_bSharedEdge = 0;          // non-zero: all channels take the strongest edge
     int m_row = 0;                  // in: first row to produce; out: rows completed
-    int m_pixelsDone = 0;           // progress numerator (destination pixels)
-    int m_pixelsTotal = 1;          // progress denominator
-    float m_outputProgress = 0.0f;  // fraction of rows handed on, kept by subclasses
+    // Progress is written by the run's thread and read by the GUI thread's
+    // progress timer while the run goes on, hence atomic (written once a row).
+    std::atomic<int> m_pixelsDone{0};           // progress numerator (destination pixels)
+    std::atomic<int> m_pixelsTotal{1};          // progress denominator
+    std::atomic<float> m_outputProgress{0.0f};  // fraction of rows handed on, kept by subclasses
 };

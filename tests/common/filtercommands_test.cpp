@@ -2,7 +2,9 @@
 // what they do to the source record and the sizes, undo and redo, the Edit
 // menu's labels, the hints the views get, and refusal while the preview
 // stops its render.
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -80,9 +82,29 @@ protected:
         return picture;
     }
 
+    // The whole file, mirrored (orientations 4-7) and turned (orientation
+    // mod 4 quarter turns), with no history.
+    void Orient(int orientation)
+    {
+        Processor().ClearCommands();
+        Transform().Init(doc.GetSourceImage().GetImageInfo());
+        Transform().SetMirrored(orientation >= 4);
+        Transform().Rotate(90.0f * static_cast<float>(orientation & 3));
+    }
+
     testing_support::TempDir dir;
     FilterDoc doc;
 };
+
+// The pixels of region r of a picture that is width pixels wide.
+std::vector<uint32_t> Region(const std::vector<uint32_t>& picture, uint32_t width, const IntRect& r)
+{
+    std::vector<uint32_t> region;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            region.push_back(picture[static_cast<size_t>(y) * width + static_cast<size_t>(x)]);
+    return region;
+}
 
 // ---- Sequences of commands
 
@@ -231,10 +253,7 @@ TEST_F(FilterCommandsTest, CropShowsExactlyTheMarkedRegionInEveryOrientation)
     Open(16, 12);
     for (int orientation = 0; orientation < 8; ++orientation) {
         SCOPED_TRACE(testing::Message() << "orientation " << orientation);
-        Processor().ClearCommands();
-        Transform().Init(doc.GetSourceImage().GetImageInfo());
-        Transform().SetMirrored(orientation >= 4);
-        Transform().Rotate(90.0f * static_cast<float>(orientation & 3));
+        Orient(orientation);
         uint32_t w = 0, h = 0;
         const std::vector<uint32_t> original = Picture(w, h);
 
@@ -267,6 +286,72 @@ TEST_F(FilterCommandsTest, CropToNothingIsRefused)
     EXPECT_FALSE(doc.Crop(SelectionRect::FromRelative(FloatRect(0.5f, 0.5f, 0, 0.2f))));
     EXPECT_EQ(doc.GetSourceImage().GetSize(), (OrientedSize{16, 12}));
     EXPECT_EQ(Processor().GetCommands().GetCount(), 0u);
+}
+
+TEST_F(FilterCommandsTest, CropKeepsOnlyWhatLiesOnThePicture)
+{
+    // A selection reaching past the picture's edges crops to the part on the
+    // picture, and a crop inside that crop still shows what was marked.
+    Open(16, 12);
+    for (int orientation = 0; orientation < 8; ++orientation) {
+        Orient(orientation);
+        uint32_t w = 0, h = 0;
+        const std::vector<uint32_t> original = Picture(w, h);
+        const int wi = static_cast<int>(w);
+        const int hi = static_cast<int>(h);
+        struct Case {
+            const char* name;
+            SelectionRect selection;
+            IntRect kept; // of the picture as shown
+        };
+        const Case cases[] = {
+            {"pixels past the left and bottom", SelectionRect::FromPixels(FloatRect(-4, 6, 10, 40)),
+             IntRect(0, 6, 6, hi - 6)},
+            {"relative past the top and right", SelectionRect::FromRelative(FloatRect(0.5f, -0.5f, 1, 1)),
+             IntRect(wi / 2, 0, wi / 2, hi / 2)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", " << c.name);
+            Orient(orientation);
+            ASSERT_TRUE(doc.Crop(c.selection));
+            uint32_t cw = 0, ch = 0;
+            std::vector<uint32_t> cropped = Picture(cw, ch);
+            ASSERT_EQ(cw, static_cast<uint32_t>(c.kept.width));
+            ASSERT_EQ(ch, static_cast<uint32_t>(c.kept.height));
+            EXPECT_EQ(cropped, Region(original, w, c.kept));
+
+            ASSERT_TRUE(doc.Crop(SelectionRect::FromPixels(FloatRect(1, 1, 3, 2))));
+            cropped = Picture(cw, ch);
+            EXPECT_EQ(cropped, Region(original, w, IntRect(c.kept.x + 1, c.kept.y + 1, 3, 2)));
+        }
+    }
+    EXPECT_FALSE(doc.Crop(SelectionRect::FromPixels(FloatRect(-10, 0, 5, 5))))
+        << "a selection wholly beside the picture crops to nothing";
+}
+
+TEST_F(FilterCommandsTest, NestedCropsOfOddSizesShowTheMarkedPixels)
+{
+    // Odd sizes do not halve into whole pixels: each crop must still show
+    // exactly the pixels marked on the picture it was made from.
+    Open(31, 23);
+    for (int orientation = 0; orientation < 8; ++orientation) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
+        Orient(orientation);
+        ASSERT_TRUE(doc.Crop(SelectionRect::FromRelative(FloatRect(0.5f, 0.5f, 0.5f, 0.5f))));
+        const IntRect marks[] = {IntRect(1, 2, 9, 7), IntRect(3, 1, 5, 5), IntRect(4, 0, 1, 5)};
+        for (const IntRect& mark : marks) {
+            uint32_t w = 0, h = 0;
+            const std::vector<uint32_t> before = Picture(w, h);
+            ASSERT_TRUE(doc.Crop(SelectionRect::FromPixels(FloatRect(
+                static_cast<float>(mark.x), static_cast<float>(mark.y), static_cast<float>(mark.width),
+                static_cast<float>(mark.height)))));
+            uint32_t cw = 0, ch = 0;
+            const std::vector<uint32_t> after = Picture(cw, ch);
+            ASSERT_EQ(cw, static_cast<uint32_t>(mark.width));
+            ASSERT_EQ(ch, static_cast<uint32_t>(mark.height));
+            EXPECT_EQ(after, Region(before, w, mark));
+        }
+    }
 }
 
 TEST_F(FilterCommandsTest, CropKeepsTheOutputScale)
@@ -401,6 +486,37 @@ TEST_F(FilterCommandsTest, ReloadReadsTheFileAgainAndCannotBeUndone)
               kHintCommandApplied | kHintSourceReloaded | kHintSourceChanged | kHintOutputSizeChanged);
     EXPECT_EQ(view.received[1].object, &doc);
     EXPECT_FALSE(Processor().Undo());
+}
+
+TEST_F(FilterCommandsTest, ReloadOfAChangedFileGivesANewPreviewKey)
+{
+    // Same size, same orientation, other pixels: only the file's time tells
+    // the cached preview from the new one.
+    Open(16, 12);
+    const FloatRect source(0, 0, 16, 12);
+    const IntRect target(0, 0, 32, 24);
+    const uint32_t before = doc.GetPreviewKey(source, target);
+    const std::string path = dir.file("source.bmp");
+    sourcetest::WriteBmp24(path, 16, 12, [](int x, int y) { return sourcetest::UniqueColour(y, x); });
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    ASSERT_TRUE(
+        Processor().Submit(new gxFilterCommand(wxString(), kCommandReloadImage, &doc, nullptr, false)));
+    EXPECT_NE(doc.GetPreviewKey(source, target), before);
+}
+
+TEST_F(FilterCommandsTest, ReloadOfAVanishedFileKeepsThePictureAndFails)
+{
+    Open(16, 12);
+    ASSERT_TRUE(doc.RotateRight(nullptr));
+    doc.SetWidth(50, kUnitPixels);
+    std::filesystem::remove(dir.file("source.bmp"));
+
+    EXPECT_FALSE(
+        Processor().Submit(new gxFilterCommand(wxString(), kCommandReloadImage, &doc, nullptr, false)));
+    EXPECT_EQ(doc.GetSourceImage().GetSize(), (OrientedSize{16, 12})) << "the picture last read, whole";
+    EXPECT_EQ(Transform().GetPixelCrop(), IntRect(0, 0, 16, 12));
+    EXPECT_EQ(doc.GetPixelSize(), (OutputPixelSize{16, 12}));
+    EXPECT_EQ(Processor().GetCommands().GetCount(), 1u) << "only the turn is stored";
 }
 
 // ---- Stopping guard

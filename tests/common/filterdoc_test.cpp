@@ -147,6 +147,45 @@ TEST(FilterDocSizes, WizardDocumentGivesThePartnerTheSameUnit)
     }
 }
 
+TEST(FilterDocSizes, TypedSideGoesToTheFieldOfItsUnit)
+{
+    // The size pages type into one pair of fields and let the unit say
+    // which: pixels and percent are pixel sizes, lengths are print sizes.
+    struct Case {
+        MeasureUnit unit;
+        int widthField;
+        int heightField;
+    };
+    const Case cases[] = {
+        {kUnitPixels, kSizePixelWidth, kSizePixelHeight},
+        {kUnitPercent, kSizePixelWidth, kSizePixelHeight},
+        {kUnitMm, kSizePrintWidth, kSizePrintHeight},
+        {kUnitInch, kSizePrintWidth, kSizePrintHeight},
+        {kUnitPrintPercent, kSizePrintWidth, kSizePrintHeight},
+    };
+    const auto setFields = [](const FilterDoc& doc) {
+        int count = 0;
+        for (int field = 0; field < kSizeFieldCount; ++field)
+            count += doc.GetSizeFields().IsSet(field) ? 1 : 0;
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit);
+        ResampleJobMain doc;
+        doc.SetWidthInUnit(12, c.unit);
+        EXPECT_EQ(doc.GetSizeFields().values[c.widthField], 12);
+        EXPECT_EQ(doc.GetSizeFields().units[c.widthField], c.unit);
+        EXPECT_EQ(doc.GetSizeFields().units[c.heightField], c.unit) << "the partner takes the unit too";
+        EXPECT_EQ(setFields(doc), 1);
+
+        doc.ClearSizes();
+        doc.SetHeightInUnit(7, c.unit);
+        EXPECT_EQ(doc.GetSizeFields().values[c.heightField], 7);
+        EXPECT_EQ(doc.GetSizeFields().units[c.widthField], c.unit);
+        EXPECT_EQ(setFields(doc), 1);
+    }
+}
+
 TEST(FilterDocSizes, SwapSizeAxesSwapsFieldsAndProportionMode)
 {
     FilterDoc doc;
@@ -300,6 +339,18 @@ TEST_F(PreviewKeyTest, ChangesWithEveryInput)
          [&](FilterDoc& d, FloatRect&, IntRect&) {
              fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
              EXPECT_TRUE(d.OpenImage(Wx(path), wxString()));
+         }},
+        {"file read again after a change",
+         [&](FilterDoc& d, FloatRect&, IntRect&) {
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+             EXPECT_TRUE(d.Reopen());
+         }},
+        {"another file of the same time",
+         [&](FilterDoc& d, FloatRect&, IntRect&) {
+             const std::string other = dir.file("other.bmp");
+             fs::copy_file(path, other, fs::copy_options::overwrite_existing);
+             fs::last_write_time(other, fs::last_write_time(path));
+             EXPECT_TRUE(d.OpenImage(Wx(other), wxString()));
          }},
         {"setting value", [](FilterDoc& d, FloatRect&,
                              IntRect&) { d.GetMethod()->SetValue(0, d.GetMethod()->GetValue(0) + 1); }},

@@ -38,7 +38,13 @@ struct ResolveCase {
     SizeFields fields;
     int mode;
     double width, height, dpi;
+    // The print size as read back in inches.
+    double inchesWide, inchesHigh;
 };
+
+// Inches of a side of the source at its 72 dpi: most outputs keep them.
+constexpr double kSourceInchesW = 1000.0 / 72;
+constexpr double kSourceInchesH = 500.0 / 72;
 
 class ResolveSizesTest : public ::testing::TestWithParam<ResolveCase> {
 };
@@ -52,56 +58,84 @@ TEST_P(ResolveSizesTest, GivesPixelsAndResolution)
     EXPECT_NEAR(r.dpi, c.dpi, 1e-6);
     EXPECT_NEAR(ReportSize(c.fields, r, kSizePrintWidth, kUnitInch) * r.dpi, r.pixelWidth, 1e-6)
         << "print width, resolution and pixels must agree unless the print width is stored";
+    EXPECT_NEAR(ReportSize(c.fields, r, kSizePrintWidth, kUnitInch), c.inchesWide, 1e-9);
+    EXPECT_NEAR(ReportSize(c.fields, r, kSizePrintHeight, kUnitInch), c.inchesHigh, 1e-9);
 }
 
 const ResolveCase kResolveCases[] = {
-    {"NothingSetIsTheSource", SizeFields(), kAspectFree, 1000, 500, 72},
+    {"NothingSetIsTheSource", SizeFields(), kAspectFree, 1000, 500, 72, kSourceInchesW, kSourceInchesH},
     {"PercentWidthHeightFollows", Fields({{kSizePixelWidth, 200, kUnitPercent}}), kAspectHeightFollowsWidth,
-     2000, 1000, 72},
+     2000, 1000, 72, 2000.0 / 72, 1000.0 / 72},
     {"PrintWidthAtTypedResolution",
      Fields({{kSizePrintWidth, 10, kUnitInch}, {kSizeResolutionX, 300, kUnitDpi}}), kAspectHeightFollowsWidth,
-     3000, 1500, 300},
+     3000, 1500, 300, 10, 5},
     {"PrintWidthAloneKeepsSourceResolution", Fields({{kSizePrintWidth, 254, kUnitMm}}), kAspectFree, 720, 500,
-     72},
+     72, 10, kSourceInchesH},
     {"PixelAndPrintWidthGiveResolution",
      Fields({{kSizePrintWidth, 254, kUnitMm}, {kSizePixelWidth, 1000, kUnitPixels}}), kAspectFree, 1000,
-     500.0 * 100 / 72, 100},
+     500.0 * 100 / 72, 100, 10, kSourceInchesH},
     {"PixelAndPrintHeightGiveResolution",
      Fields({{kSizePrintHeight, 5, kUnitInch}, {kSizePixelHeight, 1000, kUnitPixels}}), kAspectFree,
-     1000.0 * 200 / 72, 1000, 200},
-    {"WidthAboveLimit", Fields({{kSizePixelWidth, 40000, kUnitPixels}}), kAspectFree, 30000, 500, 72},
-    {"WidthBelowOne", Fields({{kSizePixelWidth, 0.2, kUnitPixels}}), kAspectFree, 1, 500, 72},
+     1000.0 * 200 / 72, 1000, 200, kSourceInchesW, 5},
+    {"TypedResolutionScalesTheFreeSide",
+     Fields({{kSizePixelWidth, 1000, kUnitPixels}, {kSizeResolutionX, 300, kUnitDpi}}), kAspectFree, 1000,
+     500.0 * 300 / 72, 300, 1000.0 / 300, kSourceInchesH},
+    {"PrintWidthOverridesPixelWidthAtTypedResolution",
+     Fields({{kSizePixelWidth, 1000, kUnitPixels},
+             {kSizePrintWidth, 10, kUnitInch},
+             {kSizeResolutionX, 300, kUnitDpi}}),
+     kAspectFree, 3000, 500.0 * 300 / 72, 300, 10, kSourceInchesH},
+    {"WidthAboveLimit", Fields({{kSizePixelWidth, 40000, kUnitPixels}}), kAspectFree, 30000, 500, 72,
+     30000.0 / 72, kSourceInchesH},
+    {"WidthBelowOne", Fields({{kSizePixelWidth, 0.2, kUnitPixels}}), kAspectFree, 1, 500, 72, 1.0 / 72,
+     kSourceInchesH},
     {"ModeTwoWidthFollowsHeight", Fields({{kSizePixelHeight, 250, kUnitPixels}}), kAspectWidthFollowsHeight,
-     500, 250, 72},
+     500, 250, 72, 500.0 / 72, 250.0 / 72},
     {"ModeOneHeightFollowsWidth", Fields({{kSizePixelWidth, 2000, kUnitPixels}}), kAspectHeightFollowsWidth,
-     2000, 1000, 72},
-    {"ModeThreeSidesFree", Fields({{kSizePixelWidth, 2000, kUnitPixels}}), kAspectFree, 2000, 500, 72},
-    {"ModeZeroLikeThree", Fields({{kSizePixelWidth, 2000, kUnitPixels}}), 0, 2000, 500, 72},
+     2000, 1000, 72, 2000.0 / 72, 1000.0 / 72},
+    {"ModeOneOverridesATypedHeight",
+     Fields({{kSizePixelWidth, 2000, kUnitPixels}, {kSizePixelHeight, 300, kUnitPixels}}),
+     kAspectHeightFollowsWidth, 2000, 1000, 72, 2000.0 / 72, 1000.0 / 72},
+    {"ModeTwoOverridesATypedWidth",
+     Fields({{kSizePixelWidth, 300, kUnitPixels}, {kSizePixelHeight, 250, kUnitPixels}}),
+     kAspectWidthFollowsHeight, 500, 250, 72, 500.0 / 72, 250.0 / 72},
+    {"ModeTwoFollowsAPercentHeight", Fields({{kSizePixelHeight, 50, kUnitPercent}}), kAspectWidthFollowsHeight,
+     500, 250, 72, 500.0 / 72, 250.0 / 72},
+    {"ModeTwoFollowsAPrintHeight", Fields({{kSizePrintHeight, 5, kUnitInch}}), kAspectWidthFollowsHeight, 720,
+     360, 72, 10, 5},
+    {"ModeThreeSidesFree", Fields({{kSizePixelWidth, 2000, kUnitPixels}}), kAspectFree, 2000, 500, 72,
+     2000.0 / 72, kSourceInchesH},
+    {"ModeZeroLikeThree", Fields({{kSizePixelWidth, 2000, kUnitPixels}}), 0, 2000, 500, 72, 2000.0 / 72,
+     kSourceInchesH},
     {"ModeOneHeightClampedToo", Fields({{kSizePixelWidth, 30000, kUnitPixels}}), kAspectHeightFollowsWidth,
-     30000, 15000, 72},
+     30000, 15000, 72, 30000.0 / 72, 15000.0 / 72},
     {"ModeTwoWidthClamped", Fields({{kSizePixelHeight, 20000, kUnitPixels}}), kAspectWidthFollowsHeight,
-     30000, 20000, 72},
+     30000, 20000, 72, 30000.0 / 72, 20000.0 / 72},
     // Every print unit, one inch each at the source's 72 dpi.
-    {"PrintCm", Fields({{kSizePrintWidth, 2.54, kUnitCm}}), kAspectFree, 72, 500, 72},
-    {"PrintPica", Fields({{kSizePrintWidth, 6, kUnitPica}}), kAspectFree, 72, 500, 72},
-    {"PrintPoint", Fields({{kSizePrintWidth, 72, kUnitPoint}}), kAspectFree, 72, 500, 72},
+    {"PrintCm", Fields({{kSizePrintWidth, 2.54, kUnitCm}}), kAspectFree, 72, 500, 72, 1, kSourceInchesH},
+    {"PrintPica", Fields({{kSizePrintWidth, 6, kUnitPica}}), kAspectFree, 72, 500, 72, 1, kSourceInchesH},
+    {"PrintPoint", Fields({{kSizePrintWidth, 72, kUnitPoint}}), kAspectFree, 72, 500, 72, 1, kSourceInchesH},
     {"PrintPercentOfSourcePrintSize", Fields({{kSizePrintHeight, 50, kUnitPrintPercent}}), kAspectFree, 1000,
-     250, 72},
-    // Every resolution unit, nothing else set: the pixels follow the scale.
-    {"ResolutionDpi", Fields({{kSizeResolutionX, 36, kUnitDpi}}), kAspectFree, 500, 250, 36},
+     250, 72, kSourceInchesW, 250.0 / 72},
+    // Every resolution unit, nothing else set: the pixels follow the scale
+    // and the print size stays.
+    {"ResolutionDpi", Fields({{kSizeResolutionX, 36, kUnitDpi}}), kAspectFree, 500, 250, 36, kSourceInchesW,
+     kSourceInchesH},
     {"ResolutionDpcm", Fields({{kSizeResolutionX, 100, kUnitDpcm}}), kAspectFree, 1000.0 * 254 / 72,
-     500.0 * 254 / 72, 254},
+     500.0 * 254 / 72, 254, kSourceInchesW, kSourceInchesH},
     {"ResolutionPercent", Fields({{kSizeResolutionX, 200, kUnitResolutionPercent}}), kAspectFree, 2000, 1000,
-     144},
-    {"VerticalResolutionIsNotRead", Fields({{kSizeResolutionY, 36, kUnitDpi}}), kAspectFree, 1000, 500, 72},
+     144, kSourceInchesW, kSourceInchesH},
+    {"VerticalResolutionIsNotRead", Fields({{kSizeResolutionY, 36, kUnitDpi}}), kAspectFree, 1000, 500, 72,
+     kSourceInchesW, kSourceInchesH},
     // Units that do not fit their field.
     {"PixelWidthInInchesCountsAsPixels", Fields({{kSizePixelWidth, 500, kUnitInch}}), kAspectFree, 500, 500,
-     72},
+     72, 500.0 / 72, kSourceInchesH},
     {"PixelWidthWithoutUnitCountsAsPixels", Fields({{kSizePixelWidth, 500, kUnitNone}}), kAspectFree, 500,
-     500, 72},
+     500, 72, 500.0 / 72, kSourceInchesH},
     {"PrintWidthWithoutUnitCountsAsInches", Fields({{kSizePrintWidth, 10, kUnitNone}}), kAspectFree, 720, 500,
-     72},
-    {"ResolutionInMmCountsAsDpi", Fields({{kSizeResolutionX, 144, kUnitMm}}), kAspectFree, 2000, 1000, 144},
+     72, 10, kSourceInchesH},
+    {"ResolutionInMmCountsAsDpi", Fields({{kSizeResolutionX, 144, kUnitMm}}), kAspectFree, 2000, 1000, 144,
+     kSourceInchesW, kSourceInchesH},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResolveSizesTest, ::testing::ValuesIn(kResolveCases),
