@@ -23,6 +23,13 @@ bool IsUsableSelection(const vex::SelectionRect& selection)
     return selection.valid && selection.width > 0.0f && selection.height > 0.0f;
 }
 
+// An undoable command that a view asked for. The processor deletes a
+// command that did nothing instead of keeping it.
+bool SubmitViewCommand(FilterDoc& doc, const wchar_t* name, FilterCommandCode code, wxView* view)
+{
+    return doc.GetCommandProcessor()->Submit(new gxFilterCommand(name, code, &doc, view, true));
+}
+
 bool IsAbsoluteSizeUnit(vex::MeasureUnit unit)
 {
     return unit != vex::kUnitPercent && unit != vex::kUnitPrintPercent && unit != vex::kUnitResolutionPercent;
@@ -247,26 +254,22 @@ bool FilterDoc::Crop(const vex::SelectionRect& relativeToOrientedImage)
 
 bool FilterDoc::FlipHorizontal(wxView* view)
 {
-    return GetCommandProcessor()->Submit(
-        new gxFilterCommand(L"Flip Horizontal", kCommandFlipHorizontal, this, view, true));
+    return SubmitViewCommand(*this, L"Flip Horizontal", kCommandFlipHorizontal, view);
 }
 
 bool FilterDoc::FlipVertical(wxView* view)
 {
-    return GetCommandProcessor()->Submit(
-        new gxFilterCommand(L"Flip Vertical", kCommandFlipVertical, this, view, true));
+    return SubmitViewCommand(*this, L"Flip Vertical", kCommandFlipVertical, view);
 }
 
 bool FilterDoc::RotateLeft(wxView* view)
 {
-    return GetCommandProcessor()->Submit(
-        new gxFilterCommand(L"Rotate Left", kCommandRotateLeft, this, view, true));
+    return SubmitViewCommand(*this, L"Rotate Left", kCommandRotateLeft, view);
 }
 
 bool FilterDoc::RotateRight(wxView* view)
 {
-    return GetCommandProcessor()->Submit(
-        new gxFilterCommand(L"Rotate Right", kCommandRotateRight, this, view, true));
+    return SubmitViewCommand(*this, L"Rotate Right", kCommandRotateRight, view);
 }
 
 bool FilterDoc::ResetImage()

@@ -2,9 +2,10 @@
 // cost: the file is opened as a resize document, given an output size and a
 // preset of the Trellis method, and written by a file job run in this thread.
 //
+//   resize_file INPUT OUTPUT --width N [--height N] [--preset NAME]
 //   resize_file INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME]
 //
-// Without HEIGHT the height follows the width. The output format comes from
+// Without a height the height follows the width. The output format comes from
 // OUTPUT's extension; an existing OUTPUT is replaced. Prints the input and
 // output size, the wall time, output megapixels per second and the peak
 // resident memory of the process.
@@ -23,6 +24,7 @@
 
 #include "common/filter.h"
 #include "common/filterdoc.h"
+#include "common/filterdocsizes.h"
 #include "common/filtertrellis.h"
 #include "common/resizebase/resizesavebase.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
@@ -53,39 +55,99 @@ struct Options {
     long width = 0;
     long height = 0;  // 0: follows the width
     std::string preset = "Generic";
+    bool help = false;
 };
 
+constexpr const char* kSynopsis =
+    "usage: resize_file INPUT OUTPUT --width N [--height N] [--preset NAME]\n"
+    "       resize_file INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME]\n";
+constexpr const char* kDetails =
+    "\n"
+    "Enlarges INPUT into OUTPUT the way the application does, in this thread, and\n"
+    "prints the sizes, the wall time, output megapixels per second and the peak\n"
+    "resident memory.\n"
+    "\n"
+    "  --width N      output width in pixels (1 to 30000)\n"
+    "  --height N     output height in pixels; without it the height keeps the\n"
+    "                 picture's proportions\n"
+    "  --preset NAME  a preset of the Trellis method by its English name\n"
+    "                 (default \"Generic\")\n"
+    "  --help         this text\n"
+    "\n"
+    "The output format follows OUTPUT's extension (jpg, png, tif, bmp, tga);\n"
+    "an existing OUTPUT is replaced.\n";
+
+// A side length in pixels, or 0 when text is none.
+long ParseSide(const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > long(kMaxPixelSize))
+        return 0;
+    return value;
+}
+
+// False with a message on stderr when the arguments make no sense.
 bool ParseOptions(int argc, char** argv, Options& options)
 {
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--preset") == 0 && i + 1 < argc) {
-            options.preset = argv[++i];
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return true;
+        }
+        if (argument == "--preset" || argument == "--width" || argument == "--height") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", argument.c_str());
+                return false;
+            }
+            const char* value = argv[++i];
+            if (argument == "--preset") {
+                options.preset = value;
+                continue;
+            }
+            long& side = argument == "--width" ? options.width : options.height;
+            side = ParseSide(value);
+            if (side == 0) {
+                std::fprintf(stderr, "%s: \"%s\" is not a whole number from 1 to 30000\n", argument.c_str(), value);
+                return false;
+            }
             continue;
         }
-        char* end = nullptr;
-        switch (positional++) {
+        if (argument.size() > 1 && argument[0] == '-' && ParseSide(argument.c_str()) == 0) {
+            std::fprintf(stderr, "unknown option %s\n", argument.c_str());
+            return false;
+        }
+        // The older form: INPUT OUTPUT WIDTH [HEIGHT].
+        const int index = positional++;
+        switch (index) {
         case 0:
-            options.input = argv[i];
+            options.input = argument;
             break;
         case 1:
-            options.output = argv[i];
+            options.output = argument;
             break;
         case 2:
-            options.width = std::strtol(argv[i], &end, 10);
-            if (*end != '\0' || options.width <= 0)
+        case 3: {
+            long& side = index == 2 ? options.width : options.height;
+            side = ParseSide(argument.c_str());
+            if (side == 0) {
+                std::fprintf(stderr, "\"%s\" is not a whole number from 1 to 30000\n", argument.c_str());
                 return false;
+            }
             break;
-        case 3:
-            options.height = std::strtol(argv[i], &end, 10);
-            if (*end != '\0' || options.height <= 0)
-                return false;
-            break;
+        }
         default:
+            std::fprintf(stderr, "too many arguments: %s\n", argument.c_str());
             return false;
         }
     }
-    return positional >= 3;
+    if (positional < 2 || options.width == 0) {
+        std::fprintf(stderr, "INPUT, OUTPUT and a width are needed\n");
+        return false;
+    }
+    return true;
 }
 
 // Codecs and method as the application registers them at start-up.
@@ -120,6 +182,12 @@ int Run(const Options& options)
         return 1;
     }
     const wxFileName outputName(output);
+    // The job stays silent about a format it cannot write; say it here.
+    if (!CreateEncoderForExtension(outputName.GetExt().utf8_str())) {
+        std::fprintf(stderr, "no writable image format for \"%s\" (use jpg, png, tif, bmp or tga)\n",
+                     options.output.c_str());
+        return 2;
+    }
     doc.SetOutputPath(outputName);
     doc.SetOutputFormat(outputName.GetExt());
     doc.SetExistsPolicy(kExistsOverwrite);
@@ -143,6 +211,11 @@ int Run(const Options& options)
 
     const OrientedSize inputSize = doc.GetSourceImage().GetSize();
     const OutputPixelSize outputSize = doc.GetPixelSize();
+    if (long(outputSize.width) != options.width || (options.height > 0 && long(outputSize.height) != options.height)) {
+        std::fprintf(stderr, "the output would be %u x %u: each side must stay within 1 to 30000 pixels\n",
+                     outputSize.width, outputSize.height);
+        return 2;
+    }
 
     const auto start = std::chrono::steady_clock::now();
     FileJob job;
@@ -165,9 +238,20 @@ int Run(const Options& options)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME]\n", argv[0]);
+    if (argc < 2) {
+        std::fputs(kSynopsis, stderr);
+        std::fputs(kDetails, stderr);
         return 64;
+    }
+    if (!ParseOptions(argc, argv, options)) {
+        std::fputs(kSynopsis, stderr);
+        std::fputs("(resize_file --help explains every option)\n", stderr);
+        return 64;
+    }
+    if (options.help) {
+        std::fputs(kSynopsis, stdout);
+        std::fputs(kDetails, stdout);
+        return 0;
     }
     wxInitializer wx;
     if (!wx.IsOk()) {

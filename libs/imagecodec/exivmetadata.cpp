@@ -4,8 +4,12 @@
 #include <limits>
 
 #include <exiv2/basicio.hpp>
+#include <exiv2/cr2image.hpp>
 #include <exiv2/error.hpp>
 #include <exiv2/image.hpp>
+#include <exiv2/jpgimage.hpp>
+#include <exiv2/pngimage.hpp>
+#include <exiv2/tiffimage.hpp>
 
 #include "imagecodec/imageinfo.h"
 #include "imagecodec/siblingtempfile.h"
@@ -53,6 +57,28 @@ bool dmExiv::GetExifShort(uint16_t tag, uint16_t* out) const
     return true;
 }
 
+namespace {
+
+// The metadata library recognises many containers beyond the still images we
+// read, video among them, and some of its parsers loop for minutes or
+// allocate without bound on a few crafted bytes. Only the layouts whose
+// decoders ask for metadata (JPEG, TIFF and the TIFF-based raw files libtiff
+// opens) and PNG are handed to it; anything else has no metadata for us.
+bool IsReadableStillImageType(int type)
+{
+    switch (type) {
+    case Exiv2::ImageType::jpeg:
+    case Exiv2::ImageType::tiff:
+    case Exiv2::ImageType::cr2:
+    case Exiv2::ImageType::png:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool dmExiv::Read(vex::VexFile* file)
 {
     if (file == nullptr)
@@ -62,6 +88,9 @@ bool dmExiv::Read(vex::VexFile* file)
         // The image takes over the I/O object; destroying the image destroys
         // it, which puts the file back where it was.
         Exiv2::BasicIo::AutoPtr io(new VexFileIo(file));
+        if (!IsReadableStillImageType(Exiv2::ImageFactory::getType(*io)))
+            return false;
+        io->seek(0, Exiv2::BasicIo::beg);
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
         if (image.get() == nullptr)
             return false;

@@ -29,7 +29,8 @@ public:
     // Reads the metadata of the image file that `file` holds. The file's
     // position is the same afterwards. Never throws. Answers true when Exif
     // or IPTC data were found; XMP alone answers false, but is kept (ask
-    // HasXmp).
+    // HasXmp). Only JPEG, TIFF (with the raw files built on it) and PNG are
+    // looked into; any other content answers false with nothing read.
     virtual bool Read(vex::VexFile* file) = 0;
 
     // The first component of the first Exif datum with this tag number,

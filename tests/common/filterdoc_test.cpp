@@ -357,9 +357,14 @@ TEST_F(PreviewKeyTest, ChangesWithEveryInput)
         {"setting switched off",
          [](FilterDoc& d, FloatRect&, IntRect&) { d.GetMethod()->SetFlag(1, !d.GetMethod()->IsSet(1)); }},
     };
+    // Each change alone: a file time moved by one row must not make the
+    // rows after it differ for that reason only.
+    const auto fileTime = fs::last_write_time(path);
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         EXPECT_NE(keyOf(change.apply), base);
+        fs::last_write_time(path, fileTime);
+        EXPECT_EQ(keyOf([](FilterDoc&, FloatRect&, IntRect&) {}), base);
     }
 }
 
