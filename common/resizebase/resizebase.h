@@ -169,9 +169,9 @@ protected:
     vex::VexImage* m_targetImage = nullptr;
     vex::FloatRect m_srcRect;
     vex::IntRect m_dstRect;
-    // Output rows the encoder took; fewer than the destination has means
-    // the run ended early.
-    int m_rowsWritten = 0;
+    // This run created the ".part" file. A file of that name that the job
+    // did not make (another program's download, say) is never removed.
+    bool m_bPartCreated = false;
 
     std::unique_ptr<Filter> m_clone;  // under m_lock
     std::unique_ptr<FilterTimer> m_timer;  // under m_lock

@@ -64,6 +64,7 @@ bool ResizeBase::OpenOutput()
         ShowNoDocumentError();
         return false;
     }
+    m_bPartCreated = false;
     const wxString outputFormat = m_doc->GetOutputFormat();
     const bool inMemory = m_targetImage != nullptr;
     int width = 0;
@@ -117,6 +118,7 @@ bool ResizeBase::OpenOutput()
                 return false;
             }
             file = created.release();
+            m_bPartCreated = true;
         } else {
             // Output that is no file goes to memory; the host takes it from there.
             file = vex::NewEmptyMemFile();

@@ -44,8 +44,11 @@ bool ResizeSaveBase::Prepare()
 
 void ResizeSaveBase::Finish()
 {
-    if (m_doc == nullptr || !m_doc->IsFileOutput())
+    // Nothing to commit or clean up unless this run made its ".part" file
+    // (a job that failed earlier has no file, and one of that name is not ours).
+    if (m_doc == nullptr || !m_doc->IsFileOutput() || !m_bPartCreated)
         return;
+    m_bPartCreated = false;
     const wxString partPath = GetPartPath();
     std::error_code error;
     if (Commit()) {

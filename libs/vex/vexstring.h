@@ -176,9 +176,9 @@ public:
     // "" and the receiver is unchanged.
     string Split(const char* delimiters, const char* brackets = nullptr, int flags = 0);
 
-    // Positional formatting: "%<n>[:<spec>]<letter>" takes argument n (no
-    // digits: 0). Letters: c one byte, f FromDouble with the spec, h upper-
-    // case hex padded with zeros to the spec's width, i decimal, s text.
+    // Positional formatting: "%<n>[:<fmt>]<letter>" takes argument n (no
+    // digits: 0). Letters: c one byte, f FromDouble with <fmt>, h upper-
+    // case hex padded with zeros to the width in <fmt>, i decimal, s text.
     // "%%" is "%". A placeholder whose argument is missing or of the wrong
     // kind becomes "<?>"; a placeholder with an unknown letter stays as it is.
     template <class... Args>

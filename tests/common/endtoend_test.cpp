@@ -81,44 +81,30 @@ bool Examine(const std::string& path, Written& written)
     return ReadImageInfo(file.get(), written.info, 2, "");
 }
 
+// The text of key in one family of metadata; empty when it is not there.
+template <typename Data, typename Key>
+std::string ValueText(const Data* data, const char* key)
+{
+    if (data == nullptr)
+        return "";
+    const auto it = data->findKey(Key(key));
+    return it == data->end() ? "" : it->toString();
+}
+
 std::string ExifString(const dmMetadata* metadata, const char* key)
 {
-    if (metadata == nullptr || metadata->GetExifData() == nullptr)
-        return "";
-    const Exiv2::ExifData& exif = *metadata->GetExifData();
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    return it == exif.end() ? "" : it->toString();
+    return ValueText<Exiv2::ExifData, Exiv2::ExifKey>(metadata ? metadata->GetExifData() : nullptr, key);
 }
 
 std::string IptcString(const dmMetadata* metadata, const char* key)
 {
-    if (metadata == nullptr || metadata->GetIptcData() == nullptr)
-        return "";
-    const Exiv2::IptcData& iptc = *metadata->GetIptcData();
-    const auto it = iptc.findKey(Exiv2::IptcKey(key));
-    return it == iptc.end() ? "" : it->toString();
+    return ValueText<Exiv2::IptcData, Exiv2::IptcKey>(metadata ? metadata->GetIptcData() : nullptr, key);
 }
 
 std::string XmpString(const dmMetadata* metadata, const char* key)
 {
-    if (metadata == nullptr || metadata->GetXmpData() == nullptr)
-        return "";
-    const Exiv2::XmpData& xmp = *metadata->GetXmpData();
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    return it == xmp.end() ? "" : it->toString();
+    return ValueText<Exiv2::XmpData, Exiv2::XmpKey>(metadata ? metadata->GetXmpData() : nullptr, key);
 }
-
-// A file job as the wizard runs it.
-class SaveJob : public ResizeSaveBase {
-public:
-    explicit SaveJob(bool threaded) : ResizeSaveBase(threaded) {}
-    ~SaveJob() override { JoinWorker(); }
-    bool UsesPreviewCache() override { return false; }
-    void OnRestart() override {}
-    bool OnProgress(float, float) override { return false; }
-    void OnStop() override {}
-    void Wait() { JoinWorker(); }
-};
 
 class EndToEndTest : public JobTest {
 protected:
@@ -142,7 +128,7 @@ protected:
         ASSERT_TRUE(method);
         doc.SetMethod(*method);
 
-        SaveJob job(threaded);
+        TestJob job(threaded);
         job.Start(&doc, nullptr);
         job.Wait();
         EXPECT_TRUE(job.GetResult());

@@ -116,6 +116,15 @@ inline void ResetFakeControl()
     c.rowsTotal = 1;
 }
 
+// Makes the stand-in method wait at gate before it produces row `row`.
+inline void HoldBeforeRow(Gate& gate, int row)
+{
+    FakeControl().beforeRow = [&gate, row](int current, ResizeBase*) {
+        if (current == row)
+            gate.Reach();
+    };
+}
+
 // Nearest-neighbour resampling that asks the abort test before every row,
 // as the real engine does.
 class FakeMethod : public Filter {

@@ -192,6 +192,53 @@ TEST_F(ResizeSaveTest, OpeningFailuresSayWhyOnce)
     EXPECT_NE(log.errors[0].Find(L"Unknown error: "), wxNOT_FOUND);
 }
 
+TEST_F(ResizeSaveTest, FailureBeforeTheJobMadeItsPartLeavesThatNameAlone)
+{
+    // "<output>.part" may belong to somebody else (a browser's unfinished
+    // download of the same name): a job that never created it must not
+    // remove it, and the older output stays as it was.
+    struct Case {
+        const char* what;
+        bool partIsFolder;
+        const char* format;
+        const wchar_t* message;  // null: nothing is logged
+    };
+    const Case cases[] = {
+        {"no encoder for the format", false, "nosuchformat", nullptr},
+        {"the .part name is held by a folder", true, "bmp", L"Unable to create the file"},
+    };
+    const std::string part = output + ".part";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(output, "the older file");
+        if (c.partIsFolder)
+            fs::create_directory(part);
+        else
+            WriteText(part, "somebody else's");
+        FilterDoc doc;
+        SetUpDocument(doc, source, output, 24, 16);
+        doc.SetOutputFormat(Wx(c.format));
+        doc.SetExistsPolicy(kExistsOverwrite);
+        TestJob job(false);
+        sourcetest::LogCapture log;
+        job.Start(&doc, nullptr);
+
+        EXPECT_FALSE(job.GetResult());
+        if (c.message) {
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_NE(log.errors[0].Find(c.message), wxNOT_FOUND) << log.errors[0];
+        } else {
+            EXPECT_TRUE(log.errors.empty());
+        }
+        EXPECT_EQ(ReadAll(output), "the older file");
+        if (c.partIsFolder)
+            EXPECT_TRUE(fs::is_directory(part));
+        else
+            EXPECT_EQ(ReadAll(part), "somebody else's");
+        fs::remove_all(part);
+    }
+}
+
 TEST_F(ResizeSaveTest, ExistingOutputFollowsTheDocumentsPolicy)
 {
     WriteText(dir.file("photo.bmp"), "first");
@@ -240,10 +287,7 @@ TEST_F(ResizeSaveTest, PausesNestAndHoldTheWorkerAndTheClock)
     FilterDoc doc;
     SetUpDocument(doc, source, output, 24, 16);
     Gate gate;
-    FakeControl().beforeRow = [&gate](int row, ResizeBase*) {
-        if (row == 3)
-            gate.Reach();
-    };
+    HoldBeforeRow(gate, 3);
     TestJob job(true);
     job.Start(&doc, nullptr);
     gate.WaitUntilReached();
@@ -278,10 +322,7 @@ TEST_F(ResizeSaveTest, AbortWhilePausedEndsTheWorker)
     SetUpDocument(doc, source, output, 24, 16);
     doc.SetExistsPolicy(kExistsOverwrite);
     Gate gate;
-    FakeControl().beforeRow = [&gate](int row, ResizeBase*) {
-        if (row == 3)
-            gate.Reach();
-    };
+    HoldBeforeRow(gate, 3);
     TestJob job(true);
     job.Start(&doc, nullptr);
     gate.WaitUntilReached();

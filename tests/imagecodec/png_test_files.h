@@ -74,7 +74,7 @@ inline bool WriteWithLibrary(png_structp png, png_infop info, const PngSpec* spe
 
 }  // namespace pngdetail
 
-// The file libpng writes for the spec; empty when libpng refuses it.
+// The file libpng writes for this description; empty when libpng refuses it.
 inline Bytes MakePng(const PngSpec& spec)
 {
     Bytes out;

@@ -16,6 +16,18 @@ constexpr png_uint_32 kMaxSide = PNG_UINT_31_MAX;
 // than this many bytes (a compressed ICC profile could otherwise ask for any amount).
 constexpr png_uint_32 kMaxCachedChunks = 1000;
 constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
+// Ancillary chunks the decoder never looks at. The library would read each of
+// them whole into memory first, and on reading it only warns about a chunk
+// longer than the limit above, so a text chunk claiming 2 GiB in a file of a
+// hundred bytes was allocated as claimed. Skipped chunks are read past in small
+// pieces instead. Kept: PLTE, tRNS, iCCP and pHYs (and the critical chunks).
+constexpr png_byte kUnusedChunks[] = {
+    'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'e', 'X', 'I', 'f', '\0', 'g', 'A', 'M', 'A', '\0',
+    'h', 'I', 'S', 'T', '\0', 'i', 'T', 'X', 't', '\0', 'o', 'F', 'F', 's', '\0', 'p', 'C', 'A', 'L', '\0',
+    's', 'B', 'I', 'T', '\0', 's', 'C', 'A', 'L', '\0', 's', 'P', 'L', 'T', '\0', 's', 'R', 'G', 'B', '\0',
+    't', 'E', 'X', 't', '\0', 't', 'I', 'M', 'E', '\0', 'z', 'T', 'X', 't', '\0',
+};
+constexpr int kUnusedChunkCount = static_cast<int>(sizeof kUnusedChunks / 5);
 // Rows the library and the frame hold at once beside the image: the
 // library's current and previous row, our line and its converted copy.
 constexpr uint64_t kRowsInFlight = 4;
@@ -126,6 +138,9 @@ bool PngDecoder::ReadInfoFromLibrary()
     png_set_user_limits(png_, kMaxSide, kMaxSide);
     png_set_chunk_cache_max(png_, kMaxCachedChunks);
     png_set_chunk_malloc_max(png_, kMaxChunkBytes);
+    // Unknown chunks, then the known ones we do not use, are skipped unread.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, kUnusedChunkCount);
     png_set_sig_bytes(png_, static_cast<int>(kSignatureBytes));
     png_set_read_fn(png_, &io_, PngReadData);
     png_read_info(png_, pngInfo_);
