@@ -158,8 +158,39 @@ void SetXmpIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& te
 
 }  // namespace
 
+namespace {
+
+// Tags of the first directory that describe how the source file stored its
+// pixels. Metadata read from a TIFF carries them; in a result they would
+// claim the old size, sample layout and compression, and every writer sets
+// its own, so they never travel.
+constexpr const char* kSourceLayoutTags[] = {
+    "Exif.Image.ImageWidth",     "Exif.Image.ImageLength",    "Exif.Image.BitsPerSample",
+    "Exif.Image.Compression",    "Exif.Image.PhotometricInterpretation",
+    "Exif.Image.FillOrder",      "Exif.Image.StripOffsets",   "Exif.Image.SamplesPerPixel",
+    "Exif.Image.RowsPerStrip",   "Exif.Image.StripByteCounts", "Exif.Image.PlanarConfiguration",
+    "Exif.Image.Predictor",      "Exif.Image.TileWidth",      "Exif.Image.TileLength",
+    "Exif.Image.TileOffsets",    "Exif.Image.TileByteCounts", "Exif.Image.ExtraSamples",
+    "Exif.Image.SampleFormat",
+};
+
+void EraseSourceLayoutTags(Exiv2::ExifData& exif)
+{
+    for (const char* key : kSourceLayoutTags) {
+        auto found = exif.findKey(Exiv2::ExifKey(key));
+        while (found != exif.end()) {
+            exif.erase(found);
+            found = exif.findKey(Exiv2::ExifKey(key));
+        }
+    }
+}
+
+}  // namespace
+
 void dmExiv::UpdateForImage(const BasicImageInfo& info)
 {
+    EraseSourceLayoutTags(exifData_);
+
     const Exiv2::URational xValue(ResolutionNumerator(info.GetXResolution()), 10000);
     const Exiv2::URational yValue(ResolutionNumerator(info.GetYResolution()), 10000);
     // Signed types on purpose: writers that only copy IFD0 tags of their

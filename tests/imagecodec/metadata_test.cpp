@@ -299,6 +299,28 @@ TEST(MetadataUpdateTest, SetsTheUnitAsSignedShortAndOnlyExistingDimensions)
         << "a dimension the source did not have is not added";
 }
 
+TEST(MetadataUpdateTest, DropsTheSourceFilesPixelLayoutTags)
+{
+    // Metadata read from a TIFF describes how that file stored its pixels; a
+    // result written from it must not claim the old size or layout.
+    dmExiv metadata;
+    metadata.Exif()["Exif.Image.ImageWidth"] = uint32_t(70);
+    metadata.Exif()["Exif.Image.ImageLength"] = uint32_t(50);
+    metadata.Exif()["Exif.Image.SamplesPerPixel"] = uint16_t(4);
+    metadata.Exif()["Exif.Image.Compression"] = uint16_t(1);
+    metadata.Exif()["Exif.Image.StripOffsets"] = uint32_t(8);
+    metadata.Exif()["Exif.Image.Make"] = "Maker";
+    metadata.UpdateForImage(OutputInfo(280, 200, 300.0, 300.0));
+
+    const Exiv2::ExifData& exif = metadata.Exif();
+    for (const char* key : {"Exif.Image.ImageWidth", "Exif.Image.ImageLength", "Exif.Image.SamplesPerPixel",
+                            "Exif.Image.Compression", "Exif.Image.StripOffsets"})
+        EXPECT_EQ(exif.findKey(Exiv2::ExifKey(key)), exif.end()) << key;
+    const auto make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    ASSERT_NE(make, exif.end()) << "descriptive tags travel";
+    EXPECT_EQ(make->toString(), "Maker");
+}
+
 TEST(MetadataUpdateTest, XmpValuesAreUpdatedOnlyWhenPresentAndStillSerialise)
 {
     dmExiv metadata;
