@@ -50,6 +50,34 @@ BENCHMARK(BM_ConvertRow)
     ->Args({18, 22})
     ->Args({0x4001B, 25});
 
+// CMYK rows as a CMYK JPEG or TIFF hands them to the line cache, into the
+// working formats: 8-bit and 16-bit sources to BGR, RGB, BGRA and 48/64-bit
+// RGB; and the way back when a CMYK file is written.
+void BM_ConvertCmykRow(benchmark::State& state)
+{
+    constexpr int kCmykRow = 4000;
+    const vex::PixelFormat in(static_cast<int>(state.range(0))), out(static_cast<int>(state.range(1)));
+    const auto src = RandomBytes(static_cast<size_t>(kCmykRow) * static_cast<size_t>(in.GetBytesPerPixel()));
+    std::vector<uint8_t> dst(static_cast<size_t>(kCmykRow) * static_cast<size_t>(out.GetBytesPerPixel()));
+    for (auto _ : state) {
+        vex::ConvertPixels(in, src.data(), dst.data(), out, false, kCmykRow, true);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kCmykRow);
+}
+BENCHMARK(BM_ConvertCmykRow)
+    ->Args({vex::kPixelCMYK8, vex::kPixelBGR8})
+    ->Args({vex::kPixelCMYK8, vex::kPixelRGB8})
+    ->Args({vex::kPixelCMYK8, vex::kPixelBGRA8})
+    ->Args({vex::kPixelCMYK8, vex::kPixelRGB16})
+    ->Args({vex::kPixelCMYK8, vex::kPixelBGRA16})
+    ->Args({vex::kPixelCMYK16, vex::kPixelBGR8})
+    ->Args({vex::kPixelCMYK16, vex::kPixelBGRA8})
+    ->Args({vex::kPixelCMYK16, vex::kPixelRGB16})
+    ->Args({vex::kPixelCMYK16, vex::kPixelBGRA16})
+    ->Args({vex::kPixelBGR8, vex::kPixelCMYK8})
+    ->Args({vex::kPixelRGB16, vex::kPixelCMYK16});
+
 // Reductions: the 2 x 2 box path, a general 3.33 area average, and an
 // enlargement with nearest sampling.
 void BM_DrawScaled(benchmark::State& state)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "vex/lcmstransform.h"
-#include "vex/veximage.h"
+#include "vex/pixelconvertrows.h"
 #include "vex/vexthread.h"
 
 namespace vex
@@ -468,10 +468,11 @@ bool ConvertPixels(const PixelFormat& sourceFormat, const void* source, void* de
 
     if (!fallback)
         return false;
-    // Pixel by pixel through two one-row views.
-    const VexImage sourceView(const_cast<uint8_t*>(src), count, 1, sourceFormat);
-    VexImage destinationView(dst, count, 1, destinationFormat);
-    sourceView.Blit(destinationView, 0, 0, 0);
+    // CMYK rows, decoded from or written to CMYK files, are common and
+    // large: a dedicated loop instead of pixel-by-pixel drawing, same bytes.
+    if (detail::ConvertCmykRow(sourceFormat, src, destinationFormat, dst, count))
+        return true;
+    detail::ConvertPixelByPixel(sourceFormat, src, destinationFormat, dst, count);
     return true;
 }
 

@@ -3,8 +3,9 @@
 //
 // Runs of pixels go through ConvertPixels: equal layouts are copied, common
 // 8/16-bit pairs take hand-written paths, layouts described by Little CMS
-// words go through Little CMS, and everything else falls back to converting
-// pixel by pixel through image views. Single pixels travel as 32-bit ARGB
+// words go through Little CMS, CMYK to and from the RGB layouts has its own
+// row loops, and everything else falls back to converting pixel by pixel
+// through image views. Single pixels travel as 32-bit ARGB
 // words 0xAARRGGBB or, above 32 bits per pixel, as 64-bit words with 16-bit
 // channels (B in bits 0-15, G 16-31, R 32-47, A 48-63).
 #include <cstdint>

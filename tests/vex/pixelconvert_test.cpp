@@ -5,9 +5,11 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vex/pixelconvert.h"
+#include "vex/pixelconvertrows.h"
 #include "vex/vexthread.h"
 
 namespace
@@ -223,6 +225,91 @@ TEST(ConvertPixelsTest, FallbackConvertsPixelByPixel)
     uint32_t opaque = 0;
     ASSERT_TRUE(ConvertPixels(PixelFormat(21), &padded, &opaque, PixelFormat(22), false, 1, true));
     EXPECT_EQ(opaque, 0xFF123456u);
+}
+
+// Samples that reach every branch of the CMYK arithmetic: blank, full scale,
+// ink plus black beyond full scale, ties for the largest channel, and random
+// values in between.
+std::vector<uint8_t> ExtremeSamplesRow(const PixelFormat& format, int width, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const bool wide = format.GetBitsPerChannel() == 16;
+    const uint32_t full = wide ? 65535 : 255;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * static_cast<size_t>(format.GetBytesPerPixel()));
+    for (size_t i = 0; i < row.size() / (wide ? 2 : 1); ++i) {
+        uint32_t v = static_cast<uint32_t>(rng()) & full;
+        switch (rng() % 4) {
+        case 0:
+            v = 0;
+            break;
+        case 1:
+            v = full;
+            break;
+        default:
+            break;
+        }
+        if (wide) {
+            const auto w = static_cast<uint16_t>(v);
+            std::memcpy(row.data() + 2 * i, &w, 2);
+        } else {
+            row[i] = static_cast<uint8_t>(v);
+        }
+    }
+    return row;
+}
+
+// The CMYK row loops must give exactly the bytes of the pixel-by-pixel path,
+// including what lands in ignored fourth samples and nothing past the row.
+TEST(ConvertPixelsTest, CmykRowsMatchPixelByPixelPath)
+{
+    const int cmykFormats[] = {vex::kPixelCMYK8, vex::kPixelCMYK16};
+    const int rgbFormats[] = {vex::kPixelRGB8,  vex::kPixelBGR8,  vex::kPixelBGRX8,  vex::kPixelBGRA8,
+                              vex::kPixelRGB16, vex::kPixelBGR16, vex::kPixelBGRX16, vex::kPixelBGRA16};
+    std::vector<std::pair<int, int>> pairs;
+    for (int cmyk : cmykFormats) {
+        for (int rgb : rgbFormats) {
+            pairs.emplace_back(cmyk, rgb);
+            pairs.emplace_back(rgb, cmyk);
+        }
+    }
+    const int widths[] = {1, 3, 17, 1000};
+    constexpr size_t kGuard = 16;
+    for (const auto& [in, out] : pairs) {
+        for (int width : widths) {
+            const PixelFormat inFormat(in), outFormat(out);
+            const auto seed = static_cast<unsigned>(in * 1000 + out * 10 + width);
+            const auto src = ExtremeSamplesRow(inFormat, width, seed);
+            const size_t outBytes =
+                static_cast<size_t>(width) * static_cast<size_t>(outFormat.GetBytesPerPixel()) + kGuard;
+            std::vector<uint8_t> fast(outBytes, 0xA5), reference(outBytes, 0xA5);
+            ASSERT_TRUE(ConvertPixels(inFormat, src.data(), fast.data(), outFormat, false, width, true));
+            {
+                vex::VexLockGuard guard(vex::GlobalLcmsLock());
+                vex::detail::ConvertPixelByPixel(inFormat, src.data(), outFormat, reference.data(), width);
+            }
+            EXPECT_EQ(fast, reference) << "from " << in << " to " << out << ", width " << width;
+        }
+    }
+}
+
+TEST(ConvertPixelsTest, CmykRowsKeepFallbackRules)
+{
+    // Without the fallback these pairs still write nothing.
+    const uint8_t cmyk[4] = {10, 20, 30, 40};
+    uint8_t dst[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(ConvertPixels(PixelFormat(vex::kPixelCMYK8), cmyk, dst, PixelFormat(vex::kPixelBGRA8), false, 1,
+                               false));
+    const uint8_t untouched[4] = {9, 9, 9, 9};
+    EXPECT_EQ(0, std::memcmp(dst, untouched, 4));
+
+    // In place into a layout no wider than the source, as before.
+    const PixelFormat in(vex::kPixelCMYK8), out(vex::kPixelBGRA8);
+    const auto row = ExtremeSamplesRow(in, 33, 7);
+    std::vector<uint8_t> expected(row.size());
+    ASSERT_TRUE(ConvertPixels(in, row.data(), expected.data(), out, false, 33, true));
+    auto inPlace = row;
+    ASSERT_TRUE(ConvertPixels(in, inPlace.data(), inPlace.data(), out, false, 33, true));
+    EXPECT_EQ(inPlace, expected);
 }
 
 TEST(ConvertPixelRowTest, PaletteNibblesLowFirst)
