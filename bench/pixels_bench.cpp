@@ -7,8 +7,7 @@
 #include "vex/pixelconvert.h"
 #include "vex/veximage.h"
 
-namespace
-{
+namespace {
 
 constexpr int kRow = 4096;
 
@@ -93,4 +92,4 @@ void BM_DrawScaled(benchmark::State& state)
 }
 BENCHMARK(BM_DrawScaled)->Arg(512)->Arg(307)->Arg(2048);
 
-} // namespace
+}  // namespace

@@ -32,8 +32,7 @@ struct BenchSource {
     std::string path;
     SourceImage record;
 
-    BenchSource()
-        : path((std::filesystem::temp_directory_path() / "grandix_sourcerows_bench.bmp").string())
+    BenchSource() : path((std::filesystem::temp_directory_path() / "grandix_sourcerows_bench.bmp").string())
     {
         const uint32_t rowBytes = (kWidth * 3 + 3) & ~3u;
         std::vector<uint8_t> b = {'B', 'M'};
@@ -89,7 +88,8 @@ void BM_ReadTransformedLine(benchmark::State& state)
     std::vector<uint8_t> row(static_cast<size_t>(size.width) * 8);
     for (auto _ : state) {
         for (uint32_t y = 0; y < size.height; ++y)
-            record.ReadTransformedLine(0, static_cast<int32_t>(y), static_cast<int32_t>(size.width), row.data());
+            record.ReadTransformedLine(0, static_cast<int32_t>(y), static_cast<int32_t>(size.width),
+                                       row.data());
         benchmark::DoNotOptimize(row.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(size.width) * size.height);
@@ -111,7 +111,8 @@ void BM_LineCacheHits(benchmark::State& state)
         record.GetPixelAddress(0, static_cast<int32_t>(y), static_cast<int32_t>(size.width));
     for (auto _ : state) {
         for (uint32_t y = 0; y < 64; ++y)
-            benchmark::DoNotOptimize(record.GetPixelAddress(0, static_cast<int32_t>(y), static_cast<int32_t>(size.width)));
+            benchmark::DoNotOptimize(
+                record.GetPixelAddress(0, static_cast<int32_t>(y), static_cast<int32_t>(size.width)));
     }
     state.SetItemsProcessed(state.iterations() * 64);
 }

@@ -42,8 +42,7 @@ class BenchParams : public TrellisParams {
 public:
     BenchParams(const std::vector<std::uint32_t>& pixels, int width, int height)
         : m_pixels(pixels), m_width(width), m_height(height)
-    {
-    }
+    {}
 
     void SetSourceWindow(int x0, int y0, int width, int) override
     {
@@ -109,8 +108,9 @@ void Enlarge(benchmark::State& state, Preset preset, int factor)
             state.SkipWithError("run failed");
         benchmark::DoNotOptimize(params.m_checksum);
     }
-    state.counters["output_MPix_per_s"] = benchmark::Counter(
-        static_cast<double>(dw) * dh * 1e-6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["output_MPix_per_s"] =
+        benchmark::Counter(static_cast<double>(dw) * dh * 1e-6 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
 }  // namespace

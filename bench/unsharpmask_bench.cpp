@@ -52,4 +52,7 @@ void BM_UnsharpMask(benchmark::State& state)
 }  // namespace
 
 // "Generic" (radius 2.5, intensity 1), "Text" (3.5, 3) and the largest radius.
-BENCHMARK(BM_UnsharpMask)->Args({1500, 64, 250, 100})->Args({1500, 64, 350, 300})->Args({1500, 64, 1000, 500});
+BENCHMARK(BM_UnsharpMask)
+    ->Args({1500, 64, 250, 100})
+    ->Args({1500, 64, 350, 300})
+    ->Args({1500, 64, 1000, 500});

@@ -12,7 +12,8 @@ uint64_t ImageBytes(const vex::VexImage* image)
 {
     if (image == nullptr || image->GetHeight() <= 0)
         return 0;
-    const int64_t stride = image->GetStride() < 0 ? -static_cast<int64_t>(image->GetStride()) : image->GetStride();
+    const int64_t stride =
+        image->GetStride() < 0 ? -static_cast<int64_t>(image->GetStride()) : image->GetStride();
     return static_cast<uint64_t>(stride) * static_cast<uint64_t>(image->GetHeight());
 }
 

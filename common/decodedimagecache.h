@@ -21,8 +21,8 @@ uint64_t ImageBytes(const LineImage* image);
 
 // What a cache entry is looked up by.
 struct DecodedImageKey {
-    wxString fullPath;          // empty: matches nothing
-    bool hasTime = false;       // only files have one; in-memory images never match
+    wxString fullPath;     // empty: matches nothing
+    bool hasTime = false;  // only files have one; in-memory images never match
     vex::FileTime modified;
     uint64_t size = 0;
 

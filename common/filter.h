@@ -32,19 +32,18 @@ enum FilterSettingType : int {
 // registers and the English label is translated.
 class FilterSettingInfo {
 public:
-    FilterSettingInfo(const char* englishLabel, int type, float min, float max,
-                      const char* shortKey, const char* longKey)
-        : label(englishLabel), type(type), min(min), max(max), shortKey(shortKey),
-          longKey(longKey), englishLabel(englishLabel)
-    {
-    }
+    FilterSettingInfo(const char* englishLabel, int type, float min, float max, const char* shortKey,
+                      const char* longKey)
+        : label(englishLabel), type(type), min(min), max(max), shortKey(shortKey), longKey(longKey),
+          englishLabel(englishLabel)
+    {}
 
     // Sets label to the translation of the English label, the first time only
     // (so a later registration keeps the language of the first).
     void TranslateLabelOnce();
 
-    std::string label;     // translated label (UTF-8)
-    int type;              // a FilterSettingType
+    std::string label;  // translated label (UTF-8)
+    int type;           // a FilterSettingType
     float min;
     float max;
     const char* shortKey;  // "" for headings
@@ -60,8 +59,7 @@ public:
     gxMethodSettingValue() = default;
     gxMethodSettingValue(bool isSet, float value, const FilterSettingInfo* info)
         : m_bSet(isSet ? 1 : 0), m_value(value), m_info(info)
-    {
-    }
+    {}
 
     // Called when the flag changes. Values are plain data kept by value in
     // their lists; nothing listens to a single value, so this does nothing.
@@ -114,8 +112,8 @@ private:
 
 // Preset flags.
 enum : int {
-    kPresetSelectable = 2,      // listed, and may become the default
-    kPresetTranslateName = 4,   // the name is English and shown translated
+    kPresetSelectable = 2,     // listed, and may become the default
+    kPresetTranslateName = 4,  // the name is English and shown translated
     kPresetBuiltIn = kPresetSelectable | kPresetTranslateName,
 };
 
@@ -173,8 +171,8 @@ public:
 // Four-character method code, as `GetMethodCode` returns it.
 constexpr uint32_t MakeMethodCode(char a, char b, char c, char d)
 {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
-           (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+           uint32_t(uint8_t(d));
 }
 
 // --- Per-method registries -------------------------------------------------

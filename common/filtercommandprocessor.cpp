@@ -4,8 +4,7 @@
 
 #include "vex/translate.h"
 
-namespace
-{
+namespace {
 
 // Command names are stored in English and translated only for display.
 wxString DisplayName(const wxCommand& command)
@@ -22,7 +21,7 @@ void UpdateMenuItem(wxMenu* menu, int id, const wxString& label, bool enable)
     menu->Enable(id, enable);
 }
 
-} // namespace
+}  // namespace
 
 wxString dmCommandProcessor::GetUndoLabel() const
 {

@@ -4,8 +4,7 @@
 #include "common/previewstopguard.h"
 #include "common/sourceimage.h"
 
-namespace
-{
+namespace {
 
 // Tells every view of the document, and of its linked document, that the
 // source is about to change, so that a running render stops before the
@@ -35,18 +34,16 @@ bool IsAbsoluteSizeUnit(vex::MeasureUnit unit)
     return unit != vex::kUnitPercent && unit != vex::kUnitPrintPercent && unit != vex::kUnitResolutionPercent;
 }
 
-} // namespace
+}  // namespace
 
 gxFilterCommand::gxFilterCommand(const wxString& name, int code, FilterDoc* doc, wxView* view, bool canUndo)
     : wxCommand(canUndo, name), m_code(code), m_doc(doc), m_view(view)
-{
-}
+{}
 
 gxFilterCommand::gxFilterCommand(const wxString& name, int code, FilterDoc* doc,
                                  const vex::SelectionRect& selection)
     : wxCommand(true, name), m_code(code), m_doc(doc), m_selection(selection), m_view(nullptr)
-{
-}
+{}
 
 bool gxFilterCommand::ApplyCommand(bool backward)
 {
@@ -179,12 +176,11 @@ bool gxFilterCommand::CropInFileFrame(vex::FloatRect& crop) const
     // may round to pixels a little off, and the user marked the pixels.
     const auto sourceWidth = static_cast<float>(transform.GetSourceWidth());
     const auto sourceHeight = static_cast<float>(transform.GetSourceHeight());
-    crop = vex::FloatRect((static_cast<float>(pixelCrop.x) + static_cast<float>(pixelCrop.width) * r.x) /
-                              sourceWidth,
-                          (static_cast<float>(pixelCrop.y) + static_cast<float>(pixelCrop.height) * r.y) /
-                              sourceHeight,
-                          static_cast<float>(pixelCrop.width) * r.width / sourceWidth,
-                          static_cast<float>(pixelCrop.height) * r.height / sourceHeight);
+    crop = vex::FloatRect(
+        (static_cast<float>(pixelCrop.x) + static_cast<float>(pixelCrop.width) * r.x) / sourceWidth,
+        (static_cast<float>(pixelCrop.y) + static_cast<float>(pixelCrop.height) * r.y) / sourceHeight,
+        static_cast<float>(pixelCrop.width) * r.width / sourceWidth,
+        static_cast<float>(pixelCrop.height) * r.height / sourceHeight);
     return true;
 }
 

@@ -22,7 +22,7 @@ enum FilterCommandCode : int {
     kCommandRotateLeft = 4,
     kCommandRotateRight = 5,
     kCommandResetImage = 6,
-    kCommandReloadImage = 7, // reads the source file again; not undoable
+    kCommandReloadImage = 7,  // reads the source file again; not undoable
 };
 
 class gxFilterCommand : public wxCommand {
@@ -55,12 +55,12 @@ private:
     void ApplyCrop(bool backward, const vex::FloatRect& crop);
 
     int m_code;
-    FilterDoc* m_doc;               // not owned
-    vex::SelectionRect m_selection; // the crop, relative to the oriented image
+    FilterDoc* m_doc;                // not owned
+    vex::SelectionRect m_selection;  // the crop, relative to the oriented image
     vex::SelectionRect m_previousCrop;
     // The sizes just before and just after the crop: undo puts the earlier
     // ones back exactly when nobody changed the sizes in between.
     SizeFields m_sizesBeforeCrop;
     SizeFields m_sizesAfterCrop;
-    wxView* m_view; // not owned; null for reset and crop
+    wxView* m_view;  // not owned; null for reset and crop
 };

@@ -14,8 +14,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(FilterDoc, wxDocument);
 
-namespace
-{
+namespace {
 
 std::filesystem::path ToFsPath(const wxString& path)
 {
@@ -37,7 +36,7 @@ wxDateTime ModificationTime(const wxString& path)
     return wxDateTime(wxLongLong(static_cast<wxLongLong_t>(ms)));
 }
 
-} // namespace
+}  // namespace
 
 FilterDoc::FilterDoc()
 {
@@ -125,7 +124,7 @@ bool FilterDoc::Reopen()
     // never shown from a preview of its old content.
     m_sourceTime = GetFileTime();
     if (!opened)
-        m_loaded = true; // not to be tried again until the file changes
+        m_loaded = true;  // not to be tried again until the file changes
     return opened;
 }
 

@@ -33,8 +33,8 @@ class dmCommandProcessor;
 // What the resize job does when the output file already exists.
 enum OutputExistsPolicy : int {
     kExistsFail = 0,
-    kExistsAppendNumber = 1, // the first free "name<n>.ext", n from 1
-    kExistsOverwrite = 2,    // any other value overwrites too
+    kExistsAppendNumber = 1,  // the first free "name<n>.ext", n from 1
+    kExistsOverwrite = 2,     // any other value overwrites too
 };
 
 // The output size in whole pixels.
@@ -219,8 +219,8 @@ public:
 private:
     SizeSource GetSizeSource() const;
 
-    wxDocument* m_linkedDoc = nullptr; // not owned
-    wxDateTime m_sourceTime;           // invalid: none known
+    wxDocument* m_linkedDoc = nullptr;  // not owned
+    wxDateTime m_sourceTime;            // invalid: none known
     bool m_loaded = false;
     std::unique_ptr<Filter> m_method;
     vex::SelectionRect m_cropRect = vex::SelectionRect::EmptyInPixels();

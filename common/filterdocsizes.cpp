@@ -8,8 +8,7 @@
 
 using vex::MeasureUnit;
 
-namespace
-{
+namespace {
 
 // Output conversions divide by source sizes and resolutions that may be 0 for
 // an empty record; such a reading is 0 rather than infinite.
@@ -21,7 +20,7 @@ double Divide(double numerator, double denominator)
 
 double ClampSide(double side)
 {
-    if (!(side >= 1.0)) // also catches NaN
+    if (!(side >= 1.0))  // also catches NaN
         return 1.0;
     return side > kMaxPixelSize ? kMaxPixelSize : side;
 }
@@ -44,7 +43,7 @@ vex::UnitGroup GroupOfField(int field)
     return vex::kGroupResolution;
 }
 
-} // namespace
+}  // namespace
 
 void SizeFields::SwapAxes()
 {
@@ -73,7 +72,7 @@ double PixelValueInPixels(double base, double value, MeasureUnit unit)
 {
     if (unit == vex::kUnitPercent)
         return value * base / 100.0;
-    return value; // pixels, and whatever else was stored there
+    return value;  // pixels, and whatever else was stored there
 }
 
 double PrintValueInInches(double baseInches, double value, MeasureUnit unit)
@@ -90,7 +89,7 @@ double PrintValueInInches(double baseInches, double value, MeasureUnit unit)
     case vex::kUnitPrintPercent:
         return baseInches * value / 100.0;
     default:
-        return -1.0; // not a length
+        return -1.0;  // not a length
     }
 }
 

@@ -57,9 +57,9 @@ int SwapAspectModeAxes(int mode);
 
 // The oriented source the fields are resolved against.
 struct SizeSource {
-    double width = 0.0;  // pixels
-    double height = 0.0; // pixels
-    double dpi = 0.0;    // horizontal resolution; not positive: the decoders' default
+    double width = 0.0;   // pixels
+    double height = 0.0;  // pixels
+    double dpi = 0.0;     // horizontal resolution; not positive: the decoders' default
 };
 
 // The output in pixels and its resolution, each side within 1..kMaxPixelSize.
@@ -67,7 +67,7 @@ struct ResolvedSizes {
     double pixelWidth = 1.0;
     double pixelHeight = 1.0;
     double dpi = 0.0;
-    SizeSource source; // with a usable resolution
+    SizeSource source;  // with a usable resolution
 };
 
 ResolvedSizes ResolveSizes(const SizeFields& fields, int aspectMode, const SizeSource& source);

@@ -8,8 +8,7 @@ using vex::MeasureUnit;
 
 wxIMPLEMENT_DYNAMIC_CLASS(ResampleJobMain, FilterDoc);
 
-namespace
-{
+namespace {
 
 bool IsSetUnit(MeasureUnit unit)
 {
@@ -26,7 +25,7 @@ uint32_t WholePixels(double side)
     return pixels > kMaxPixelSize ? static_cast<uint32_t>(kMaxPixelSize) : static_cast<uint32_t>(pixels);
 }
 
-} // namespace
+}  // namespace
 
 void FilterDoc::SetSizeField(int field, double value, MeasureUnit unit)
 {

@@ -10,14 +10,14 @@ class TrellisParams;
 
 // Indices of the Trellis settings, in description order.
 enum TrellisSetting : int {
-    kTrellisUnsharpMask = 0,    // "nousm": on when it reads true
-    kTrellisIntensity = 1,      // "in"
-    kTrellisRadius = 2,         // "ra"
-    kTrellisFineTuning = 3,     // heading, no key
-    kTrellisDetail = 4,         // "de"
-    kTrellisStrength = 5,       // "st"
-    kTrellisSensitivity = 6,    // "se"
-    kTrellisAntiAliasing = 7,   // "aa"
+    kTrellisUnsharpMask = 0,   // "nousm": on when it reads true
+    kTrellisIntensity = 1,     // "in"
+    kTrellisRadius = 2,        // "ra"
+    kTrellisFineTuning = 3,    // heading, no key
+    kTrellisDetail = 4,        // "de"
+    kTrellisStrength = 5,      // "st"
+    kTrellisSensitivity = 6,   // "se"
+    kTrellisAntiAliasing = 7,  // "aa"
     kTrellisSettingCount = 8,
 };
 

@@ -28,7 +28,8 @@ void SetRunParams(FilterTrellis& method, TrellisParams* params, ResizeBase* job)
 }  // namespace
 
 void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst,
-                        const vex::IntRect& dstRect, ResizeBase* job, bool usePreviewCache, uint32_t previewKey)
+                        const vex::IntRect& dstRect, ResizeBase* job, bool usePreviewCache,
+                        uint32_t previewKey)
 {
     if (src == nullptr || dst == nullptr)
         return;

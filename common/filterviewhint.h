@@ -4,12 +4,12 @@
 #include <wx/object.h>
 
 enum UpdateViewHintFlags : int {
-    kHintSourceChanged = 0x2,      // orientation or crop: take the source anew
-    kHintOutputSizeChanged = 0x4,  // read the pixel size again
-    kHintEverything = 0xFFFF,      // sent when a view is first attached
-    kHintCommandApplied = 0x20000, // an edit command ran
-    kHintStopRender = 0x40000,     // a change is coming: stop rendering, do nothing else
-    kHintSourceReloaded = 0x80000, // the source was read again from its file
+    kHintSourceChanged = 0x2,       // orientation or crop: take the source anew
+    kHintOutputSizeChanged = 0x4,   // read the pixel size again
+    kHintEverything = 0xFFFF,       // sent when a view is first attached
+    kHintCommandApplied = 0x20000,  // an edit command ran
+    kHintStopRender = 0x40000,      // a change is coming: stop rendering, do nothing else
+    kHintSourceReloaded = 0x80000,  // the source was read again from its file
 };
 
 class gxUpdateViewHint : public wxObject {
@@ -28,7 +28,7 @@ public:
 
 private:
     int m_flags;
-    wxObject* m_object; // not owned
+    wxObject* m_object;  // not owned
 
     wxDECLARE_CLASS(gxUpdateViewHint);
 };

@@ -106,9 +106,8 @@ void ImageAccessor::ReleaseThread(std::thread::id thread)
     vex::VexLockGuard guard(m_cacheLock);
     if (m_users > 0)
         --m_users;
-    std::erase_if(m_caches, [thread](const std::unique_ptr<ScanLineCache>& cache) {
-        return cache->Owner() == thread;
-    });
+    std::erase_if(m_caches,
+                  [thread](const std::unique_ptr<ScanLineCache>& cache) { return cache->Owner() == thread; });
     if (m_users == 0)
         m_caches.clear();
 }

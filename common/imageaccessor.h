@@ -48,14 +48,18 @@ public:
         // Moves the row pointers by `by` places (positive: row i takes what
         // row i + by held), so rows shared by two windows are not copied.
         void Rotate(int by);
-        void MarkEmpty() { m_x = m_y = kNoRow; m_width = 0; }
+        void MarkEmpty()
+        {
+            m_x = m_y = kNoRow;
+            m_width = 0;
+        }
 
         uint16_t** Rows() const { return m_rows; }
         std::thread::id Owner() const { return m_owner; }
         std::size_t Capacity() const { return m_capacity; }
 
-        int m_x = kNoRow;      // window held: columns m_x .. m_x + m_width - 1
-        int m_y = kNoRow;      // and rows m_y .. m_y + m_rowCount - 1
+        int m_x = kNoRow;  // window held: columns m_x .. m_x + m_width - 1
+        int m_y = kNoRow;  // and rows m_y .. m_y + m_rowCount - 1
         int m_width = 0;
         int m_rowCount = 0;
         bool m_bInUse = false;
@@ -64,7 +68,7 @@ public:
         void LayOut(int width, int rows, int bytesPerPixel);
 
         std::thread::id m_owner;
-        int m_layoutWidth = 0;    // widest row the current layout holds
+        int m_layoutWidth = 0;       // widest row the current layout holds
         uint8_t* m_block = nullptr;  // row pointers, then the rows (malloc)
         std::size_t m_capacity = 0;
         uint16_t** m_rows = nullptr;

@@ -15,7 +15,8 @@ bool HasWholeBytes(const vex::PixelFormat& format)
 
 }  // namespace
 
-ImageAccessorBase::ImageAccessorBase(AccessorOwner* owner, FormatEncoder* encoder, vex::PixelFormat displayFormat)
+ImageAccessorBase::ImageAccessorBase(AccessorOwner* owner, FormatEncoder* encoder,
+                                     vex::PixelFormat displayFormat)
     : m_job(owner), m_encoder(encoder), m_bBottomUp(encoder != nullptr && encoder->WantsBottomUpRows())
 {
     m_format = displayFormat.WithBitsPerChannel(16);
@@ -76,8 +77,8 @@ void ImageAccessorBase::ReadSpanClamped(int x, int count, const uint8_t* row, in
     }
 }
 
-void ImageAccessorBase::ConvertToWorking(int x, int count, const uint8_t* row, const vex::PixelFormat& rowFormat,
-                                         uint16_t* out) const
+void ImageAccessorBase::ConvertToWorking(int x, int count, const uint8_t* row,
+                                         const vex::PixelFormat& rowFormat, uint16_t* out) const
 {
     if (count <= 0)
         return;

@@ -41,13 +41,14 @@ public:
 
     // Pixels x .. x + count - 1 of `row` into working samples. Columns left
     // of the row take its first pixel, columns beyond it its last.
-    void ReadSpanClamped(int x, int count, const uint8_t* row, int rowWidth, const vex::PixelFormat& rowFormat,
-                         uint16_t* out) const;
+    void ReadSpanClamped(int x, int count, const uint8_t* row, int rowWidth,
+                         const vex::PixelFormat& rowFormat, uint16_t* out) const;
     // count pixels from pixel x of `row` (in rowFormat) into working samples.
     void ConvertToWorking(int x, int count, const uint8_t* row, const vex::PixelFormat& rowFormat,
                           uint16_t* out) const;
     // count pixels of working samples into `row` (in rowFormat).
-    void ConvertFromWorking(int count, const uint16_t* data, uint8_t* row, const vex::PixelFormat& rowFormat) const;
+    void ConvertFromWorking(int count, const uint16_t* data, uint8_t* row,
+                            const vex::PixelFormat& rowFormat) const;
 
 protected:
     int MirrorRow(int y) const { return m_bBottomUp ? GetHeight() - 1 - y : y; }

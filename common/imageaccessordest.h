@@ -37,8 +37,7 @@ class ImageAccessorDestSave : public ImageAccessorDestEncoder {
 public:
     ImageAccessorDestSave(AccessorOwner* owner, FormatEncoder* encoder, vex::PixelFormat displayFormat)
         : ImageAccessorDestEncoder(owner, encoder, displayFormat, nullptr)
-    {
-    }
+    {}
 
     void ReadRows(int x, int y, int width, uint16_t* out, void* context) override;
 };

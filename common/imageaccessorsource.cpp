@@ -2,9 +2,9 @@
 
 #include "common/sourceimage.h"
 
-ImageAccessorSourceImage::ImageAccessorSourceImage(AccessorOwner* owner, FormatEncoder* encoder, SourceImage* source)
-    : ImageAccessorBase(owner, encoder, source->GetCurrentDisplayFormat()),
-      m_source(source),
+ImageAccessorSourceImage::ImageAccessorSourceImage(AccessorOwner* owner, FormatEncoder* encoder,
+                                                   SourceImage* source)
+    : ImageAccessorBase(owner, encoder, source->GetCurrentDisplayFormat()), m_source(source),
       m_displayFormat(source->GetCurrentDisplayFormat())
 {
     const OrientedSize size = source->GetSize();

@@ -140,8 +140,7 @@ protected:
 
 // An image cache with a single slot of the given kind: it holds the pixels
 // of exactly one source file at a time.
-template <class Info>
-class SingleSlotImageCache : public ImageCache {
+template <class Info> class SingleSlotImageCache : public ImageCache {
 public:
     uint32_t GetCount() const override { return 1; }
     SourceImageInfo& GetInfo(uint32_t) override { return info_; }

@@ -38,8 +38,7 @@ int RoundCropEdge(uint32_t size, float fraction)
 
 }  // namespace
 
-ImageTransform::ImageTransform()
-    : cropSelection_(), pixelCrop_()
+ImageTransform::ImageTransform() : cropSelection_(), pixelCrop_()
 {
     Reset();
 }

@@ -53,7 +53,7 @@ public:
     uint8_t* data = nullptr;  // into the cache's buffer
     uint32_t first = 0;       // first cached column
     uint32_t line = kNoLine;
-    uint32_t count = 0;       // cached columns
+    uint32_t count = 0;  // cached columns
 };
 
 class LineOrBlockCache : public Cache {

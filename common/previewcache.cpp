@@ -70,7 +70,8 @@ void PreviewCache::Store(ImageRowAccess* dst, const vex::IntRect& rect, uint32_t
     image->pixels.reset(new (std::nothrow) uint16_t[wordsPerRow * size_t(rect.height)]);
     if (image->pixels) {
         for (int r = 0; r < rect.height; ++r) {
-            dst->ReadRows(rect.x, rect.y + r, rect.width, image->pixels.get() + wordsPerRow * size_t(r), this);
+            dst->ReadRows(rect.x, rect.y + r, rect.width, image->pixels.get() + wordsPerRow * size_t(r),
+                          this);
         }
     }
     m_images.insert(m_images.begin(), std::move(image));

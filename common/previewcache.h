@@ -21,7 +21,7 @@ public:
     // One rendered region: rows of 16-bit samples in the working format of
     // the accessor it was read from.
     struct CacheImage {
-        vex::IntRect rect;       // where the rows were rendered; height = rows
+        vex::IntRect rect;  // where the rows were rendered; height = rows
         int bytesPerRow = 0;
         uint32_t key = 0;
         std::unique_ptr<uint16_t[]> pixels;  // null when it could not be allocated

@@ -7,9 +7,18 @@ namespace {
 std::atomic<int> g_stopping{0};
 }  // namespace
 
-bool IsStopping() { return g_stopping.load(std::memory_order_acquire) > 0; }
+bool IsStopping()
+{
+    return g_stopping.load(std::memory_order_acquire) > 0;
+}
 
-StoppingScope::StoppingScope() { g_stopping.fetch_add(1, std::memory_order_acq_rel); }
-StoppingScope::~StoppingScope() { g_stopping.fetch_sub(1, std::memory_order_acq_rel); }
+StoppingScope::StoppingScope()
+{
+    g_stopping.fetch_add(1, std::memory_order_acq_rel);
+}
+StoppingScope::~StoppingScope()
+{
+    g_stopping.fetch_sub(1, std::memory_order_acq_rel);
+}
 
 }  // namespace preview_guard

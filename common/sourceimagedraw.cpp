@@ -144,8 +144,8 @@ void SourceImage::Draw(const vex::IntRect& source, vex::VexImage& target, int32_
     const int bits = displayFormat_.GetBitsPerPixel();
     const size_t bytes = static_cast<size_t>(bits) / 8;
     const vex::PixelFormat& targetFormat = target.GetFormat();
-    const bool plainCopy = displayFormat_.MatchesIgnoringAlpha(targetFormat) && vex::TransparencyOf(flags) == 0 &&
-                           (flags & vex::kDrawBlendMask) == 0 && !blend;
+    const bool plainCopy = displayFormat_.MatchesIgnoringAlpha(targetFormat) &&
+                           vex::TransparencyOf(flags) == 0 && (flags & vex::kDrawBlendMask) == 0 && !blend;
     const bool wide = bits > 32 || targetFormat.GetBitsPerPixel() > 32;
     // SetPixel64 takes values of targets up to 32 bits as 16-bit ARGB.
     const vex::PixelFormat wideTarget =
@@ -157,23 +157,25 @@ void SourceImage::Draw(const vex::IntRect& source, vex::VexImage& target, int32_
             return;
         const auto targetY = static_cast<int32_t>(ty + row);
         if (plainCopy) {
-            std::memcpy(target.GetRow(targetY) + static_cast<size_t>(tx) * bytes, line, static_cast<size_t>(w) * bytes);
+            std::memcpy(target.GetRow(targetY) + static_cast<size_t>(tx) * bytes, line,
+                        static_cast<size_t>(w) * bytes);
             continue;
         }
         const vex::VexImage pixels = ViewOf(line, w, displayFormat_);
         for (int32_t i = 0; i < w; ++i) {
             const auto targetX = static_cast<int32_t>(tx) + i;
             if (wide && flags == 0)
-                target.SetPixel64(targetX, targetY,
-                                  vex::ConvertPixelValue(pixels.GetPixel64(i, 0), displayFormat_, wideTarget));
+                target.SetPixel64(
+                    targetX, targetY,
+                    vex::ConvertPixelValue(pixels.GetPixel64(i, 0), displayFormat_, wideTarget));
             else
                 target.BlendPixelARGB(targetX, targetY, pixels.GetPixelARGB(i, 0), flags);
         }
     }
 }
 
-void SourceImage::DrawScaled(const vex::FloatRect& source, vex::VexImage& target, int32_t x, int32_t y, int32_t w,
-                             int32_t h, vex::DrawFlags flags)
+void SourceImage::DrawScaled(const vex::FloatRect& source, vex::VexImage& target, int32_t x, int32_t y,
+                             int32_t w, int32_t h, vex::DrawFlags flags)
 {
     // A failed or cancelled decode draws nothing.
     if (!Load(GetDisplayFormat(target.GetFormat())) || !target.HasPixels())
@@ -208,8 +210,8 @@ void SourceImage::DrawScaled(const vex::FloatRect& source, vex::VexImage& target
         return;
 
     const bool blend = displayFormat_.HasAlpha() && (flags & vex::kDrawSourceAlpha);
-    const bool plainFlags = (flags & (vex::kDrawKernelMask | vex::kDrawBlendMask)) == 0 &&
-                            vex::TransparencyOf(flags) == 0;
+    const bool plainFlags =
+        (flags & (vex::kDrawKernelMask | vex::kDrawBlendMask)) == 0 && vex::TransparencyOf(flags) == 0;
     const vex::PixelFormat& targetFormat = target.GetFormat();
     const bool plainCopy = plainFlags && !blend && displayFormat_.MatchesIgnoringAlpha(targetFormat);
     const bool blendOver = plainFlags && blend && displayFormat_.IsId(vex::kPixelBGRA8) &&
@@ -234,7 +236,8 @@ void SourceImage::DrawScaled(const vex::FloatRect& source, vex::VexImage& target
                                                   static_cast<int32_t>(count));
             if (line == nullptr)
                 return;
-            uint8_t* out = target.GetRow(static_cast<int32_t>(ty + row)) + static_cast<size_t>(tx) * targetBytes;
+            uint8_t* out =
+                target.GetRow(static_cast<int32_t>(ty + row)) + static_cast<size_t>(tx) * targetBytes;
             int64_t positionX = fraction;
             for (int64_t i = 0; i < width; ++i, positionX += stepX, out += targetBytes) {
                 const int64_t index = std::clamp<int64_t>(positionX >> 16, 0, count - 1);
@@ -263,7 +266,8 @@ void SourceImage::DrawScaled(const vex::FloatRect& source, vex::VexImage& target
                 argb = SampleBicubic(positionX, positionY, flags);
             } else {
                 const auto px = static_cast<int32_t>(std::clamp<int64_t>(positionX >> 16, 0, imageWidth - 1));
-                const auto py = static_cast<int32_t>(std::clamp<int64_t>(positionY >> 16, 0, imageHeight - 1));
+                const auto py =
+                    static_cast<int32_t>(std::clamp<int64_t>(positionY >> 16, 0, imageHeight - 1));
                 argb = GetPixelARGB(px, py, 0);
             }
             target.BlendPixelARGB(static_cast<int32_t>(tx + i), targetY, argb, flags);

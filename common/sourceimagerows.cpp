@@ -25,8 +25,7 @@ uint8_t* Scratch(size_t bytes)
     return scratch.data();
 }
 
-template <size_t N>
-void CopyReversedN(const uint8_t* source, uint8_t* destination, int32_t count)
+template <size_t N> void CopyReversedN(const uint8_t* source, uint8_t* destination, int32_t count)
 {
     const uint8_t* from = source + static_cast<size_t>(count - 1) * N;
     for (int32_t i = 0; i < count; ++i, from -= N, destination += N)
@@ -37,12 +36,24 @@ void CopyReversedN(const uint8_t* source, uint8_t* destination, int32_t count)
 void CopyReversed(const uint8_t* source, uint8_t* destination, int32_t count, size_t bytes)
 {
     switch (bytes) {
-    case 1: CopyReversedN<1>(source, destination, count); break;
-    case 2: CopyReversedN<2>(source, destination, count); break;
-    case 3: CopyReversedN<3>(source, destination, count); break;
-    case 4: CopyReversedN<4>(source, destination, count); break;
-    case 6: CopyReversedN<6>(source, destination, count); break;
-    case 8: CopyReversedN<8>(source, destination, count); break;
+    case 1:
+        CopyReversedN<1>(source, destination, count);
+        break;
+    case 2:
+        CopyReversedN<2>(source, destination, count);
+        break;
+    case 3:
+        CopyReversedN<3>(source, destination, count);
+        break;
+    case 4:
+        CopyReversedN<4>(source, destination, count);
+        break;
+    case 6:
+        CopyReversedN<6>(source, destination, count);
+        break;
+    case 8:
+        CopyReversedN<8>(source, destination, count);
+        break;
     default:
         for (int32_t i = 0; i < count; ++i)
             std::memcpy(destination + static_cast<size_t>(i) * bytes,
@@ -51,8 +62,7 @@ void CopyReversed(const uint8_t* source, uint8_t* destination, int32_t count, si
     }
 }
 
-template <size_t N>
-void ReverseInPlaceN(uint8_t* pixels, int32_t count)
+template <size_t N> void ReverseInPlaceN(uint8_t* pixels, int32_t count)
 {
     uint8_t held[N];
     uint8_t* left = pixels;
@@ -67,12 +77,24 @@ void ReverseInPlaceN(uint8_t* pixels, int32_t count)
 void ReverseInPlace(uint8_t* pixels, int32_t count, size_t bytes)
 {
     switch (bytes) {
-    case 1: ReverseInPlaceN<1>(pixels, count); break;
-    case 2: ReverseInPlaceN<2>(pixels, count); break;
-    case 3: ReverseInPlaceN<3>(pixels, count); break;
-    case 4: ReverseInPlaceN<4>(pixels, count); break;
-    case 6: ReverseInPlaceN<6>(pixels, count); break;
-    case 8: ReverseInPlaceN<8>(pixels, count); break;
+    case 1:
+        ReverseInPlaceN<1>(pixels, count);
+        break;
+    case 2:
+        ReverseInPlaceN<2>(pixels, count);
+        break;
+    case 3:
+        ReverseInPlaceN<3>(pixels, count);
+        break;
+    case 4:
+        ReverseInPlaceN<4>(pixels, count);
+        break;
+    case 6:
+        ReverseInPlaceN<6>(pixels, count);
+        break;
+    case 8:
+        ReverseInPlaceN<8>(pixels, count);
+        break;
     default: {
         std::vector<uint8_t> held(bytes);
         for (int32_t i = 0, j = count - 1; i < j; ++i, --j) {
@@ -103,8 +125,8 @@ void GatherN(const SourcePixels& pixels, int32_t sx, int32_t sy, int dx, int dy,
 }
 
 // Pixels of less than a byte: the first pixel of a byte sits in its lowest bits.
-void GatherBits(const SourcePixels& pixels, int32_t sx, int32_t sy, int dx, int dy, int32_t count, uint8_t* line,
-                unsigned bits)
+void GatherBits(const SourcePixels& pixels, int32_t sx, int32_t sy, int dx, int dy, int32_t count,
+                uint8_t* line, unsigned bits)
 {
     const unsigned mask = (1u << bits) - 1;
     std::memset(line, 0, (static_cast<size_t>(count) * bits + 7) / 8);
@@ -122,12 +144,24 @@ void Gather(const SourcePixels& pixels, int32_t sx, int32_t sy, int dx, int dy, 
 {
     const int bits = pixels.format.GetBitsPerPixel();
     switch (bits) {
-    case 8: GatherN<1>(pixels, sx, sy, dx, dy, count, line); break;
-    case 16: GatherN<2>(pixels, sx, sy, dx, dy, count, line); break;
-    case 24: GatherN<3>(pixels, sx, sy, dx, dy, count, line); break;
-    case 32: GatherN<4>(pixels, sx, sy, dx, dy, count, line); break;
-    case 48: GatherN<6>(pixels, sx, sy, dx, dy, count, line); break;
-    case 64: GatherN<8>(pixels, sx, sy, dx, dy, count, line); break;
+    case 8:
+        GatherN<1>(pixels, sx, sy, dx, dy, count, line);
+        break;
+    case 16:
+        GatherN<2>(pixels, sx, sy, dx, dy, count, line);
+        break;
+    case 24:
+        GatherN<3>(pixels, sx, sy, dx, dy, count, line);
+        break;
+    case 32:
+        GatherN<4>(pixels, sx, sy, dx, dy, count, line);
+        break;
+    case 48:
+        GatherN<6>(pixels, sx, sy, dx, dy, count, line);
+        break;
+    case 64:
+        GatherN<8>(pixels, sx, sy, dx, dy, count, line);
+        break;
     default:
         if (bits < 8) {
             GatherBits(pixels, sx, sy, dx, dy, count, line, static_cast<unsigned>(bits));
@@ -146,7 +180,8 @@ bool CopyOrConvert(const uint8_t* source, const vex::PixelFormat& sourceFormat, 
 {
     if (sourceFormat.IsEqual(destinationFormat)) {
         std::memcpy(destination, source,
-                    (static_cast<size_t>(count) * static_cast<size_t>(sourceFormat.GetBitsPerPixel()) + 7) / 8);
+                    (static_cast<size_t>(count) * static_cast<size_t>(sourceFormat.GetBitsPerPixel()) + 7) /
+                        8);
         return true;
     }
     return vex::ConvertPixels(sourceFormat, source, destination, destinationFormat, false, count, true);
@@ -201,7 +236,8 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
     } else if (wholeBytes && (orientation == 2 || orientation == 4)) {
         // A stretch of one stored row, delivered right to left.
         const int32_t row = orientation == 2 ? crop.y + crop.height - 1 - y : crop.y + y;
-        const uint8_t* source = pixels.Row(row) + static_cast<size_t>(crop.x + crop.width - x - count) * inBytes;
+        const uint8_t* source =
+            pixels.Row(row) + static_cast<size_t>(crop.x + crop.width - x - count) * inBytes;
         if (in.IsEqual(out)) {
             CopyReversed(source, destination, count, inBytes);
         } else if (outBytes < inBytes) {
@@ -221,7 +257,8 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
         const int32_t sy = crop.y + step.b * (crop.height - 1) + step.by * y + step.dy * x;
         if (in.IsEqual(out)) {
             Gather(pixels, sx, sy, step.dx, step.dy, count, destination);
-        } else if (uint8_t* line = Scratch((static_cast<size_t>(count) * static_cast<size_t>(inBits) + 7) / 8)) {
+        } else if (uint8_t* line =
+                       Scratch((static_cast<size_t>(count) * static_cast<size_t>(inBits) + 7) / 8)) {
             Gather(pixels, sx, sy, step.dx, step.dy, count, line);
             ok = vex::ConvertPixels(in, line, destination, out, false, count, true);
         } else {

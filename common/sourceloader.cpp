@@ -224,8 +224,7 @@ bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
 
 namespace {
 
-template <typename Result>
-Result FinishLoad(ImageLoader& loader, Result ImageLoader::*member, bool ok)
+template <typename Result> Result FinishLoad(ImageLoader& loader, Result ImageLoader::*member, bool ok)
 {
     loader.scanLine.reset();
     CloseAndDeleteDecoder(loader.decoder);

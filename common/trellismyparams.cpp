@@ -7,8 +7,8 @@
 #include "common/resizebase/resizebase.h"
 #include "common/unsharpmask.h"
 
-MyParams::MyParams(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst, const vex::IntRect& dstRect,
-                   UnsharpMaskPostProcess* usm, ResizeBase* job)
+MyParams::MyParams(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst,
+                   const vex::IntRect& dstRect, UnsharpMaskPostProcess* usm, ResizeBase* job)
     : m_srcAccessor(src), m_dstAccessor(dst), m_usm(usm), m_job(job)
 {
     m_srcRect = TrellisSourceRect{srcRect.x, srcRect.y, srcRect.width, srcRect.height};

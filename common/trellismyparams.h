@@ -15,8 +15,8 @@ class UnsharpMaskPostProcess;
 class MyParams : public TrellisParams {
 public:
     // job may be null: the run then never stops early by itself.
-    MyParams(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst, const vex::IntRect& dstRect,
-             UnsharpMaskPostProcess* usm, ResizeBase* job);
+    MyParams(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst,
+             const vex::IntRect& dstRect, UnsharpMaskPostProcess* usm, ResizeBase* job);
 
     void SetSourceWindow(int x0, int y0, int width, int rows) override;
     // Window row i of the source, narrowed to 8 bits per channel. Rows above

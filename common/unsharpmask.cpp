@@ -31,8 +31,7 @@ void AddRows(uint32_t* __restrict out, const Sample* __restrict a, const Sample*
     }
 }
 
-template <typename Sample>
-void WidenRow(uint32_t* __restrict out, const Sample* __restrict in, size_t count)
+template <typename Sample> void WidenRow(uint32_t* __restrict out, const Sample* __restrict in, size_t count)
 {
     for (size_t s = 0; s < count; ++s) {
         out[s] = in[s];
@@ -41,8 +40,8 @@ void WidenRow(uint32_t* __restrict out, const Sample* __restrict in, size_t coun
 
 // sums += weight x (left + right), for the columns the kernel weighs alike.
 template <typename Accumulator>
-void MultiplyAddPair(Accumulator* __restrict sums, const uint32_t* __restrict left, const uint32_t* __restrict right,
-                     Accumulator weight, size_t count)
+void MultiplyAddPair(Accumulator* __restrict sums, const uint32_t* __restrict left,
+                     const uint32_t* __restrict right, Accumulator weight, size_t count)
 {
     for (size_t s = 0; s < count; ++s) {
         sums[s] += Accumulator(left[s] + right[s]) * weight;
@@ -50,7 +49,8 @@ void MultiplyAddPair(Accumulator* __restrict sums, const uint32_t* __restrict le
 }
 
 template <typename Accumulator>
-void MultiplyAdd(Accumulator* __restrict sums, const uint32_t* __restrict in, Accumulator weight, size_t count)
+void MultiplyAdd(Accumulator* __restrict sums, const uint32_t* __restrict in, Accumulator weight,
+                 size_t count)
 {
     for (size_t s = 0; s < count; ++s) {
         sums[s] += Accumulator(in[s]) * weight;
@@ -58,7 +58,8 @@ void MultiplyAdd(Accumulator* __restrict sums, const uint32_t* __restrict in, Ac
 }
 
 template <typename Sample>
-void CopyMinMax(uint16_t* __restrict lowest, uint16_t* __restrict highest, const Sample* __restrict in, size_t count)
+void CopyMinMax(uint16_t* __restrict lowest, uint16_t* __restrict highest, const Sample* __restrict in,
+                size_t count)
 {
     for (size_t s = 0; s < count; ++s) {
         lowest[s] = highest[s] = in[s];
@@ -84,8 +85,8 @@ void CopyPair(uint16_t* __restrict lowest, uint16_t* __restrict highest, const u
     }
 }
 
-void UpdatePair(uint16_t* __restrict lowest, uint16_t* __restrict highest, const uint16_t* __restrict inLowest,
-                const uint16_t* __restrict inHighest, size_t count)
+void UpdatePair(uint16_t* __restrict lowest, uint16_t* __restrict highest,
+                const uint16_t* __restrict inLowest, const uint16_t* __restrict inHighest, size_t count)
 {
     for (size_t s = 0; s < count; ++s) {
         lowest[s] = std::min(lowest[s], inLowest[s]);
@@ -96,8 +97,9 @@ void UpdatePair(uint16_t* __restrict lowest, uint16_t* __restrict highest, const
 // The sharpened value, kept between 80 % of the local minimum and 80 % of
 // the local maximum plus 20 % of the full range.
 template <typename Sample, typename Accumulator>
-void LimitToBand(Sample* __restrict out, const Accumulator* __restrict sums, const uint16_t* __restrict lowest,
-                 const uint16_t* __restrict highest, int bandOffset, size_t count)
+void LimitToBand(Sample* __restrict out, const Accumulator* __restrict sums,
+                 const uint16_t* __restrict lowest, const uint16_t* __restrict highest, int bandOffset,
+                 size_t count)
 {
     for (size_t s = 0; s < count; ++s) {
         const Accumulator value = sums[s] >> kFixedShift;
@@ -121,7 +123,8 @@ std::vector<int> MakeUnsharpKernel(double radius, double amount)
         const double di = i - r;
         for (int j = 0; j < n; ++j) {
             const double dj = j - r;
-            const double g = std::exp(-3.0 * dj * dj / radiusSquared) * std::exp(-3.0 * di * di / radiusSquared);
+            const double g =
+                std::exp(-3.0 * dj * dj / radiusSquared) * std::exp(-3.0 * di * di / radiusSquared);
             gauss[size_t(i) * n + j] = g;
             total += g;
         }
@@ -278,8 +281,7 @@ void UnsharpMaskPostProcess::RepeatLastRow()
     m_ring.back() = m_ring[m_ring.size() - 2];
 }
 
-template <typename Sample, typename Accumulator>
-void UnsharpMaskPostProcess::ComputeOutputRow(int width)
+template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::ComputeOutputRow(int width)
 {
     const int channels = m_channels;
     const int n = m_n;

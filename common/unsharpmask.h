@@ -72,18 +72,18 @@ private:
     ImageRowAccess* m_next;
     int m_x = 0;
     int m_y = 0;
-    int m_r = 0;                 // kernel radius in whole pixels
-    int m_n = 0;                 // kernel size and ring length, 2r + 1
+    int m_r = 0;  // kernel radius in whole pixels
+    int m_n = 0;  // kernel size and ring length, 2r + 1
     bool m_bEnabled = false;
-    bool m_bWideSums = false;    // sums may leave the int32 range
+    bool m_bWideSums = false;  // sums may leave the int32 range
     int m_bytesPerPixel = 0;
     int m_channels = 0;
     int m_bitsPerChannel = 0;
-    int m_width = 0;             // widest row the ring holds
-    int m_rowBytes = 0;          // a ring row: (width + 2r) pixels
+    int m_width = 0;     // widest row the ring holds
+    int m_rowBytes = 0;  // a ring row: (width + 2r) pixels
     int m_height = 0;
     int m_lastRow = kNoRowYet;
-    std::vector<int> m_kernel;   // m_n x m_n, row by row
+    std::vector<int> m_kernel;  // m_n x m_n, row by row
 
     // All ring rows and the output row live in one block; the ring is rotated
     // by moving the row pointers.

@@ -58,9 +58,8 @@ struct Options {
     bool help = false;
 };
 
-constexpr const char* kSynopsis =
-    "usage: resize_file INPUT OUTPUT --width N [--height N] [--preset NAME]\n"
-    "       resize_file INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME]\n";
+constexpr const char* kSynopsis = "usage: resize_file INPUT OUTPUT --width N [--height N] [--preset NAME]\n"
+                                  "       resize_file INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME]\n";
 constexpr const char* kDetails =
     "\n"
     "Enlarges INPUT into OUTPUT the way the application does, in this thread, and\n"
@@ -110,7 +109,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             long& side = argument == "--width" ? options.width : options.height;
             side = ParseSide(value);
             if (side == 0) {
-                std::fprintf(stderr, "%s: \"%s\" is not a whole number from 1 to 30000\n", argument.c_str(), value);
+                std::fprintf(stderr, "%s: \"%s\" is not a whole number from 1 to 30000\n", argument.c_str(),
+                             value);
                 return false;
             }
             continue;
@@ -211,7 +211,8 @@ int Run(const Options& options)
 
     const OrientedSize inputSize = doc.GetSourceImage().GetSize();
     const OutputPixelSize outputSize = doc.GetPixelSize();
-    if (long(outputSize.width) != options.width || (options.height > 0 && long(outputSize.height) != options.height)) {
+    if (long(outputSize.width) != options.width ||
+        (options.height > 0 && long(outputSize.height) != options.height)) {
         std::fprintf(stderr, "the output would be %u x %u: each side must stay within 1 to 30000 pixels\n",
                      outputSize.width, outputSize.height);
         return 2;

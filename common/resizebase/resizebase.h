@@ -173,7 +173,7 @@ protected:
     // did not make (another program's download, say) is never removed.
     bool m_bPartCreated = false;
 
-    std::unique_ptr<Filter> m_clone;  // under m_lock
+    std::unique_ptr<Filter> m_clone;       // under m_lock
     std::unique_ptr<FilterTimer> m_timer;  // under m_lock
 
 private:
@@ -185,7 +185,7 @@ private:
     std::atomic<bool> m_bCommitted{false};
     std::atomic<bool> m_bPaused{false};
     std::atomic<bool> m_bInRun{false};  // RunJob is on some thread's stack
-    std::mutex m_stopMutex;  // makes "stop" and "commit" exclusive
+    std::mutex m_stopMutex;             // makes "stop" and "commit" exclusive
     wxStopWatch m_watch;
     long m_nextPoll = 0;
     int m_pauseDepth = 0;

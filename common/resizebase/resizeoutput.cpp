@@ -110,9 +110,9 @@ bool ResizeBase::OpenOutput()
         if (m_doc->IsFileOutput()) {
             const wxString partPath = GetPartPath();
             std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
-            vex::VexFilePtr created = fileSys->CreateFile(vex::string(partPath.utf8_str()),
-                                                          vex::platform::FourCharCode('8', 'B', 'I', 'M'),
-                                                          codec->GetFileType());
+            vex::VexFilePtr created =
+                fileSys->CreateFile(vex::string(partPath.utf8_str()),
+                                    vex::platform::FourCharCode('8', 'B', 'I', 'M'), codec->GetFileType());
             if (!created) {
                 wxLogError(vex::TranslateWx("Unable to create the file '%s'."), partPath);
                 return false;

@@ -53,8 +53,8 @@ EdgeTemplate HorizontalWeights(int runLength, int j)
 
 EdgeTemplate MirrorTemplate(const EdgeTemplate& source)
 {
-    EdgeTemplate t = MakeTemplate(source.width, source.height,
-                                  source.width - 1 - source.anchorX, source.anchorY);
+    EdgeTemplate t =
+        MakeTemplate(source.width, source.height, source.width - 1 - source.anchorX, source.anchorY);
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x)
             t.cells[y * t.width + x] = source.Cell(source.width - 1 - x, y);
@@ -63,8 +63,8 @@ EdgeTemplate MirrorTemplate(const EdgeTemplate& source)
 
 EdgeTemplate TurnTemplate(const EdgeTemplate& source)
 {
-    EdgeTemplate t = MakeTemplate(source.height, source.width,
-                                  source.anchorY, source.width - 1 - source.anchorX);
+    EdgeTemplate t =
+        MakeTemplate(source.height, source.width, source.anchorY, source.width - 1 - source.anchorX);
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x)
             t.cells[(source.width - 1 - x) * t.width + y] = source.Cell(x, y);

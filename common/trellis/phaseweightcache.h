@@ -12,8 +12,7 @@
 
 namespace trellis {
 
-template <int N>
-class PhaseWeightCache {
+template <int N> class PhaseWeightCache {
 public:
     // Records the phase of every column. The cache stays off when phases
     // hardly repeat, where it would only cost memory.

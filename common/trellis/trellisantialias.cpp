@@ -54,7 +54,8 @@ bool TrellisEngine::EdgeTemplatePass(int mapRow)
                 }
                 // Too little contrast across the step: leave the pixel alone.
                 if (bestSize >= 0 && (m_templates.sizes[bestSize].threshold >> 4) < bestCorrelation) {
-                    value = CorrelateTemplate(m_templates.sizes[bestSize].weight[bestIndex], c, x, mapRow) / 512;
+                    value =
+                        CorrelateTemplate(m_templates.sizes[bestSize].weight[bestIndex], c, x, mapRow) / 512;
                     edgeWord |= 255u << (8 * c);
                 }
             }

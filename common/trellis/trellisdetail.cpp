@@ -37,29 +37,38 @@ void ForEachBlock2x2(int width, int height, int channels, const std::uint32_t* f
 }
 
 // Each coarse pixel takes the mean of its 2 x 2 block.
-void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser)
+void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t* finer,
+                       std::uint32_t* coarser)
 {
-    ForEachBlock2x2(width, height, channels, finer, coarser, [](const std::uint32_t* block, std::uint32_t, int c) {
-        return (Channel(block[0], c) + Channel(block[1], c) + Channel(block[2], c) + Channel(block[3], c)) >> 2;
-    });
+    ForEachBlock2x2(width, height, channels, finer, coarser,
+                    [](const std::uint32_t* block, std::uint32_t, int c) {
+                        return (Channel(block[0], c) + Channel(block[1], c) + Channel(block[2], c) +
+                                Channel(block[3], c)) >>
+                               2;
+                    });
 }
 
 // Replaces each coarse mean by the local detail amplitude of its block: four
 // times the summed deviation from the mean, or 0 once the deviation is large
 // enough to be an edge rather than texture.
-void DetailDifference2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser)
+void DetailDifference2x2(int width, int height, int channels, const std::uint32_t* finer,
+                         std::uint32_t* coarser)
 {
-    ForEachBlock2x2(width, height, channels, finer, coarser, [](const std::uint32_t* block, std::uint32_t coarse, int c) {
-        const int mean = Channel(coarse, c);
-        int s = 0;
-        for (int i = 0; i < 4; ++i)
-            s += std::abs(Channel(block[i], c) - mean);
-        return s < 64 ? 4 * s : 0;
-    });
+    ForEachBlock2x2(width, height, channels, finer, coarser,
+                    [](const std::uint32_t* block, std::uint32_t coarse, int c) {
+                        const int mean = Channel(coarse, c);
+                        int s = 0;
+                        for (int i = 0; i < 4; ++i)
+                            s += std::abs(Channel(block[i], c) - mean);
+                        return s < 64 ? 4 * s : 0;
+                    });
 }
 
 // a * b >> 14 on 64-bit values.
-inline std::int64_t MulQ14(std::int64_t a, std::int64_t b) { return (a * b) >> kQ14Shift; }
+inline std::int64_t MulQ14(std::int64_t a, std::int64_t b)
+{
+    return (a * b) >> kQ14Shift;
+}
 
 // Multipliers of the lattice hash along x and y.
 constexpr int kHashFactorX = 14629;
@@ -156,7 +165,8 @@ int TrellisEngine::LatticeNoise(const NoiseAxis& x, const NoiseAxis& y) const
 }
 
 template <int C>
-std::uint32_t TrellisEngine::SampleLevel(int k, int levelX, int levelY, const BlockWeights<kBSplineTaps>& weights) const
+std::uint32_t TrellisEngine::SampleLevel(int k, int levelX, int levelY,
+                                         const BlockWeights<kBSplineTaps>& weights) const
 {
     return ConvolveWeighted<C, kBSplineTaps>(m_level[k].data(), levelX, levelY, m_levelWidth[k], weights);
 }
@@ -208,7 +218,8 @@ std::uint32_t TrellisEngine::FinishDetail(std::uint32_t pixel, const std::uint32
     std::uint32_t result = pixel;
     for (int c = 0; c < C; ++c) {
         std::int64_t value =
-            ((static_cast<std::int64_t>(Channel(pixel, c)) << kQ14Shift) + sum[c] * m_params.m_detail) >> kQ14Shift;
+            ((static_cast<std::int64_t>(Channel(pixel, c)) << kQ14Shift) + sum[c] * m_params.m_detail) >>
+            kQ14Shift;
         int clamped = static_cast<int>(std::clamp<std::int64_t>(value, 0, 255));
         result = (result & ~(255u << (8 * c))) | (static_cast<std::uint32_t>(clamped) << (8 * c));
     }
@@ -257,7 +268,8 @@ std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int column
     bool anyDetail = false;
     for (int k = 0; k < 3; ++k) {
         const DetailColumns& columns = m_detailColumns[k];
-        levels[k] = SampleLevel<C>(k, columns.levelX[column], row.levelY[k], columns.weights.ForColumn(column));
+        levels[k] =
+            SampleLevel<C>(k, columns.levelX[column], row.levelY[k], columns.weights.ForColumn(column));
         // A level without texture here adds exactly nothing, whatever its noise.
         noise[k] = levels[k] != 0 ? LatticeNoise(columns.noiseX[column], row.noiseY[k]) : 0;
         anyDetail = anyDetail || levels[k] != 0;

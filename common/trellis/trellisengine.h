@@ -23,7 +23,7 @@
 // Interpolator modes of a run.
 enum TrellisMode : int {
     kTrellisNearest = 0,
-    kTrellisCubic = 1,     // cubic Lagrange, also used for every reduction
+    kTrellisCubic = 1,  // cubic Lagrange, also used for every reduction
     kTrellisBSpline = 2,
     kTrellisLanczos = 3,
     kTrellisAdaptive = 4,  // what the application uses
@@ -96,10 +96,7 @@ public:
     {
         return map.data() + static_cast<std::size_t>(row) * m_width;
     }
-    std::uint32_t* InterpRow(int row) const
-    {
-        return m_interpSrc + static_cast<std::size_t>(row) * m_width;
-    }
+    std::uint32_t* InterpRow(int row) const { return m_interpSrc + static_cast<std::size_t>(row) * m_width; }
 
     TrellisParams& m_params;
     int m_channels = 0;
@@ -159,14 +156,11 @@ public:
 private:
     using RowProducer = void (TrellisEngine::*)(std::uint32_t* out, std::int64_t y);
 
-    template <int Mode, int C, bool Detail>
-    void ProduceRow(std::uint32_t* out, std::int64_t y);
+    template <int Mode, int C, bool Detail> void ProduceRow(std::uint32_t* out, std::int64_t y);
     RowProducer ChooseRowProducer(int mode) const;
 
-    template <int C>
-    void GradientRow(int mapRow);
-    template <int C>
-    void EnvelopeRow(int mapRow);
+    template <int C> void GradientRow(int mapRow);
+    template <int C> void EnvelopeRow(int mapRow);
 
     // Whether pattern `index` of size s matches the binarised neighbourhood of
     // channel c at map (x, y), and its correlation when it does.

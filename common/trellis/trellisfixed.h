@@ -20,7 +20,10 @@ inline std::int64_t RoundHalfAway(double value)
     return static_cast<std::int64_t>(value >= 0.0 ? value + 0.5 : value - 0.5);
 }
 
-inline int RoundToInt(double value) { return static_cast<int>(RoundHalfAway(value)); }
+inline int RoundToInt(double value)
+{
+    return static_cast<int>(RoundHalfAway(value));
+}
 
 // Floor of a float position: truncate toward zero, one less for negatives.
 inline int FloorToInt(float value)
@@ -29,21 +32,30 @@ inline int FloorToInt(float value)
     return value < 0.0f ? truncated - 1 : truncated;
 }
 
-inline int ClampByte(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
+inline int ClampByte(int value)
+{
+    return value < 0 ? 0 : (value > 255 ? 255 : value);
+}
 
 // Byte c of a pixel word.
-inline int Channel(std::uint32_t word, int c) { return static_cast<int>((word >> (8 * c)) & 255u); }
+inline int Channel(std::uint32_t word, int c)
+{
+    return static_cast<int>((word >> (8 * c)) & 255u);
+}
 
 // Calls f with the run's channel count (1..4) as a compile-time constant, so
 // the per-channel loops of the code it runs get fixed trip counts.
-template <typename F>
-decltype(auto) WithChannelCount(int channels, F&& f)
+template <typename F> decltype(auto) WithChannelCount(int channels, F&& f)
 {
     switch (channels) {
-    case 1: return f(std::integral_constant<int, 1>{});
-    case 2: return f(std::integral_constant<int, 2>{});
-    case 3: return f(std::integral_constant<int, 3>{});
-    default: return f(std::integral_constant<int, 4>{});
+    case 1:
+        return f(std::integral_constant<int, 1>{});
+    case 2:
+        return f(std::integral_constant<int, 2>{});
+    case 3:
+        return f(std::integral_constant<int, 3>{});
+    default:
+        return f(std::integral_constant<int, 4>{});
     }
 }
 

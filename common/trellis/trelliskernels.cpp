@@ -44,8 +44,7 @@ double LanczosWeight(double x)
     return x < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
 }
 
-template <typename WeightFn>
-KernelTable BuildSimpleKernel(int phases, int taps, int centre, WeightFn weight)
+template <typename WeightFn> KernelTable BuildSimpleKernel(int phases, int taps, int centre, WeightFn weight)
 {
     KernelTable table(static_cast<std::size_t>(phases) * taps);
     for (int phase = 0; phase < phases; ++phase) {

@@ -19,8 +19,7 @@ void TrellisEngine::ComputeEnvelopes(int mapRow)
 
 // Edge strength per channel: the larger of a weighted sum of first
 // differences across the pixel and a weighted second difference (a Laplacian).
-template <int C>
-void TrellisEngine::GradientRow(int mapRow)
+template <int C> void TrellisEngine::GradientRow(int mapRow)
 {
     const int a = m_edgeWeightQ;
     const int aDiagonal = static_cast<int>(static_cast<float>(a) * 0.7f);
@@ -41,8 +40,8 @@ void TrellisEngine::GradientRow(int mapRow)
             int sw = Channel(below[x - 1], c), s = Channel(below[x], c), se = Channel(below[x + 1], c);
             int d1 = a * std::abs(n - s) + a * std::abs(w - e) + aDiagonal * std::abs(nw - se) +
                      aDiagonal * std::abs(ne - sw);
-            int d2 = std::abs(b * (n + w + e + s) + bDiagonal * (nw + ne + sw + se) -
-                              4 * (b + bDiagonal) * m);
+            int d2 =
+                std::abs(b * (n + w + e + s) + bDiagonal * (nw + ne + sw + se) - 4 * (b + bDiagonal) * m);
             int strength = std::min(std::max(d1, d2), kQ14Max255);
             strongest = std::max(strongest, strength);
             word += static_cast<std::uint32_t>(strength >> kQ14Shift) << (8 * c);
@@ -60,8 +59,7 @@ void TrellisEngine::GradientRow(int mapRow)
 // Lower and upper envelope per channel: the extremes of the 5 x 5
 // neighbourhood, each neighbour pulled toward the centre value the more the
 // farther away it is (the cone weights).
-template <int C>
-void TrellisEngine::EnvelopeRow(int mapRow)
+template <int C> void TrellisEngine::EnvelopeRow(int mapRow)
 {
     std::uint32_t* lowerOut = MapRow(m_minEnv, mapRow);
     std::uint32_t* upperOut = MapRow(m_maxEnv, mapRow);

@@ -50,16 +50,16 @@ public:
     // True when the run must stop. Asked once per produced row.
     virtual bool IsAborted() { return false; }
 
-    int m_channels = 0;             // channels per pixel, 1..4
-    TrellisSourceRect m_srcRect;    // source area to resample
-    TrellisDestRect m_dstRect;      // destination raster
-    float m_sensitivity = 0.22f;    // distance fall-off of the envelope cone
-    float m_edgeWeight = 0.7f;      // weight of first differences in the edge map
-    float m_strength = 0.4f;        // weight of the second difference in the edge map
-    bool m_bAntiAliasing = false;   // smooth staircase edges before interpolating
-    int m_detail = 0;               // artificial-detail amount, 0 = off
-    int m_bSharedEdge = 0;          // non-zero: all channels take the strongest edge
-    int m_row = 0;                  // in: first row to produce; out: rows completed
+    int m_channels = 0;            // channels per pixel, 1..4
+    TrellisSourceRect m_srcRect;   // source area to resample
+    TrellisDestRect m_dstRect;     // destination raster
+    float m_sensitivity = 0.22f;   // distance fall-off of the envelope cone
+    float m_edgeWeight = 0.7f;     // weight of first differences in the edge map
+    float m_strength = 0.4f;       // weight of the second difference in the edge map
+    bool m_bAntiAliasing = false;  // smooth staircase edges before interpolating
+    int m_detail = 0;              // artificial-detail amount, 0 = off
+    int m_bSharedEdge = 0;         // non-zero: all channels take the strongest edge
+    int m_row = 0;                 // in: first row to produce; out: rows completed
     // Progress is written by the run's thread and read by the GUI thread's
     // progress timer while the run goes on, hence atomic (written once a row).
     std::atomic<int> m_pixelsDone{0};           // progress numerator (destination pixels)

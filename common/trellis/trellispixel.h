@@ -37,8 +37,7 @@ inline std::uint32_t PackSum(std::int32_t sum)
 // neighbouring taps of a row share one 32-bit lane pair. Every pair weight of
 // the engine's kernels lies within -16384..16384, so it fits 16 bits, and
 // channel bytes times weights summed in 32 bits stay exact.
-template <int N>
-struct BlockWeights {
+template <int N> struct BlockWeights {
     std::int32_t weights[N * N];
 #if defined(__SSE2__)
     __m128i pairs[N * N / 2];
@@ -72,7 +71,9 @@ inline std::uint32_t ConvolveWeighted(const std::uint32_t* map, int x0, int y0, 
         __m128i acc = zero;
         // Two pixels a, b as 16-bit lanes a0 b0 a1 b1 a2 b2 a3 b3, so one
         // multiply-add gives a_c * wa + b_c * wb for all four channels.
-        auto interleave = [](__m128i twoPixels) { return _mm_unpacklo_epi16(twoPixels, _mm_srli_si128(twoPixels, 8)); };
+        auto interleave = [](__m128i twoPixels) {
+            return _mm_unpacklo_epi16(twoPixels, _mm_srli_si128(twoPixels, 8));
+        };
         for (int j = 0; j < N; ++j) {
             const std::uint32_t* row = block + static_cast<std::ptrdiff_t>(j) * stride;
             const __m128i* pair = &w.pairs[j * N / 2];

@@ -15,9 +15,8 @@ namespace {
 
 int WindowFlagsFor(int mode)
 {
-    return mode == kTrellisAdaptive
-               ? kWindowEdge | kWindowEnvelopes | kWindowTemplate | kWindowPyramid
-               : kWindowTemplate | kWindowPyramid;
+    return mode == kTrellisAdaptive ? kWindowEdge | kWindowEnvelopes | kWindowTemplate | kWindowPyramid
+                                    : kWindowTemplate | kWindowPyramid;
 }
 
 void MoveRowsUp(std::vector<std::uint32_t>& map, int width, int shift, int keptRows)
@@ -42,8 +41,10 @@ void TrellisEngine::RunRows(int mode)
     // Fixed-point spans and the position of the first destination pixel's
     // centre: destination pixel i is centred on source x = sx + (i + 0.5) sw/dw - 0.5.
     const double phases = m_phases;
-    const std::int64_t heightSpan = RoundHalfAway(static_cast<double>(src.height * static_cast<float>(m_phases)));
-    const std::int64_t widthSpan = RoundHalfAway(static_cast<double>(static_cast<float>(m_phases) * src.width));
+    const std::int64_t heightSpan =
+        RoundHalfAway(static_cast<double>(src.height * static_cast<float>(m_phases)));
+    const std::int64_t widthSpan =
+        RoundHalfAway(static_cast<double>(static_cast<float>(m_phases) * src.width));
     const float ratioX = src.width / static_cast<float>(dstWidth);
     const float ratioY = src.height / static_cast<float>(dstHeight);
     const std::int64_t startX = RoundHalfAway(phases * (src.x + (static_cast<double>(ratioX) - 1.0) * 0.5));
@@ -171,11 +172,9 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
 
 namespace {
 
-template <int Mode, int C>
-struct Interpolator;
+template <int Mode, int C> struct Interpolator;
 
-template <int C>
-struct Interpolator<kTrellisNearest, C> {
+template <int C> struct Interpolator<kTrellisNearest, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
         const int half = e.m_phases / 2;
@@ -186,35 +185,32 @@ struct Interpolator<kTrellisNearest, C> {
 };
 
 template <int C, int Taps>
-std::uint32_t ConvolveTable(const TrellisEngine& e, const KernelTable& table, int offset,
-                            std::int64_t x, std::int64_t y)
+std::uint32_t ConvolveTable(const TrellisEngine& e, const KernelTable& table, int offset, std::int64_t x,
+                            std::int64_t y)
 {
     const int xi = static_cast<int>(x >> e.m_bits) - e.m_originX;
     const int yi = static_cast<int>(y >> e.m_bits) - e.m_ringTop;
     const int px = static_cast<int>(x & e.m_phaseMask);
     const int py = static_cast<int>(y & e.m_phaseMask);
-    return Convolve2D<C, Taps>(e.m_interpSrc, xi - offset, yi - offset, e.m_width,
-                               &table[px * Taps], &table[py * Taps]);
+    return Convolve2D<C, Taps>(e.m_interpSrc, xi - offset, yi - offset, e.m_width, &table[px * Taps],
+                               &table[py * Taps]);
 }
 
-template <int C>
-struct Interpolator<kTrellisCubic, C> {
+template <int C> struct Interpolator<kTrellisCubic, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
         return ConvolveTable<C, kCubicTaps>(e, e.m_cubic, 1, x, y);
     }
 };
 
-template <int C>
-struct Interpolator<kTrellisBSpline, C> {
+template <int C> struct Interpolator<kTrellisBSpline, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
         return ConvolveTable<C, kBSplineTaps>(e, e.m_bspline, 1, x, y);
     }
 };
 
-template <int C>
-struct Interpolator<kTrellisLanczos, C> {
+template <int C> struct Interpolator<kTrellisLanczos, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
         return ConvolveTable<C, kLanczosTaps>(e, e.m_lanczos, 2, x, y);
@@ -228,8 +224,10 @@ std::uint32_t AdaptiveAt(const TrellisEngine& e, int xi, int yi, const BlockWeig
                          const BlockWeights<kLanczosTaps>& sharp)
 {
     const int w = e.m_width;
-    const std::uint32_t upper = ConvolveWeighted<C, kBSplineTaps>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
-    const std::uint32_t lower = ConvolveWeighted<C, kBSplineTaps>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t upper =
+        ConvolveWeighted<C, kBSplineTaps>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t lower =
+        ConvolveWeighted<C, kBSplineTaps>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
     const std::uint32_t edge = ConvolveWeighted<C, kBSplineTaps>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);
     const std::uint32_t bspline = ConvolveWeighted<C, kBSplineTaps>(e.m_interpSrc, xi - 1, yi - 1, w, smooth);
     const std::uint32_t lanczos = ConvolveWeighted<C, kLanczosTaps>(e.m_interpSrc, xi - 2, yi - 2, w, sharp);
@@ -237,23 +235,21 @@ std::uint32_t AdaptiveAt(const TrellisEngine& e, int xi, int yi, const BlockWeig
     return RefineEdge<C>(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits);
 }
 
-template <int C>
-struct Interpolator<kTrellisAdaptive, C> {
+template <int C> struct Interpolator<kTrellisAdaptive, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
         const int px = static_cast<int>(x & e.m_phaseMask);
         const int py = static_cast<int>(y & e.m_phaseMask);
-        return AdaptiveAt<C>(e, static_cast<int>(x >> e.m_bits) - e.m_originX,
-                             static_cast<int>(y >> e.m_bits) - e.m_ringTop,
-                             BlockWeights<kBSplineTaps>(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps]),
-                             BlockWeights<kLanczosTaps>(&e.m_lanczos[px * kLanczosTaps], &e.m_lanczos[py * kLanczosTaps]));
+        return AdaptiveAt<C>(
+            e, static_cast<int>(x >> e.m_bits) - e.m_originX, static_cast<int>(y >> e.m_bits) - e.m_ringTop,
+            BlockWeights<kBSplineTaps>(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps]),
+            BlockWeights<kLanczosTaps>(&e.m_lanczos[px * kLanczosTaps], &e.m_lanczos[py * kLanczosTaps]));
     }
 };
 
 }  // namespace
 
-template <int Mode, int C, bool Detail>
-void TrellisEngine::ProduceRow(std::uint32_t* out, std::int64_t y)
+template <int Mode, int C, bool Detail> void TrellisEngine::ProduceRow(std::uint32_t* out, std::int64_t y)
 {
     const int count = m_params.m_dstRect.width;
     const std::int64_t* columnX = m_columnX.data();
@@ -285,7 +281,8 @@ void TrellisEngine::ProduceRow(std::uint32_t* out, std::int64_t y)
             pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
         }
         if constexpr (Detail)
-            pixel = detailTables ? AddDetailFromTables<C>(pixel, i, detailRow) : AddArtificialDetail(pixel, columnX[i], y, 1);
+            pixel = detailTables ? AddDetailFromTables<C>(pixel, i, detailRow)
+                                 : AddArtificialDetail(pixel, columnX[i], y, 1);
         out[i] = pixel;
     }
 }
@@ -297,8 +294,11 @@ TrellisEngine::RowProducer TrellisEngine::ChooseRowProducer(int mode) const
     const bool detail = m_params.m_detail != 0;
     static constexpr RowProducer table[5][4][2] = {
 #define TRELLIS_ROW(M, C) {&TrellisEngine::ProduceRow<M, C, false>, &TrellisEngine::ProduceRow<M, C, true>}
-#define TRELLIS_MODE(M) {TRELLIS_ROW(M, 1), TRELLIS_ROW(M, 2), TRELLIS_ROW(M, 3), TRELLIS_ROW(M, 4)}
-        TRELLIS_MODE(kTrellisNearest), TRELLIS_MODE(kTrellisCubic), TRELLIS_MODE(kTrellisBSpline),
+#define TRELLIS_MODE(M)                                                                                      \
+    {                                                                                                        \
+        TRELLIS_ROW(M, 1), TRELLIS_ROW(M, 2), TRELLIS_ROW(M, 3), TRELLIS_ROW(M, 4)                           \
+    }
+        TRELLIS_MODE(kTrellisNearest), TRELLIS_MODE(kTrellisCubic),    TRELLIS_MODE(kTrellisBSpline),
         TRELLIS_MODE(kTrellisLanczos), TRELLIS_MODE(kTrellisAdaptive),
 #undef TRELLIS_MODE
 #undef TRELLIS_ROW

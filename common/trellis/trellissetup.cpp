@@ -23,8 +23,7 @@ int TruncatedRatio(std::int64_t numerator, float denominator)
     return static_cast<int>(std::min(ratio, kMaxPhaseRatio));
 }
 
-template <typename T>
-std::vector<T> ZeroFilled(std::size_t count)
+template <typename T> std::vector<T> ZeroFilled(std::size_t count)
 {
     return std::vector<T>(count);
 }
@@ -82,8 +81,8 @@ bool TrellisEngine::Setup(int mode)
         return false;
     if (m_params.m_channels < 1 || m_params.m_channels > 4 || m_params.m_row < 0)
         return false;
-    if (!ComputeTrellisGeometry(m_params.m_srcRect, m_params.m_dstRect.width,
-                                m_params.m_dstRect.height, geometry))
+    if (!ComputeTrellisGeometry(m_params.m_srcRect, m_params.m_dstRect.width, m_params.m_dstRect.height,
+                                geometry))
         return false;
 
     m_channels = m_params.m_channels;
@@ -111,8 +110,8 @@ bool TrellisEngine::Setup(int mode)
             m_levelHeight[k] = m_windowRows >> (k + 1);
             // The detail stage relies on each level being an exact power-of-two fraction.
             assert(m_levelWidth[k] << (k + 1) == m_width && m_levelHeight[k] << (k + 1) == m_windowRows);
-            m_level[k] = ZeroFilled<std::uint32_t>(static_cast<std::size_t>(m_levelWidth[k]) *
-                                                   m_levelHeight[k]);
+            m_level[k] =
+                ZeroFilled<std::uint32_t>(static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
         }
         TrellisRandom random;
         m_randomVectors = BuildRandomVectors(random);

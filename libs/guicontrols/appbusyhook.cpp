@@ -12,7 +12,10 @@ std::function<void(int)>& Hook()
 }
 }  // namespace
 
-void SetBusyLevelHook(std::function<void(int delta)> hook) { Hook() = std::move(hook); }
+void SetBusyLevelHook(std::function<void(int delta)> hook)
+{
+    Hook() = std::move(hook);
+}
 
 BusyScope::BusyScope()
 {

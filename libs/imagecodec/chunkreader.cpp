@@ -7,8 +7,7 @@
 
 ChunkReader::ChunkReader(vex::VexFile* file, size_t chunkSize)
     : file_(file), buffer_(chunkSize == 0 ? 1 : chunkSize)
-{
-}
+{}
 
 bool ChunkReader::Refill()
 {

@@ -139,8 +139,7 @@ void dmExiv::Write(const std::string& utf8Path)
 
 namespace {
 
-template <typename T>
-void SetExifIfPresent(Exiv2::ExifData& exif, const char* key, const T& value)
+template <typename T> void SetExifIfPresent(Exiv2::ExifData& exif, const char* key, const T& value)
 {
     auto found = exif.findKey(Exiv2::ExifKey(key));
     if (found != exif.end())
@@ -165,12 +164,23 @@ namespace {
 // claim the old size, sample layout and compression, and every writer sets
 // its own, so they never travel.
 constexpr const char* kSourceLayoutTags[] = {
-    "Exif.Image.ImageWidth",     "Exif.Image.ImageLength",    "Exif.Image.BitsPerSample",
-    "Exif.Image.Compression",    "Exif.Image.PhotometricInterpretation",
-    "Exif.Image.FillOrder",      "Exif.Image.StripOffsets",   "Exif.Image.SamplesPerPixel",
-    "Exif.Image.RowsPerStrip",   "Exif.Image.StripByteCounts", "Exif.Image.PlanarConfiguration",
-    "Exif.Image.Predictor",      "Exif.Image.TileWidth",      "Exif.Image.TileLength",
-    "Exif.Image.TileOffsets",    "Exif.Image.TileByteCounts", "Exif.Image.ExtraSamples",
+    "Exif.Image.ImageWidth",
+    "Exif.Image.ImageLength",
+    "Exif.Image.BitsPerSample",
+    "Exif.Image.Compression",
+    "Exif.Image.PhotometricInterpretation",
+    "Exif.Image.FillOrder",
+    "Exif.Image.StripOffsets",
+    "Exif.Image.SamplesPerPixel",
+    "Exif.Image.RowsPerStrip",
+    "Exif.Image.StripByteCounts",
+    "Exif.Image.PlanarConfiguration",
+    "Exif.Image.Predictor",
+    "Exif.Image.TileWidth",
+    "Exif.Image.TileLength",
+    "Exif.Image.TileOffsets",
+    "Exif.Image.TileByteCounts",
+    "Exif.Image.ExtraSamples",
     "Exif.Image.SampleFormat",
 };
 

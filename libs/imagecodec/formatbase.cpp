@@ -10,8 +10,7 @@ namespace {
 
 // Closes a file and tells whether it closed cleanly, for file classes whose
 // Close reports that; others count as clean.
-template <class File>
-bool CloseFile(File* file)
+template <class File> bool CloseFile(File* file)
 {
     if constexpr (std::is_same_v<decltype(file->Close()), bool>) {
         return file->Close();

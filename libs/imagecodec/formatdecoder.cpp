@@ -82,8 +82,8 @@ bool FormatDecoder::ReadRowConverted(int32_t y, LineBuffer& line)
         }
     } else {
         const Palette* palette = line_->GetFormat().IsPaletted() ? line_->GetPalette() : nullptr;
-        return vex::ConvertPixelRow(line_->GetData(), line.GetData(), line_->GetFormat(), line.GetFormat(), false,
-                                    count, palette ? palette->GetArgbEntries() : nullptr,
+        return vex::ConvertPixelRow(line_->GetData(), line.GetData(), line_->GetFormat(), line.GetFormat(),
+                                    false, count, palette ? palette->GetArgbEntries() : nullptr,
                                     palette ? static_cast<int>(palette->GetCount()) : 0);
     }
     return true;

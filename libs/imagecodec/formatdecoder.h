@@ -69,7 +69,8 @@ public:
     // converted on reading). A reported format with alpha whose alpha kind was
     // not stated before is marked associated: codecs whose alpha is straight
     // set AlphaKindUnassociated on GetInfo() before calling this.
-    void SetInfo(int32_t width, int32_t height, vex::PixelFormat format, double xResolution, double yResolution);
+    void SetInfo(int32_t width, int32_t height, vex::PixelFormat format, double xResolution,
+                 double yResolution);
 
     ImageInfo* GetInfo() { return info_.get(); }
     const ImageInfo* GetInfo() const { return info_.get(); }
@@ -85,8 +86,8 @@ private:
 
     std::unique_ptr<ImageInfo> info_;
     int32_t row_ = 0;
-    std::unique_ptr<LineBuffer> line_;         // one row in the reported format
-    std::unique_ptr<LineBuffer> nativeLine_;   // one row in the native format, made on first use
+    std::unique_ptr<LineBuffer> line_;        // one row in the reported format
+    std::unique_ptr<LineBuffer> nativeLine_;  // one row in the native format, made on first use
     vex::PixelFormat nativeFormat_;
 };
 

@@ -55,8 +55,9 @@ vex::PixelFormat ChooseNearestFormat(const vex::PixelFormat* formats, int count,
         if (skipCmykLab && IsCmykOrLab(candidate))
             continue;
         const int depth = candidate.GetBitsPerChannel() - wantedBits;
-        const long cost = (static_cast<long>(ModelCost(wantedModel, candidate.GetColorModelWithAlpha())) << 16) +
-                          (depth >= 0 ? depth : depth + 256);
+        const long cost =
+            (static_cast<long>(ModelCost(wantedModel, candidate.GetColorModelWithAlpha())) << 16) +
+            (depth >= 0 ? depth : depth + 256);
         if (cost < bestCost) {
             bestCost = cost;
             best = i;

@@ -23,11 +23,8 @@ bool CopyBytes(std::vector<uint8_t>& target, const void* bytes, size_t size)
 // ---- BasicImageInfo ----
 
 BasicImageInfo::BasicImageInfo(const BasicImageInfo& other)
-    : width_(other.width_),
-      height_(other.height_),
-      xResolution_(other.xResolution_),
-      yResolution_(other.yResolution_),
-      format_(other.format_)
+    : width_(other.width_), height_(other.height_), xResolution_(other.xResolution_),
+      yResolution_(other.yResolution_), format_(other.format_)
 {
     if (other.palette_ && IsPaletted())
         palette_ = std::make_unique<Palette>(*other.palette_);
@@ -112,8 +109,7 @@ bool ImageResourceBlock::Set(const void* bytes, size_t size)
 
 // ---- ImageInfo ----
 
-ImageInfo::ImageInfo(const ImageInfo& other)
-    : BasicImageInfo()
+ImageInfo::ImageInfo(const ImageInfo& other) : BasicImageInfo()
 {
     Assign(other);
 }

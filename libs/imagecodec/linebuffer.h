@@ -22,7 +22,8 @@ public:
     // A copy of `source` converted to `targetFormat` (id 0: the source's format).
     LineBuffer(const LineBuffer& source, vex::PixelFormat targetFormat);
     // See Init.
-    LineBuffer(int32_t width, vex::PixelFormat format, void* data = nullptr, const Palette* palette = nullptr);
+    LineBuffer(int32_t width, vex::PixelFormat format, void* data = nullptr,
+               const Palette* palette = nullptr);
     ~LineBuffer() = default;
 
     LineBuffer(const LineBuffer&) = delete;

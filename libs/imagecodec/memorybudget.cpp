@@ -38,8 +38,7 @@ bool FitsDecoderMemoryBudget(uint64_t bytes)
     return bytes <= GetDecoderMemoryBudget();
 }
 
-ScopedDecoderMemoryBudget::ScopedDecoderMemoryBudget(uint64_t bytes)
-    : previous_(budgetOverride.load())
+ScopedDecoderMemoryBudget::ScopedDecoderMemoryBudget(uint64_t bytes) : previous_(budgetOverride.load())
 {
     SetDecoderMemoryBudget(bytes);
 }

@@ -13,7 +13,10 @@
 class ZeroedBuffer {
 public:
     ZeroedBuffer() = default;
-    ZeroedBuffer(ZeroedBuffer&& other) noexcept : data_(std::move(other.data_)), size_(other.size_) { other.size_ = 0; }
+    ZeroedBuffer(ZeroedBuffer&& other) noexcept : data_(std::move(other.data_)), size_(other.size_)
+    {
+        other.size_ = 0;
+    }
     ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept
     {
         data_ = std::move(other.data_);

@@ -14,7 +14,10 @@ wxString AppIdentity::GetProductName() const
     return app ? app->GetAppName() : wxString();
 }
 
-void SetAppIdentity(const AppIdentity* identity) { g_identity = identity; }
+void SetAppIdentity(const AppIdentity* identity)
+{
+    g_identity = identity;
+}
 
 const AppIdentity& GetAppIdentity()
 {

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace vex
-{
+namespace vex {
 
 inline uint32_t ArgbChannel(uint32_t argb, int shift)
 {
@@ -66,4 +65,4 @@ inline uint32_t MixARGB(uint32_t under, uint32_t over, int d, int s)
     return out;
 }
 
-} // namespace vex
+}  // namespace vex

@@ -7,11 +7,9 @@
 #include "vex/pixelconvert.h"
 #include "vex/veximage.h"
 
-namespace vex
-{
+namespace vex {
 
-namespace
-{
+namespace {
 
 constexpr DrawFlags kBlendBits = kDrawBlendMask | kDrawSourceAlpha;
 // The largest temporary block a blended rectangle is drawn through at once.
@@ -38,7 +36,7 @@ std::optional<int64_t> SourceShare(int64_t full, uint64_t alpha, DrawFlags flags
     return s;
 }
 
-} // namespace
+}  // namespace
 
 void VexImage::BlendPixelARGB(int x, int y, uint32_t argb, DrawFlags flags)
 {
@@ -252,4 +250,4 @@ void VexImage::FillRect(int x, int y, int width, int height, uint32_t argb, Draw
         block.BlitRect(all, *this, cx, row, flags & kBlendBits);
 }
 
-} // namespace vex
+}  // namespace vex

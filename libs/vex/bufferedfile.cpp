@@ -25,8 +25,7 @@ constexpr std::int64_t WindowReach(std::uint32_t capacity)
 
 BufferedFile::BufferedFile(VexFile* file, int mode)
     : VexFile(mode), file_(file), filePosition_(file->Tell()), size_(mode == kModeWrite ? 0 : file->GetSize())
-{
-}
+{}
 
 BufferedFile::~BufferedFile()
 {
@@ -126,8 +125,8 @@ std::int64_t BufferedFile::ReadRange(std::uint8_t* destination, std::int64_t cou
             continue;
         }
         const std::int64_t windowEnd = windowStart_ + windowLength_;
-        if (mayUseWindowTail && windowLength_ > 0 && position_ < windowStart_ && position_ + rest > windowStart_ &&
-            position_ + rest <= windowEnd) {
+        if (mayUseWindowTail && windowLength_ > 0 && position_ < windowStart_ &&
+            position_ + rest > windowStart_ && position_ + rest <= windowEnd) {
             // The request ends inside the window: copy that tail now, before
             // reading the head moves the window elsewhere.
             const std::int64_t head = windowStart_ - position_;

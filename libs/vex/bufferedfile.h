@@ -16,7 +16,11 @@ public:
     // Takes file over: destroying the reader closes it.
     BufferedFile(VexFile* file, int mode);
 
-    VexFile* CreateBuffered(int windowSize) override { (void)windowSize; return this; }
+    VexFile* CreateBuffered(int windowSize) override
+    {
+        (void)windowSize;
+        return this;
+    }
     std::int64_t Read(void* destination, std::int64_t count) override;
     std::int64_t Write(const void* source, std::int64_t count) override;
     std::int64_t Tell() override { return position_; }

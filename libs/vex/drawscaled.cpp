@@ -10,11 +10,9 @@
 #include "vex/pixelconvert.h"
 #include "vex/veximage.h"
 
-namespace vex
-{
+namespace vex {
 
-namespace
-{
+namespace {
 
 int ClampToInt(int64_t v, int limit)
 {
@@ -40,7 +38,7 @@ uint32_t AddSaturated(uint32_t d, uint32_t s)
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8)
         out |= std::min<uint32_t>(255, ArgbChannel(d, shift) + ArgbChannel(s, shift)) << shift;
-    return out; // alpha byte 0
+    return out;  // alpha byte 0
 }
 
 // The blends of a 32-bit copy between matching layouts, keyed by the blend
@@ -67,7 +65,7 @@ uint32_t BlendKeyed32(uint32_t s, uint32_t d, int key, int t)
             const int aa = static_cast<int>((w >> 8) + 1);
             return (MixARGB(d, s, 256 - aa, aa) & 0x00FFFFFF) | (d & 0xFF000000);
         }
-        default: { // 17
+        default: {  // 17
             const uint32_t weight = ((a + 1) * u) >> 8;
             uint32_t scaled = 0;
             for (int shift = 0; shift < 24; shift += 8)
@@ -89,7 +87,7 @@ uint32_t BlendKeyed32(uint32_t s, uint32_t d, int key, int t)
             out |= ((ArgbChannel(d, shift) * (255 - a) + ArgbChannel(s, shift) * (a + 1)) >> 8) << shift;
         return out;
     }
-    default: { // 17
+    default: {  // 17
         if (a == 0)
             return d;
         uint32_t scaled = 0;
@@ -165,7 +163,7 @@ bool ClipToDestination(int64_t x, int64_t y, int64_t width, int64_t height, cons
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Sampling ----
 
@@ -653,4 +651,4 @@ void VexImage::DrawScaled(const FloatRect& source, VexImage& destination, int x,
     }
 }
 
-} // namespace vex
+}  // namespace vex

@@ -9,15 +9,13 @@
 
 #include "vex/veximage.h"
 
-namespace vex
-{
+namespace vex {
 
-namespace
-{
+namespace {
 
 BusyHook g_busyHook = nullptr;
 
-} // namespace
+}  // namespace
 
 DrawRegion ChooseDrawRegion(int imageWidth, int imageHeight, const IntRect& area)
 {
@@ -53,12 +51,12 @@ std::unique_ptr<wxBitmap> ConvertRowsToBitmap(const VexImage& image)
                 out[0] = static_cast<unsigned char>(argb >> 16);
                 out[1] = static_cast<unsigned char>(argb >> 8);
                 out[2] = static_cast<unsigned char>(argb);
-            } else if (bytes == 4) { // bytes B, G, R and one ignored
+            } else if (bytes == 4) {  // bytes B, G, R and one ignored
                 out[0] = p[2];
                 out[1] = p[1];
                 out[2] = p[0];
                 p += 4;
-            } else { // bytes R, G, B
+            } else {  // bytes R, G, B
                 out[0] = p[0];
                 out[1] = p[1];
                 out[2] = p[2];
@@ -105,4 +103,4 @@ BusyHook GetBusyHook()
     return g_busyHook;
 }
 
-} // namespace vex
+}  // namespace vex

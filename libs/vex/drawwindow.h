@@ -8,8 +8,7 @@
 class wxBitmap;
 class wxDC;
 
-namespace vex
-{
+namespace vex {
 
 class VexImage;
 
@@ -17,7 +16,7 @@ class VexImage;
 // (0, 0), or only the part inside the area at its own position.
 struct DrawRegion {
     bool draw = false;
-    IntRect rect; // the part of the image to draw, at this position
+    IntRect rect;  // the part of the image to draw, at this position
 };
 
 // Converting and blitting the whole image is cheaper than cutting it until the
@@ -43,4 +42,4 @@ using BusyHook = void (*)(bool busy);
 void SetBusyHook(BusyHook hook);
 BusyHook GetBusyHook();
 
-} // namespace vex
+}  // namespace vex

@@ -67,8 +67,8 @@ bool FileSys::CopyFrom(VexFile& source, const string& name, int64_t chunkSize, v
     return remaining == 0;
 }
 
-bool FileSys::CopyFile(const string& sourceName, const string& name, int64_t chunkSize,
-                       void* buffer, std::atomic<uint64_t>* progress, CopyControl* control)
+bool FileSys::CopyFile(const string& sourceName, const string& name, int64_t chunkSize, void* buffer,
+                       std::atomic<uint64_t>* progress, CopyControl* control)
 {
     VexFilePtr source = OpenRead(sourceName);
     if (!source)
@@ -115,7 +115,10 @@ bool FileSys::WriteLines(const string& name, const StringArray& lines, int flags
     return bytes && file->Write(bytes, size) == size;
 }
 
-bool FileSys::GetFileTimes(const string&, FileTime*, FileTime*, FileTime*) { return false; }
+bool FileSys::GetFileTimes(const string&, FileTime*, FileTime*, FileTime*)
+{
+    return false;
+}
 
 bool FileSys::GetFileSize(const string& name, int64_t& size)
 {
@@ -133,7 +136,10 @@ void FileSys::StartFileLog(const string& name)
     logFileName_ = name;
 }
 
-void FileSys::SetFileLogName(const string& name) { logFileName_ = name; }
+void FileSys::SetFileLogName(const string& name)
+{
+    logFileName_ = name;
+}
 
 void FileSys::LogOpenedFile(const string& name)
 {

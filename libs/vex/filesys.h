@@ -79,8 +79,8 @@ public:
     virtual bool CopyFrom(VexFile& source, const string& name, int64_t chunkSize, void* buffer,
                           std::atomic<uint64_t>* progress, CopyControl* control);
     // CopyFrom of the named file; false when it cannot be opened.
-    virtual bool CopyFile(const string& sourceName, const string& name, int64_t chunkSize,
-                          void* buffer, std::atomic<uint64_t>* progress, CopyControl* control);
+    virtual bool CopyFile(const string& sourceName, const string& name, int64_t chunkSize, void* buffer,
+                          std::atomic<uint64_t>* progress, CopyControl* control);
 
     // Appends the file's lines (VexFile::ReadLines flags) to `lines`;
     // returns how many, or -1 when the file cannot be opened.
@@ -92,8 +92,7 @@ public:
     virtual bool WriteLines(const string& name, const StringArray& lines, int flags, int lineEnding);
 
     // The times of a file, each record optional. False by default.
-    virtual bool GetFileTimes(const string& name, FileTime* modified, FileTime* created,
-                              FileTime* accessed);
+    virtual bool GetFileTimes(const string& name, FileTime* modified, FileTime* created, FileTime* accessed);
     virtual bool GetFileSize(const string& name, int64_t& size);
 
     // A log of the files opened for reading: each name once, ignoring ASCII

@@ -7,14 +7,12 @@ namespace vex {
 namespace {
 
 // Overlap of two rectangles along one axis, both strictly overlapping.
-template <class T>
-bool Overlaps(T aStart, T aLength, T bStart, T bLength)
+template <class T> bool Overlaps(T aStart, T aLength, T bStart, T bLength)
 {
     return aStart + aLength > bStart && bStart + bLength > aStart;
 }
 
-template <class Rect>
-void IntersectRect(Rect& r, const Rect& other)
+template <class Rect> void IntersectRect(Rect& r, const Rect& other)
 {
     if (!Overlaps(r.x, r.width, other.x, other.width) || !Overlaps(r.y, r.height, other.y, other.height)) {
         r.x = r.y = r.width = r.height = 0;
@@ -51,12 +49,9 @@ IntRect IntRect::Intersection(const IntRect& a, const IntRect& b)
 }
 
 FloatRect::FloatRect(const DoubleRect& r)
-    : x(static_cast<float>(r.x)),
-      y(static_cast<float>(r.y)),
-      width(static_cast<float>(r.width)),
+    : x(static_cast<float>(r.x)), y(static_cast<float>(r.y)), width(static_cast<float>(r.width)),
       height(static_cast<float>(r.height))
-{
-}
+{}
 
 void FloatRect::Intersect(const FloatRect& other)
 {

@@ -40,7 +40,8 @@ struct FloatRect {
     float height = -1.0f;
 
     FloatRect() = default;
-    FloatRect(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
+    FloatRect(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_)
+    {}
     explicit FloatRect(const DoubleRect& r);
 
     bool operator==(const FloatRect& other) const = default;
@@ -56,7 +57,9 @@ struct DoubleRect {
     double height = -1.0;
 
     DoubleRect() = default;
-    DoubleRect(double x_, double y_, double width_, double height_) : x(x_), y(y_), width(width_), height(height_) {}
+    DoubleRect(double x_, double y_, double width_, double height_)
+        : x(x_), y(y_), width(width_), height(height_)
+    {}
 
     bool operator==(const DoubleRect& other) const = default;
 };

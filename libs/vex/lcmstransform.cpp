@@ -6,17 +6,15 @@
 
 #include "vex/pixelformat.h"
 
-namespace vex::detail
-{
+namespace vex::detail {
 
-namespace
-{
+namespace {
 
 using namespace lcmsword;
 
 // Pixels per chunk when 3- and 4-byte samples are unpacked on the stack.
 constexpr int kUnpackChunk = 256;
-constexpr int kMaxSamples = 15 + 7; // colour channels + extra channels a word can hold
+constexpr int kMaxSamples = 15 + 7;  // colour channels + extra channels a word can hold
 
 int SamplesOf(uint32_t word)
 {
@@ -93,7 +91,7 @@ struct TransformCache {
     cmsHTRANSFORM handle = nullptr;
     uint32_t in = 0;
     uint32_t out = 0;
-    bool built = false; // true also when the build for (in, out) failed
+    bool built = false;  // true also when the build for (in, out) failed
     uint64_t builds = 0;
 
     void Free()
@@ -214,7 +212,7 @@ void UnpackWideSamples(uint32_t in, const uint8_t* src, uint16_t* dst, int count
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ConvertWithLcms(uint32_t sourceWord, const void* source, uint32_t destinationWord, void* destination,
                      int count)
@@ -259,4 +257,4 @@ uint64_t LcmsBuildCount()
     return Cache().builds;
 }
 
-} // namespace vex::detail
+}  // namespace vex::detail

@@ -4,8 +4,7 @@
 // ConvertPixels only; callers hold GlobalLcmsLock().
 #include <cstdint>
 
-namespace vex::detail
-{
+namespace vex::detail {
 
 // Converts `count` pixels. Samples of 3 and 4 bytes, which Little CMS does not
 // read, are first unpacked to 16 bits here. Returns false, with nothing
@@ -18,4 +17,4 @@ bool ConvertWithLcms(uint32_t sourceWord, const void* source, uint32_t destinati
 void FreeLcmsTransformCache();
 uint64_t LcmsBuildCount();
 
-} // namespace vex::detail
+}  // namespace vex::detail

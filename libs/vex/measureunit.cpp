@@ -74,14 +74,20 @@ UnitGroup GetUnitGroup(MeasureUnit unit)
     return kGroupNone;
 }
 
-bool IsValidUnit(MeasureUnit unit) { return static_cast<uint32_t>(unit) < kUnitNone; }
+bool IsValidUnit(MeasureUnit unit)
+{
+    return static_cast<uint32_t>(unit) < kUnitNone;
+}
 
 bool IsAbsoluteUnit(MeasureUnit unit)
 {
     return unit != kUnitPercent && unit != kUnitPrintPercent && unit != kUnitResolutionPercent;
 }
 
-bool IsResolutionUnit(MeasureUnit unit) { return GetUnitGroup(unit) == kGroupResolution; }
+bool IsResolutionUnit(MeasureUnit unit)
+{
+    return GetUnitGroup(unit) == kGroupResolution;
+}
 
 MeasureUnit DefaultUnitOfGroup(UnitGroup group)
 {
@@ -95,9 +101,15 @@ MeasureUnit DefaultUnitOfGroup(UnitGroup group)
     }
 }
 
-double ToPercent(double reference, double value) { return 100.0 * value / reference; }
+double ToPercent(double reference, double value)
+{
+    return 100.0 * value / reference;
+}
 
-double FromPercent(double reference, double percent) { return percent * reference / 100.0; }
+double FromPercent(double reference, double percent)
+{
+    return percent * reference / 100.0;
+}
 
 double ToInches(double value, MeasureUnit unit)
 {
@@ -119,12 +131,16 @@ double PixelsToLength(double pixels, double pixelsPerInch, MeasureUnit to)
     return pixels / pixelsPerInch * UnitsPerInch(to);
 }
 
-bool IsHorizontalSizeField(int index) { return index == 0 || index == 2 || index == 4; }
+bool IsHorizontalSizeField(int index)
+{
+    return index == 0 || index == 2 || index == 4;
+}
 
 int64_t ImageByteSize(int width, int height, const PixelFormat& format)
 {
     const double bytes = static_cast<double>(width) * static_cast<double>(height) *
-                         static_cast<double>(format.GetBitsPerPixel()) * 0.125 + 0.5;
+                             static_cast<double>(format.GetBitsPerPixel()) * 0.125 +
+                         0.5;
     return static_cast<int64_t>(bytes);
 }
 

@@ -31,9 +31,9 @@ enum MeasureUnit : int32_t {
 };
 
 enum UnitGroup : int32_t {
-    kGroupPixelSize = 0,   // units 0-1
-    kGroupPrintLength = 1, // units 2-7
-    kGroupResolution = 2,  // units 8-10
+    kGroupPixelSize = 0,    // units 0-1
+    kGroupPrintLength = 1,  // units 2-7
+    kGroupResolution = 2,   // units 8-10
     kGroupNone = 3,
 };
 
@@ -50,9 +50,18 @@ bool IsValidUnit(MeasureUnit unit);
 bool IsAbsoluteUnit(MeasureUnit unit);
 bool IsResolutionUnit(MeasureUnit unit);
 MeasureUnit DefaultUnitOfGroup(UnitGroup group);
-inline MeasureUnit DefaultPixelUnit() { return kUnitPixels; }
-inline MeasureUnit DefaultLengthUnit() { return kUnitInch; }
-inline MeasureUnit DefaultResolutionUnit() { return kUnitDpi; }
+inline MeasureUnit DefaultPixelUnit()
+{
+    return kUnitPixels;
+}
+inline MeasureUnit DefaultLengthUnit()
+{
+    return kUnitInch;
+}
+inline MeasureUnit DefaultResolutionUnit()
+{
+    return kUnitDpi;
+}
 
 double ToPercent(double reference, double value);
 double FromPercent(double reference, double percent);

@@ -13,12 +13,10 @@ constexpr std::uint64_t kFirstBlock = 4096;
 }  // namespace
 
 MemFile::MemFile(void* buffer, std::int64_t size, int mode)
-    : VexFile(mode),
-      buffer_(static_cast<std::uint8_t*>(buffer)),
+    : VexFile(mode), buffer_(static_cast<std::uint8_t*>(buffer)),
       capacity_(buffer && size > 0 ? static_cast<std::uint64_t>(size) : 0),
       size_(buffer && size > 0 ? size : 0)
-{
-}
+{}
 
 MemFile::~MemFile()
 {

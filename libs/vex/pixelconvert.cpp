@@ -7,11 +7,9 @@
 #include "vex/pixelconvertrows.h"
 #include "vex/vexthread.h"
 
-namespace vex
-{
+namespace vex {
 
-namespace
-{
+namespace {
 
 uint32_t Channel(uint32_t argb, int shift)
 {
@@ -253,7 +251,7 @@ Wide DecodeWide(uint64_t v, int id)
 uint64_t EncodeWide(const Wide& c, int id)
 {
     const uint64_t r = c.r, g = c.g, b = c.b, a = c.a;
-    const uint64_t grey16 = (21 * r + 27 * g + 16 * b) >> 6; // weights out of 64, 16 bits
+    const uint64_t grey16 = (21 * r + 27 * g + 16 * b) >> 6;  // weights out of 64, 16 bits
     switch (id) {
     case kPixelPalette1:
     case kPixelGrey1:
@@ -310,7 +308,7 @@ uint64_t EncodeWide(const Wide& c, int id)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- Single pixels ----
 
@@ -500,7 +498,7 @@ bool ConvertPixelRow(const void* source, void* destination, const PixelFormat& s
     auto* dst = static_cast<uint8_t*>(destination);
     const size_t outBits = static_cast<size_t>(destinationFormat.GetBitsPerPixel());
     const uint32_t mask = (1u << bits) - 1;
-    int bit = 0; // least significant bits first; a new byte whenever the position wraps
+    int bit = 0;  // least significant bits first; a new byte whenever the position wraps
     for (int done = 0; done < count;) {
         const int n = std::min(kChunk, count - done);
         for (int i = 0; i < n; ++i) {
@@ -536,4 +534,4 @@ uint64_t LcmsTransformBuildCount()
     return detail::LcmsBuildCount();
 }
 
-} // namespace vex
+}  // namespace vex

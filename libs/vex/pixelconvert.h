@@ -12,8 +12,7 @@
 
 #include "vex/pixelformat.h"
 
-namespace vex
-{
+namespace vex {
 
 class VexThreadLock;
 
@@ -47,4 +46,4 @@ void FreeCachedLcmsTransform();
 // that the cache is reused.
 uint64_t LcmsTransformBuildCount();
 
-} // namespace vex
+}  // namespace vex

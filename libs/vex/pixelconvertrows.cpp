@@ -5,11 +5,9 @@
 
 #include "vex/veximage.h"
 
-namespace vex::detail
-{
+namespace vex::detail {
 
-namespace
-{
+namespace {
 
 // How one destination pixel is laid out: sample order and what goes into a
 // fourth sample, if there is one. The fourth value copies what the
@@ -18,31 +16,27 @@ namespace
 enum class Order { kRGB, kBGR };
 constexpr int kNoFourth = -1;
 
-template <typename T>
-T LoadSample(const uint8_t* p)
+template <typename T> T LoadSample(const uint8_t* p)
 {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 
-template <typename T>
-void StoreSample(uint8_t* p, T v)
+template <typename T> void StoreSample(uint8_t* p, T v)
 {
     std::memcpy(p, &v, sizeof(T));
 }
 
 // One channel of CMYK to RGB: full scale less ink less black, never below 0.
-template <typename In>
-int InkToChannel(int ink, int black)
+template <typename In> int InkToChannel(int ink, int black)
 {
     constexpr int kFull = sizeof(In) == 1 ? 255 : 65535;
     return std::max(0, kFull - ink - black);
 }
 
 // 8 -> 16 bits repeats the byte; 16 -> 8 keeps the high byte.
-template <typename In, typename Out>
-Out ToDepth(int v)
+template <typename In, typename Out> Out ToDepth(int v)
 {
     if constexpr (sizeof(In) == sizeof(Out))
         return static_cast<Out>(v);
@@ -78,8 +72,7 @@ void CmykRowLoop(const uint8_t* src, uint8_t* dst, int count)
 
 using RowLoop = void (*)(const uint8_t*, uint8_t*, int);
 
-template <typename In>
-RowLoop CmykLoopFor(int destinationId)
+template <typename In> RowLoop CmykLoopFor(int destinationId)
 {
     // From 8 bits the pixel travels as ARGB (alpha 255); from 16 bits the
     // ignored sample is left empty.
@@ -128,8 +121,7 @@ void RgbToCmykRowLoop(const uint8_t* src, uint8_t* dst, int count)
     }
 }
 
-template <typename Out>
-RowLoop RgbToCmykLoopFor(int sourceId)
+template <typename Out> RowLoop RgbToCmykLoopFor(int sourceId)
 {
     switch (sourceId) {
     case kPixelRGB8:
@@ -151,7 +143,7 @@ RowLoop RgbToCmykLoopFor(int sourceId)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ConvertCmykRow(const PixelFormat& sourceFormat, const uint8_t* source,
                     const PixelFormat& destinationFormat, uint8_t* destination, int count)
@@ -184,4 +176,4 @@ void ConvertPixelByPixel(const PixelFormat& sourceFormat, const uint8_t* source,
     sourceView.Blit(destinationView, 0, 0, 0);
 }
 
-} // namespace vex::detail
+}  // namespace vex::detail

@@ -7,8 +7,7 @@
 
 #include "vex/pixelformat.h"
 
-namespace vex::detail
-{
+namespace vex::detail {
 
 // CMYK (8 or 16 bits) to and from 8/16-bit RGB, BGR, BGRX or BGRA, with the
 // same arithmetic and the same bytes as the pixel-by-pixel path. Returns
@@ -22,4 +21,4 @@ bool ConvertCmykRow(const PixelFormat& sourceFormat, const uint8_t* source,
 void ConvertPixelByPixel(const PixelFormat& sourceFormat, const uint8_t* source,
                          const PixelFormat& destinationFormat, uint8_t* destination, int count);
 
-} // namespace vex::detail
+}  // namespace vex::detail

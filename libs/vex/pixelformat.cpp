@@ -4,13 +4,11 @@
 
 #include <lcms2.h>
 
-namespace vex
-{
+namespace vex {
 
-namespace
-{
+namespace {
 
-constexpr int kTableRows = 29; // ids 0..28
+constexpr int kTableRows = 29;  // ids 0..28
 
 // clang-format off
 constexpr std::array<PixelFormatInfo, kTableRows> kFormatTable = {{
@@ -96,17 +94,17 @@ struct SpaceModels {
 };
 
 constexpr std::array<SpaceModels, 11> kSpaceToModel = {{
-    {kModelNone, kModelNone},      // 0
-    {kModelNone, kModelNone},      // 1
-    {kModelNone, kModelNone},      // 2
-    {kModelGrey, kModelGreyAlpha}, // 3 grey
-    {kModelRGB, kModelARGB},       // 4 RGB
-    {kModelCMYK, kModelCMYK},      // 5 CMY
-    {kModelCMYK, kModelCMYK},      // 6 CMYK
-    {kModelNone, kModelNone},      // 7 YCbCr
-    {kModelNone, kModelNone},      // 8 YUV
-    {kModelNone, kModelNone},      // 9 XYZ
-    {kModelLab, kModelLab},        // 10 Lab
+    {kModelNone, kModelNone},       // 0
+    {kModelNone, kModelNone},       // 1
+    {kModelNone, kModelNone},       // 2
+    {kModelGrey, kModelGreyAlpha},  // 3 grey
+    {kModelRGB, kModelARGB},        // 4 RGB
+    {kModelCMYK, kModelCMYK},       // 5 CMY
+    {kModelCMYK, kModelCMYK},       // 6 CMYK
+    {kModelNone, kModelNone},       // 7 YCbCr
+    {kModelNone, kModelNone},       // 8 YUV
+    {kModelNone, kModelNone},       // 9 XYZ
+    {kModelLab, kModelLab},         // 10 Lab
 }};
 
 bool IsBuiltInId(int id)
@@ -159,7 +157,7 @@ int IdWithoutAlpha(int id)
 
 void SilentLcmsErrorHandler(cmsContext, cmsUInt32Number, const char*) {}
 
-} // namespace
+}  // namespace
 
 ColorModel ColorModelForSpace(uint32_t space, bool withExtraChannels)
 {
@@ -362,4 +360,4 @@ void IgnoreLcmsErrors()
     cmsSetLogErrorHandler(SilentLcmsErrorHandler);
 }
 
-} // namespace vex
+}  // namespace vex

@@ -7,8 +7,7 @@
 // of the same layout so that conversions can hand them to Little CMS.
 #include <cstdint>
 
-namespace vex
-{
+namespace vex {
 
 // Colour model of a format. Plain ints travel through the codecs, so this is
 // an unscoped enum that compares with int.
@@ -17,8 +16,8 @@ enum ColorModel : int {
     kModelPalette = 1,
     kModelGrey = 2,
     kModelGreyAlpha = 3,
-    kModelRGB = 4, // colour samples stored B, G, R in memory
-    kModelBGR = 5, // colour samples stored R, G, B in memory
+    kModelRGB = 4,  // colour samples stored B, G, R in memory
+    kModelBGR = 5,  // colour samples stored R, G, B in memory
     kModelARGB = 6,
     kModelCMYK = 7,
     kModelLab = 8,
@@ -37,24 +36,24 @@ enum PixelFormatId : int {
     kPixelGrey4 = 9,
     kPixelGrey8 = 10,
     kPixelGrey16 = 11,
-    kPixelGreyAlpha8 = 12,  // bytes grey, alpha
-    kPixelGreyAlpha16 = 13, // words grey, alpha
-    kPixelRgb444 = 14,      // 16-bit word: B 0-3, G 4-7, R 8-11
-    kPixelArgb4444 = 15,    // as 444, A in 12-15
-    kPixelRgb555 = 16,      // B 0-4, G 5-9, R 10-14
-    kPixelArgb1555 = 17,    // as 555, A in bit 15
-    kPixelRgb565 = 18,      // B 0-4, G 5-10, R 11-15
-    kPixelRGB8 = 19,        // bytes R, G, B
-    kPixelBGR8 = 20,        // bytes B, G, R
-    kPixelBGRX8 = 21,       // bytes B, G, R, ignored
-    kPixelBGRA8 = 22,       // bytes B, G, R, A: the word 0xAARRGGBB
-    kPixelCMYK8 = 23,       // bytes C, M, Y, K
-    kPixelRGB16 = 24,       // words R, G, B
-    kPixelBGR16 = 25,       // words B, G, R
-    kPixelBGRX16 = 26,      // words B, G, R, ignored
-    kPixelBGRA16 = 27,      // words B, G, R, A
-    kPixelCMYK16 = 28,      // words C, M, Y, K
-    kPixelLcmsOnly = 29,    // the Little CMS word alone describes the layout
+    kPixelGreyAlpha8 = 12,   // bytes grey, alpha
+    kPixelGreyAlpha16 = 13,  // words grey, alpha
+    kPixelRgb444 = 14,       // 16-bit word: B 0-3, G 4-7, R 8-11
+    kPixelArgb4444 = 15,     // as 444, A in 12-15
+    kPixelRgb555 = 16,       // B 0-4, G 5-9, R 10-14
+    kPixelArgb1555 = 17,     // as 555, A in bit 15
+    kPixelRgb565 = 18,       // B 0-4, G 5-10, R 11-15
+    kPixelRGB8 = 19,         // bytes R, G, B
+    kPixelBGR8 = 20,         // bytes B, G, R
+    kPixelBGRX8 = 21,        // bytes B, G, R, ignored
+    kPixelBGRA8 = 22,        // bytes B, G, R, A: the word 0xAARRGGBB
+    kPixelCMYK8 = 23,        // bytes C, M, Y, K
+    kPixelRGB16 = 24,        // words R, G, B
+    kPixelBGR16 = 25,        // words B, G, R
+    kPixelBGRX16 = 26,       // words B, G, R, ignored
+    kPixelBGRA16 = 27,       // words B, G, R, A
+    kPixelCMYK16 = 28,       // words C, M, Y, K
+    kPixelLcmsOnly = 29,     // the Little CMS word alone describes the layout
 };
 
 // One row of the built-in table.
@@ -66,12 +65,11 @@ struct PixelFormatInfo {
     int hasAlpha;
     ColorModel model;
     const char* longName;
-    const char* shortName; // null where the row has none
+    const char* shortName;  // null where the row has none
 };
 
 // Fields of a Little CMS pixel-type word (the same bits in versions 1 and 2).
-namespace lcmsword
-{
+namespace lcmsword {
 constexpr uint32_t Bytes(uint32_t w)
 {
     return w & 7u;
@@ -90,23 +88,22 @@ constexpr uint32_t ColorSpace(uint32_t w)
 }
 constexpr uint32_t kDoSwap = 0x400;
 constexpr uint32_t kEndian16 = 0x800;
-constexpr uint32_t kFlavor = 0x2000; // minimum is white
+constexpr uint32_t kFlavor = 0x2000;  // minimum is white
 constexpr uint32_t kSwapFirst = 0x4000;
 constexpr uint32_t kBytesMask = 7u;
 constexpr uint32_t kColorSpaceMask = 31u << 16;
 // Colour-space numbers.
 constexpr uint32_t kSpaceGrey = 3, kSpaceRGB = 4, kSpaceCMY = 5, kSpaceCMYK = 6, kSpaceLab = 10;
-} // namespace lcmsword
+}  // namespace lcmsword
 
-class PixelFormat
-{
-  public:
+class PixelFormat {
+public:
     // The invalid format.
     constexpr PixelFormat() = default;
     // A code below 30 is a built-in id, anything larger a Little CMS word.
     // Codes that name no layout (29, negatives) give the invalid format.
     // Implicit on purpose: formats are passed around as their codes.
-    PixelFormat(int code); // NOLINT(google-explicit-constructor)
+    PixelFormat(int code);  // NOLINT(google-explicit-constructor)
 
     static PixelFormat FromLcmsType(uint32_t word);
     // 1, 2, 4, 8, 16, 24, 32, 48 or 64 bits; any other depth is invalid.
@@ -154,7 +151,7 @@ class PixelFormat
     const PixelFormatInfo& GetInfo() const;
     static const PixelFormatInfo& InfoForId(int id);
 
-  private:
+private:
     constexpr PixelFormat(uint32_t kind, uint32_t word, int id) : kind_(kind), lcmsType_(word), id_(id) {}
 
     uint32_t kind_ = 1;
@@ -169,4 +166,4 @@ uint32_t ColorSpaceForModel(int model);
 // Silences Little CMS error reports; called once at start-up.
 void IgnoreLcmsErrors();
 
-} // namespace vex
+}  // namespace vex

@@ -63,8 +63,7 @@ private:
 
 // A list of T objects that deletes an item when RemoveAt, Delete or DeleteAll
 // remove it. Remove, Clear and the destructor leave the items alive.
-template <class T>
-class DynList : public PtrList {
+template <class T> class DynList : public PtrList {
 public:
     DynList() = default;
     ~DynList() override = default;
@@ -80,8 +79,7 @@ protected:
 };
 
 // Rows and other blocks taken from MemAlloc: removal frees them with MemFree.
-template <>
-class DynList<void> : public PtrList {
+template <> class DynList<void> : public PtrList {
 public:
     DynList() = default;
     ~DynList() override = default;

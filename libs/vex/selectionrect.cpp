@@ -60,8 +60,8 @@ void SelectionRect::SetRect(const FloatRect& rect)
     valid = true;
 }
 
-SelectionRect SelectionRect::Transform(const SelectionRect& selection, int width, int height, int quarterTurns,
-                                       bool mirror)
+SelectionRect SelectionRect::Transform(const SelectionRect& selection, int width, int height,
+                                       int quarterTurns, bool mirror)
 {
     // An image without pixels has no place to map to.
     if (width <= 0 || height <= 0)

@@ -40,7 +40,10 @@ StoreState& State()
     return state;
 }
 
-bool IsKnownScope(ConfigScope scope) { return scope >= 0 && static_cast<size_t>(scope) < kScopeCount; }
+bool IsKnownScope(ConfigScope scope)
+{
+    return scope >= 0 && static_cast<size_t>(scope) < kScopeCount;
+}
 
 wxString ConfigNameOfScope(ConfigScope scope)
 {
@@ -61,7 +64,10 @@ wxString ConfigNameOfScope(ConfigScope scope)
 }
 
 // The scope where the update information is kept.
-ConfigScope UpdateInfoScope() { return HasProductScope() ? kConfigProduct : kConfigApp; }
+ConfigScope UpdateInfoScope()
+{
+    return HasProductScope() ? kConfigProduct : kConfigApp;
+}
 
 bool ReleaseKeptConfig(ConfigScope scope, bool quiet, bool mayHaveWritten)
 {
@@ -89,8 +95,7 @@ class ConfigAccess {
 public:
     ConfigAccess(ConfigScope scope, bool quiet, bool writes)
         : scope_(scope), quiet_(quiet), writes_(writes), config_(GetConfig(scope, quiet))
-    {
-    }
+    {}
     ~ConfigAccess()
     {
         if (!released_)
@@ -150,7 +155,10 @@ std::unique_ptr<wxFileConfig> CreateProductConfig()
     return CreateConfig(GetAppIdentity().GetProductName());
 }
 
-bool HasProductScope() { return !GetAppIdentity().GetProductScopeName().empty(); }
+bool HasProductScope()
+{
+    return !GetAppIdentity().GetProductScopeName().empty();
+}
 
 wxConfigBase* GetConfig(ConfigScope scope, bool quiet)
 {
@@ -177,7 +185,10 @@ wxConfigBase* GetConfig(ConfigScope scope, bool quiet)
     return slot.get();
 }
 
-bool ReleaseConfig(ConfigScope scope, bool quiet) { return ReleaseKeptConfig(scope, quiet, true); }
+bool ReleaseConfig(ConfigScope scope, bool quiet)
+{
+    return ReleaseKeptConfig(scope, quiet, true);
+}
 
 bool WriteConfigInt(ConfigScope scope, const wxString& key, long value, bool quiet)
 {
@@ -201,8 +212,7 @@ bool ReadConfigInt(ConfigScope scope, const wxString& key, long& out)
     return true;
 }
 
-bool ReadConfigString(ConfigScope scope, const wxString& key, wxString& out,
-                      const wxString& defaultValue)
+bool ReadConfigString(ConfigScope scope, const wxString& key, wxString& out, const wxString& defaultValue)
 {
     ConfigAccess config(scope, false, false);
     if (!config)
@@ -221,7 +231,10 @@ bool WriteAppInt(const wxString& key, long value, bool quiet)
     return WriteConfigInt(kConfigApp, key, value, quiet);
 }
 
-bool ReadAppInt(const wxString& key, long& out) { return ReadConfigInt(kConfigApp, key, out); }
+bool ReadAppInt(const wxString& key, long& out)
+{
+    return ReadConfigInt(kConfigApp, key, out);
+}
 
 bool WriteCommonInt(const wxString& key, long value, bool quiet)
 {
@@ -233,9 +246,15 @@ bool WriteCommonString(const wxString& key, const wxString& value, bool quiet)
     return WriteConfigString(kConfigCommon, key, value, quiet);
 }
 
-wxConfigBase* GetCommonConfig() { return GetConfig(kConfigCommon, false); }
+wxConfigBase* GetCommonConfig()
+{
+    return GetConfig(kConfigCommon, false);
+}
 
-bool ReleaseCommonConfig() { return ReleaseConfig(kConfigCommon, false); }
+bool ReleaseCommonConfig()
+{
+    return ReleaseConfig(kConfigCommon, false);
+}
 
 bool WriteLanguage(const wxString& code, bool quiet)
 {
@@ -268,8 +287,7 @@ bool WriteLastCheckForUpdate()
 {
     // Seconds since 1970 in full 64 bits, so the value stays right after 2038.
     const long long now = static_cast<long long>(std::time(nullptr));
-    return WriteConfigString(UpdateInfoScope(), kLastCheckForUpdateKey,
-                             wxString::Format(L"%lld", now));
+    return WriteConfigString(UpdateInfoScope(), kLastCheckForUpdateKey, wxString::Format(L"%lld", now));
 }
 
 long ReadUpdateReminderFrequency()
@@ -281,8 +299,8 @@ long ReadUpdateReminderFrequency()
     return std::clamp(days, 0L, 99L);
 }
 
-SettingsKeyTable::SettingsKeyTable(const char* const* keys, size_t count,
-                                   const wxString& configName, const wxString& subGroup)
+SettingsKeyTable::SettingsKeyTable(const char* const* keys, size_t count, const wxString& configName,
+                                   const wxString& subGroup)
     : keys_(keys), count_(keys ? count : 0)
 {
     StoreState& state = State();

@@ -53,8 +53,7 @@ bool ReleaseConfig(ConfigScope scope, bool quiet);
 // One write each. Quiet writes report nothing when the file cannot be
 // written; all of them answer whether the value reached the file.
 bool WriteConfigInt(ConfigScope scope, const wxString& key, long value, bool quiet = false);
-bool WriteConfigString(ConfigScope scope, const wxString& key, const wxString& value,
-                       bool quiet = false);
+bool WriteConfigString(ConfigScope scope, const wxString& key, const wxString& value, bool quiet = false);
 
 // Reads a whole number; answers whether the key exists and holds one. `out`
 // is left alone otherwise.
@@ -63,8 +62,7 @@ bool ReadConfigInt(ConfigScope scope, const wxString& key, long& out);
 // Reads a text; answers whether the key exists. With a non-empty default,
 // `out` becomes the stored text or the default; with an empty default it is
 // changed only when the key exists.
-bool ReadConfigString(ConfigScope scope, const wxString& key, wxString& out,
-                      const wxString& defaultValue);
+bool ReadConfigString(ConfigScope scope, const wxString& key, wxString& out, const wxString& defaultValue);
 
 bool WriteAppInt(const wxString& key, long value, bool quiet = false);
 bool ReadAppInt(const wxString& key, long& out);

@@ -14,10 +14,9 @@ struct UnitLabel {
 };
 
 constexpr UnitLabel kUnitLabels[kUnitNone] = {
-    {"pixels", "pixels"},     {"%", "percent"},     {"mm", "mm"},
-    {"cm", "cm"},             {"inch", "inch"},     {"pica", "pica"},
-    {"point", "point"},       {"%", "percent"},     {"dpi", "dots per inch"},
-    {"dpcm", "dots per cm"},  {"%", "percent"},
+    {"pixels", "pixels"},     {"%", "percent"},        {"mm", "mm"},       {"cm", "cm"},
+    {"inch", "inch"},         {"pica", "pica"},        {"point", "point"}, {"%", "percent"},
+    {"dpi", "dots per inch"}, {"dpcm", "dots per cm"}, {"%", "percent"},
 };
 
 // The code of a group's first unit, which is row 0 of its choice control.

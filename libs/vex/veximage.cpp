@@ -6,11 +6,9 @@
 #include "vex/memory.h"
 #include "vex/pixelconvert.h"
 
-namespace vex
-{
+namespace vex {
 
-namespace
-{
+namespace {
 
 // The largest block an image may own; anything above is refused instead of
 // being handed to the allocator.
@@ -21,7 +19,7 @@ int64_t AbsStride(int stride)
     return stride < 0 ? -static_cast<int64_t>(stride) : stride;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Row copies and fills ----
 
@@ -228,7 +226,7 @@ void VexImage::View(const VexImage& other)
 void VexImage::ViewRect(const VexImage& other, int x, int y, int width, int height)
 {
     if (&other == this && owned_)
-        return; // would free the pixels it is about to show
+        return;  // would free the pixels it is about to show
     uint8_t* first = nullptr;
     if (other.firstRow_) {
         first = other.firstRow_ + static_cast<int64_t>(x) * other.format_.GetBitsPerPixel() / 8 +
@@ -500,4 +498,4 @@ void VexImage::SetPixelARGB(int x, int y, uint32_t argb)
     SetPixel(x, y, ConvertARGBToPacked(argb, format_));
 }
 
-} // namespace vex
+}  // namespace vex

@@ -14,8 +14,7 @@
 #include "vex/geometry.h"
 #include "vex/pixelformat.h"
 
-namespace vex
-{
+namespace vex {
 
 // Copies `rowBytes` from each of `rows` rows; the strides may be negative.
 void CopyRows(void* destination, const void* source, size_t rowBytes, int rows, ptrdiff_t destinationStride,
@@ -28,9 +27,8 @@ void Fill32(void* p, uint32_t value, size_t count);
 void Fill48(void* p, uint32_t low32, uint16_t high16, size_t count);
 void Fill64(void* p, uint32_t low32, uint32_t high32, size_t count);
 
-class VexImage
-{
-  public:
+class VexImage {
+public:
     // An empty image of "32 bit RGB".
     VexImage();
     explicit VexImage(const PixelFormat& format);
@@ -130,7 +128,7 @@ class VexImage
     void DrawInterpolated(const FloatRect& source, VexImage& destination, int x, int y, int width, int height,
                           DrawFlags flags) const;
 
-  private:
+private:
     uint64_t AreaSumRow(int64_t x, int64_t width, int row, uint64_t sums[4]) const;
     bool ReduceByPowerOfTwo(const FloatRect& source, VexImage& destination, int x, int y, int width,
                             int height, DrawFlags flags) const;
@@ -144,7 +142,7 @@ class VexImage
     struct BlockDeleter {
         void operator()(uint8_t* block) const;
     };
-    std::unique_ptr<uint8_t, BlockDeleter> owned_; // the block this image allocated
+    std::unique_ptr<uint8_t, BlockDeleter> owned_;  // the block this image allocated
     size_t ownedBytes_ = 0;
 };
 
@@ -155,4 +153,4 @@ inline void DeleteImage(VexImage*& image)
     image = nullptr;
 }
 
-} // namespace vex
+}  // namespace vex

@@ -198,7 +198,8 @@ string::string(string&& other) noexcept : buffer_(other.buffer_), capacity_(othe
 
 string::string(const char* text, int length)
 {
-    const std::size_t n = (text == nullptr || length <= 0) ? 0 : strnlen(text, static_cast<std::size_t>(length));
+    const std::size_t n =
+        (text == nullptr || length <= 0) ? 0 : strnlen(text, static_cast<std::size_t>(length));
     if (n > kMaxLength || !Reserve(static_cast<std::uint32_t>(n)))
         return;
     if (n > 0)
@@ -360,10 +361,10 @@ string string::Hex(std::uint64_t value, bool upperCase)
 namespace {
 
 struct NumberSpec {
-    int signMode = 0;      // 0 none, 1 "+" above zero, 2 "+" at zero and above
-    int minInteger = 1;    // I
-    int minDecimals = 0;   // m
-    int maxDecimals = 5;   // M
+    int signMode = 0;     // 0 none, 1 "+" above zero, 2 "+" at zero and above
+    int minInteger = 1;   // I
+    int minDecimals = 0;  // m
+    int maxDecimals = 5;  // M
 };
 
 // Digits in a spec number beyond this make no sense for a double.
@@ -421,8 +422,8 @@ std::string IntegerNumberText(double value, const NumberSpec& spec)
         const double shifted = std::trunc(value + (value < 0.0 ? -0.5 : 0.5));
         rounded = static_cast<std::int64_t>(std::clamp(shifted, double{INT32_MIN}, double{INT32_MAX}));
     }
-    std::string digits = DecimalText(rounded < 0 ? static_cast<std::uint64_t>(-rounded)
-                                                  : static_cast<std::uint64_t>(rounded));
+    std::string digits =
+        DecimalText(rounded < 0 ? static_cast<std::uint64_t>(-rounded) : static_cast<std::uint64_t>(rounded));
     if (static_cast<int>(digits.size()) < spec.minInteger)
         digits.insert(0, static_cast<std::size_t>(spec.minInteger) - digits.size(), '0');
     if (rounded < 0)
@@ -434,7 +435,8 @@ std::string FixedText(double value, int decimals)
 {
     // A double may need about 310 integer digits; size the buffer by the request.
     std::string text(static_cast<std::size_t>(decimals) + 330, '\0');
-    auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     text.resize(static_cast<std::size_t>(result.ptr - text.data()));
     return text;
 }
@@ -488,8 +490,8 @@ std::string DecimalNumberText(double value, const NumberSpec& spec)
 string string::FromDouble(double value, const char* spec)
 {
     const NumberSpec parsed = ParseNumberSpec(spec);
-    const std::string text = parsed.maxDecimals == 0 ? IntegerNumberText(value, parsed)
-                                                      : DecimalNumberText(value, parsed);
+    const std::string text =
+        parsed.maxDecimals == 0 ? IntegerNumberText(value, parsed) : DecimalNumberText(value, parsed);
     return string(text.c_str());
 }
 
@@ -795,7 +797,8 @@ std::string ConvertArgument(const Placeholder& ph, const FormatArg& arg)
     case 'c': {
         if (!IsInteger(arg))
             return kBadArgument;
-        const char c = static_cast<char>(isSigned ? arg.AsSigned() : static_cast<std::int64_t>(arg.AsUnsigned()));
+        const char c =
+            static_cast<char>(isSigned ? arg.AsSigned() : static_cast<std::int64_t>(arg.AsUnsigned()));
         // A NUL would end the text and lose everything after it.
         return c == 0 ? std::string() : std::string(1, c);
     }
@@ -962,7 +965,8 @@ string* StringArray::Add(const char* text)
 int StringArray::Find(const char* text, std::uint32_t start, bool exact) const
 {
     for (std::uint32_t i = start; i < count_; ++i) {
-        const bool equal = exact ? StrCompare(items_[i].c_str(), text) == 0 : items_[i].CompareNoCase(text) == 0;
+        const bool equal =
+            exact ? StrCompare(items_[i].c_str(), text) == 0 : items_[i].CompareNoCase(text) == 0;
         if (equal)
             return static_cast<int>(i);
     }

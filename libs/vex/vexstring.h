@@ -58,7 +58,8 @@ public:
         }
     }
     template <std::floating_point T>
-    FormatArg(T value) : kind_(Kind::kDouble), double_(static_cast<double>(value)) {}
+    FormatArg(T value) : kind_(Kind::kDouble), double_(static_cast<double>(value))
+    {}
     FormatArg(const char* text) : kind_(Kind::kText), text_(text) {}
     FormatArg(const string& text);
 
@@ -94,7 +95,11 @@ public:
 
     string& operator=(const string& other);
     string& operator=(string&& other) noexcept;
-    string& operator=(const char* text) { Assign(text); return *this; }
+    string& operator=(const char* text)
+    {
+        Assign(text);
+        return *this;
+    }
 
     // Never null: an empty string reads as "".
     const char* c_str() const { return buffer_ ? buffer_ : ""; }
@@ -181,8 +186,7 @@ public:
     // case hex padded with zeros to the width in <fmt>, i decimal, s text.
     // "%%" is "%". A placeholder whose argument is missing or of the wrong
     // kind becomes "<?>"; a placeholder with an unknown letter stays as it is.
-    template <class... Args>
-    static string Format(const char* format, const Args&... args)
+    template <class... Args> static string Format(const char* format, const Args&... args)
     {
         const FormatArg converted[] = {FormatArg(args)..., FormatArg(0)};
         return FormatArgs(format, converted, sizeof...(Args));

@@ -12,7 +12,10 @@ namespace vex {
 
 namespace {
 
-wxString ToWx(const string& name) { return wxString::FromUTF8(name.c_str()); }
+wxString ToWx(const string& name)
+{
+    return wxString::FromUTF8(name.c_str());
+}
 
 }  // namespace
 

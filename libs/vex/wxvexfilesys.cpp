@@ -12,7 +12,10 @@ namespace vex {
 
 namespace {
 
-wxString ToWx(const string& text) { return wxString::FromUTF8(text.c_str()); }
+wxString ToWx(const string& text)
+{
+    return wxString::FromUTF8(text.c_str());
+}
 
 void FillFileTime(const wxDateTime& time, FileTime* record)
 {
@@ -68,8 +71,8 @@ public:
             int dirFlags = wxDIR_FILES;
             if (flags & kListRecursive)
                 dirFlags |= wxDIR_DIRS;
-            wxDir::GetAllFiles(folder.empty() ? wxString(L".") : folder, &found,
-                               path.GetFullName(), dirFlags);
+            wxDir::GetAllFiles(folder.empty() ? wxString(L".") : folder, &found, path.GetFullName(),
+                               dirFlags);
         }
         for (const wxString& file : found) {
             const wxString entry = (flags & kListFullPaths) ? file : wxFileName(file).GetFullName();
@@ -96,8 +99,7 @@ public:
         return wxMkdir(ToWx(name), 0777);
     }
 
-    bool GetFileTimes(const string& name, FileTime* modified, FileTime* created,
-                      FileTime* accessed) override
+    bool GetFileTimes(const string& name, FileTime* modified, FileTime* created, FileTime* accessed) override
     {
         // There is no birth time here: "created" is when the file's status
         // last changed.
@@ -114,6 +116,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<FileSys> NewFileSys() { return std::make_unique<wxVexFileSys>(); }
+std::unique_ptr<FileSys> NewFileSys()
+{
+    return std::make_unique<wxVexFileSys>();
+}
 
 }  // namespace vex

@@ -35,7 +35,8 @@ std::vector<uint8_t> SrgbProfile()
 }
 
 // Writes a smooth 24-bit picture through the codec of the file's extension.
-void WritePicture(const std::string& path, const char* extension, int width, int height, const ImageInfo& extras)
+void WritePicture(const std::string& path, const char* extension, int width, int height,
+                  const ImageInfo& extras)
 {
     std::unique_ptr<FormatEncoder> encoder = CreateEncoderForExtension(extension);
     ASSERT_TRUE(encoder);
@@ -82,8 +83,7 @@ bool Examine(const std::string& path, Written& written)
 }
 
 // The text of key in one family of metadata; empty when it is not there.
-template <typename Data, typename Key>
-std::string ValueText(const Data* data, const char* key)
+template <typename Data, typename Key> std::string ValueText(const Data* data, const char* key)
 {
     if (data == nullptr)
         return "";
@@ -176,8 +176,9 @@ TEST_F(EndToEndTest, ProfileReachesEveryFormatThatKeepsOne)
         EXPECT_EQ(written.info.HasIccProfile(), c.keepsProfile);
         if (c.keepsProfile) {
             ASSERT_EQ(written.info.GetIccSize(), profile.size());
-            EXPECT_EQ(std::vector<uint8_t>(written.info.GetIccData(), written.info.GetIccData() + profile.size()),
-                      profile);
+            EXPECT_EQ(
+                std::vector<uint8_t>(written.info.GetIccData(), written.info.GetIccData() + profile.size()),
+                profile);
         }
     }
     EXPECT_TRUE(PartFiles(dir.path()).empty());
@@ -259,8 +260,8 @@ TEST_F(EndToEndTest, TurnedDocumentIsEnlargedTurned)
     ASSERT_EQ(turned->GetHeight(), 4 * kWidth);
     const int w = turned->GetWidth();
     const int h = turned->GetHeight();
-    EXPECT_GT(Channel(*turned, 2, h / 2, 8), Channel(*turned, w - 3, h / 2, 8) + 100);   // green
-    EXPECT_LT(Channel(*turned, w / 2, 2, 0), Channel(*turned, w / 2, h - 3, 0) - 100);   // blue
+    EXPECT_GT(Channel(*turned, 2, h / 2, 8), Channel(*turned, w - 3, h / 2, 8) + 100);  // green
+    EXPECT_LT(Channel(*turned, w / 2, 2, 0), Channel(*turned, w / 2, h - 3, 0) - 100);  // blue
 }
 
 TEST_F(EndToEndTest, BottomUpOutputHoldsThePictureTheRightWayUp)

@@ -31,8 +31,7 @@ public:
     explicit TestMethod(uint32_t code = MakeMethodCode('t', 'e', 's', 't'),
                         std::vector<PresetSpec> presets = DefaultPresets())
         : m_code(code), m_presets(std::move(presets))
-    {
-    }
+    {}
 
     static std::vector<PresetSpec> DefaultPresets()
     {
@@ -66,8 +65,7 @@ public:
     }
     void Run(ImageAccessor*, const vex::FloatRect&, ImageAccessor*, const vex::IntRect&, ResizeBase*, bool,
              uint32_t) override
-    {
-    }
+    {}
     wxString GetDisplayName() const override { return wxString::FromUTF8("Test"); }
     wxString GetKey() const override { return wxString::FromUTF8("test"); }
 
@@ -118,7 +116,8 @@ TEST_F(MethodRegistryTest, RegistrationGivesPositionsAndTheDefaultPresetValues)
     EXPECT_EQ(secondRaw->m_methodId, 1);
     EXPECT_EQ(first->GetSettingCount(), kTestSettingCount);
     EXPECT_EQ(first->GetPresetCount(), 3);
-    EXPECT_EQ(ValuesOf(*first), (std::vector<float>{1, 2, 0})) << "the first selectable preset is the default";
+    EXPECT_EQ(ValuesOf(*first), (std::vector<float>{1, 2, 0}))
+        << "the first selectable preset is the default";
     EXPECT_EQ(first->GetSettingInfo(1), &g_testSettings[1]);
     EXPECT_EQ(first->GetSettingInfo(3), nullptr);
 }
@@ -219,8 +218,8 @@ TEST_F(MethodRegistryTest, FindDefaultMethodPrefersTheListedCodes)
         for (uint32_t code : c.codes) {
             Register(code);
         }
-        EXPECT_EQ(FindDefaultMethod(), c.expected) << "case with " << c.codes.size() << " methods, first code "
-                                                   << std::hex << c.codes.front();
+        EXPECT_EQ(FindDefaultMethod(), c.expected)
+            << "case with " << c.codes.size() << " methods, first code " << std::hex << c.codes.front();
     }
 }
 
@@ -252,10 +251,7 @@ TEST_F(MethodRegistryTest, BoolsAndKeysFollowTheSetFlagAndTheWholePart)
     const Case cases[] = {
         {false, 1.0f, false},  // unset
         {true, 0.9f, false},   // trunc gives 0
-        {true, 1.0f, true},
-        {true, 1.5f, true},
-        {true, 2.0f, false},
-        {true, -1.0f, false},
+        {true, 1.0f, true},   {true, 1.5f, true}, {true, 2.0f, false}, {true, -1.0f, false},
     };
     for (const Case& c : cases) {
         method->SetValue(0, c.value);

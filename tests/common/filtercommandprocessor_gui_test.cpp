@@ -4,8 +4,7 @@
 
 #include "common/filtercommandprocessor.h"
 
-namespace
-{
+namespace {
 
 class NamedCommand : public wxCommand {
 public:
@@ -55,4 +54,4 @@ TEST(CommandProcessorMenu, MenuWithoutTheItemsIsLeftAlone)
     processor.SetEditMenu(nullptr);
 }
 
-} // namespace
+}  // namespace

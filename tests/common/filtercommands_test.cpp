@@ -23,8 +23,7 @@
 using namespace vex;
 using sourcetest::SourceTest;
 
-namespace
-{
+namespace {
 
 wxString Wx(const std::string& utf8)
 {
@@ -114,8 +113,8 @@ struct SequenceCase {
     const char* steps;
     bool mirror;
     float angle;
-    IntRect crop; // in the file's pixels
-    double width; // pixel width field (-1 unset)
+    IntRect crop;  // in the file's pixels
+    double width;  // pixel width field (-1 unset)
     double height;
     int mode;
 };
@@ -125,8 +124,7 @@ void PrintTo(const SequenceCase& c, std::ostream* os)
     *os << '"' << c.steps << '"';
 }
 
-class CommandSequenceTest : public FilterCommandsTest, public ::testing::WithParamInterface<SequenceCase> {
-};
+class CommandSequenceTest : public FilterCommandsTest, public ::testing::WithParamInterface<SequenceCase> {};
 
 TEST_P(CommandSequenceTest, LeavesOrientationSizesAndModeAsExpected)
 {
@@ -188,14 +186,14 @@ const SequenceCase kSequences[] = {
     {"RRuurr", false, 180, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
     {"HLuu", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
     {"HLuuL", false, 270, IntRect(0, 0, 40, 20), -1, 2000,
-     kAspectWidthFollowsHeight}, // the undone flip is dropped
+     kAspectWidthFollowsHeight},  // the undone flip is dropped
     {"C", false, 0, IntRect(0, 0, 20, 20), 1000, -1, kAspectHeightFollowsWidth},
     {"CC", false, 0, IntRect(0, 0, 10, 20), 500, -1, kAspectHeightFollowsWidth},
     {"CCu", false, 0, IntRect(0, 0, 20, 20), 1000, -1, kAspectHeightFollowsWidth},
     {"CCuu", false, 0, IntRect(0, 0, 40, 20), 2000, -1, kAspectHeightFollowsWidth},
     {"HC", true, 0, IntRect(20, 0, 20, 20), 1000, -1,
-     kAspectHeightFollowsWidth}, // the right half of the file
-    {"RC", false, 90, IntRect(0, 10, 40, 10), -1, 2000, kAspectWidthFollowsHeight}, // the bottom half
+     kAspectHeightFollowsWidth},  // the right half of the file
+    {"RC", false, 90, IntRect(0, 10, 40, 10), -1, 2000, kAspectWidthFollowsHeight},  // the bottom half
     {"RCu", false, 90, IntRect(0, 0, 40, 20), -1, 2000, kAspectWidthFollowsHeight},
     {"CR", false, 90, IntRect(0, 0, 20, 20), -1, 1000, kAspectWidthFollowsHeight},
 };
@@ -302,7 +300,7 @@ TEST_F(FilterCommandsTest, CropKeepsOnlyWhatLiesOnThePicture)
         struct Case {
             const char* name;
             SelectionRect selection;
-            IntRect kept; // of the picture as shown
+            IntRect kept;  // of the picture as shown
         };
         const Case cases[] = {
             {"pixels past the left and bottom", SelectionRect::FromPixels(FloatRect(-4, 6, 10, 40)),
@@ -342,9 +340,9 @@ TEST_F(FilterCommandsTest, NestedCropsOfOddSizesShowTheMarkedPixels)
         for (const IntRect& mark : marks) {
             uint32_t w = 0, h = 0;
             const std::vector<uint32_t> before = Picture(w, h);
-            ASSERT_TRUE(doc.Crop(SelectionRect::FromPixels(FloatRect(
-                static_cast<float>(mark.x), static_cast<float>(mark.y), static_cast<float>(mark.width),
-                static_cast<float>(mark.height)))));
+            ASSERT_TRUE(doc.Crop(SelectionRect::FromPixels(
+                FloatRect(static_cast<float>(mark.x), static_cast<float>(mark.y),
+                          static_cast<float>(mark.width), static_cast<float>(mark.height)))));
             uint32_t cw = 0, ch = 0;
             const std::vector<uint32_t> after = Picture(cw, ch);
             ASSERT_EQ(cw, static_cast<uint32_t>(mark.width));
@@ -361,8 +359,8 @@ TEST_F(FilterCommandsTest, CropKeepsTheOutputScale)
     struct Case {
         const char* name;
         std::vector<std::tuple<int, double, MeasureUnit>> fields;
-        double widthField;      // the pixel-width field after the crop (-1: unset)
-        double resolutionField; // the resolution field, never rescaled
+        double widthField;       // the pixel-width field after the crop (-1: unset)
+        double resolutionField;  // the resolution field, never rescaled
     };
     const Case cases[] = {
         {"nothing set", {}, -1, -1},
@@ -630,4 +628,4 @@ TEST(CommandLabels, ProcessorKeepsEveryCommand)
     EXPECT_EQ(processor.GetCommands().GetCount(), 300u);
 }
 
-} // namespace
+}  // namespace

@@ -24,8 +24,7 @@ using namespace vex;
 using sourcetest::LogCapture;
 using sourcetest::SourceTest;
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -139,7 +138,7 @@ TEST(FilterDocSizes, WizardDocumentGivesThePartnerTheSameUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResampleJobMain doc;
-        FilterDoc& base = doc; // through the base, as the pages call it
+        FilterDoc& base = doc;  // through the base, as the pages call it
         c.set(base, kUnitCm);
         EXPECT_EQ(c.partnerUnit(doc), kUnitCm);
         c.set(base, kUnitNone);
@@ -392,7 +391,7 @@ TEST_F(PreviewKeyTest, MethodIsCopiedWithItsValues)
     EXPECT_EQ(doc.GetMethod()->GetValue(0), 0.75f);
     method->SetValue(0, 0.25f);
     EXPECT_EQ(doc.GetMethod()->GetValue(0), 0.75f);
-    doc.SetMethod(*method); // replaces (and frees) the first copy
+    doc.SetMethod(*method);  // replaces (and frees) the first copy
     EXPECT_EQ(doc.GetMethod()->GetValue(0), 0.25f);
 }
 
@@ -528,7 +527,7 @@ TEST(FilterDocSelection, HoldsDocumentsWithoutOwningThem)
     list = std::make_unique<DynList<FilterDoc>>();
     list->Add(&a);
     list->Add(&b);
-    selection.SetDocs(std::move(list)); // the old list goes, the documents stay
+    selection.SetDocs(std::move(list));  // the old list goes, the documents stay
     EXPECT_EQ(selection.GetDocCount(), 2u);
     EXPECT_EQ(selection.GetSingleDoc(), nullptr);
     EXPECT_EQ(selection.GetDocs()->Item(1), &b);
@@ -536,4 +535,4 @@ TEST(FilterDocSelection, HoldsDocumentsWithoutOwningThem)
     // deleted them, ASan would report it.
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@
 
 using namespace vex;
 
-namespace
-{
+namespace {
 
 // The source most cases use: 1000 x 500 pixels at 72 dpi.
 constexpr SizeSource kSource{1000.0, 500.0, 72.0};
@@ -46,8 +45,7 @@ struct ResolveCase {
 constexpr double kSourceInchesW = 1000.0 / 72;
 constexpr double kSourceInchesH = 500.0 / 72;
 
-class ResolveSizesTest : public ::testing::TestWithParam<ResolveCase> {
-};
+class ResolveSizesTest : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolveSizesTest, GivesPixelsAndResolution)
 {
@@ -99,8 +97,8 @@ const ResolveCase kResolveCases[] = {
     {"ModeTwoOverridesATypedWidth",
      Fields({{kSizePixelWidth, 300, kUnitPixels}, {kSizePixelHeight, 250, kUnitPixels}}),
      kAspectWidthFollowsHeight, 500, 250, 72, 500.0 / 72, 250.0 / 72},
-    {"ModeTwoFollowsAPercentHeight", Fields({{kSizePixelHeight, 50, kUnitPercent}}), kAspectWidthFollowsHeight,
-     500, 250, 72, 500.0 / 72, 250.0 / 72},
+    {"ModeTwoFollowsAPercentHeight", Fields({{kSizePixelHeight, 50, kUnitPercent}}),
+     kAspectWidthFollowsHeight, 500, 250, 72, 500.0 / 72, 250.0 / 72},
     {"ModeTwoFollowsAPrintHeight", Fields({{kSizePrintHeight, 5, kUnitInch}}), kAspectWidthFollowsHeight, 720,
      360, 72, 10, 5},
     {"ModeThreeSidesFree", Fields({{kSizePixelWidth, 2000, kUnitPixels}}), kAspectFree, 2000, 500, 72,
@@ -214,8 +212,8 @@ TEST(ReportSize, ConvertsIntoEveryUnitOfTheFieldsGroup)
     const Reading readings[] = {
         {kSizePixelWidth, kUnitPixels, 2000},
         {kSizePixelWidth, kUnitPercent, 200},
-        {kSizePixelWidth, kUnitNone, 2000}, // the group's default
-        {kSizePixelWidth, kUnitInch, 0},    // another group
+        {kSizePixelWidth, kUnitNone, 2000},  // the group's default
+        {kSizePixelWidth, kUnitInch, 0},     // another group
         {kSizePixelHeight, kUnitPixels, 1000},
         {kSizePixelHeight, kUnitPercent, 200},
         {kSizePrintWidth, kUnitInch, inchesW},
@@ -232,7 +230,7 @@ TEST(ReportSize, ConvertsIntoEveryUnitOfTheFieldsGroup)
         {kSizeResolutionX, kUnitDpi, 72},
         {kSizeResolutionX, kUnitDpcm, 72 / 2.54},
         {kSizeResolutionX, kUnitResolutionPercent, 100},
-        {kSizeResolutionX, kUnitMm, 72}, // outside the group: dpi
+        {kSizeResolutionX, kUnitMm, 72},  // outside the group: dpi
         {kSizeResolutionX, kUnitNone, 72},
         {kSizeResolutionY, kUnitDpi, 72},
     };
@@ -272,12 +270,12 @@ TEST(SizeFields, SwapAxesMovesUnitsOnlyWithSetValues)
     SizeFields fields;
     fields.values[kSizePixelWidth] = 2000;
     fields.units[kSizePixelWidth] = kUnitPixels;
-    fields.units[kSizePixelHeight] = kUnitPercent; // unset, but with a unit
+    fields.units[kSizePixelHeight] = kUnitPercent;  // unset, but with a unit
     fields.values[kSizePrintWidth] = 10;
     fields.units[kSizePrintWidth] = kUnitInch;
     fields.values[kSizePrintHeight] = 20;
     fields.units[kSizePrintHeight] = kUnitCm;
-    fields.units[kSizeResolutionX] = kUnitDpi; // both unset
+    fields.units[kSizeResolutionX] = kUnitDpi;  // both unset
     fields.units[kSizeResolutionY] = kUnitDpcm;
 
     fields.SwapAxes();
@@ -317,4 +315,4 @@ TEST(SizeConversions, ValueToPixelsInEveryUnit)
     }
 }
 
-} // namespace
+}  // namespace

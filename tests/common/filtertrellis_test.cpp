@@ -195,11 +195,9 @@ TEST_F(FilterTrellisTest, SettingValuesAtTheEdgesOfTheirRanges)
     };
     const Case cases[] = {
         {kTrellisDetail, 2.4f, 0, -1, -1},  // trunc(0.96): no artificial detail
-        {kTrellisDetail, 2.5f, 1, -1, -1},
-        {kTrellisDetail, 100.0f, 40, -1, -1},
+        {kTrellisDetail, 2.5f, 1, -1, -1},          {kTrellisDetail, 100.0f, 40, -1, -1},
         {kTrellisSensitivity, 100.0f, -1, 0, -1},  // no fall-off
-        {kTrellisSensitivity, 0.0f, -1, 16384, -1},
-        {kTrellisStrength, 0.0f, -1, -1, 0},
+        {kTrellisSensitivity, 0.0f, -1, 16384, -1}, {kTrellisStrength, 0.0f, -1, -1, 0},
         {kTrellisStrength, 100.0f, -1, -1, 16384},
     };
     for (const Case& c : cases) {

@@ -49,7 +49,10 @@ public:
             afterWrite(y);
     }
 
-    uint16_t* At(int x, int y) { return &pixels[(size_t(y) * size_t(m_width) + size_t(x)) * size_t(m_samples)]; }
+    uint16_t* At(int x, int y)
+    {
+        return &pixels[(size_t(y) * size_t(m_width) + size_t(x)) * size_t(m_samples)];
+    }
 
     std::vector<uint16_t> pixels;
     std::vector<int> rowsWritten;
@@ -127,7 +130,7 @@ TEST_F(FilterTrellisRunTest, SourceRowsOutsideTheRectangleAreRealPicture)
         std::vector<uint8_t> out(3 * 4, 0xAA);
         ASSERT_TRUE(params.GetSourceRow(c.index, out.data()));
         const int y = c.imageRow;
-        const std::vector<uint8_t> expected = {uint8_t(10 * y), 0, 0, 0, uint8_t(10 * y), 0, 0, 0,
+        const std::vector<uint8_t> expected = {uint8_t(10 * y),     0, 0, 0, uint8_t(10 * y), 0, 0, 0,
                                                uint8_t(10 * y + 1), 0, 0, 0};
         EXPECT_EQ(out, expected) << "window row " << c.index;
     }

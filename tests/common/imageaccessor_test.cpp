@@ -22,7 +22,10 @@ namespace {
 // base; counts the rows it is asked for.
 class PatternAccessor : public ImageAccessor {
 public:
-    PatternAccessor(int width, int height) : m_width(width), m_height(height) { m_format = vex::kPixelGrey16; }
+    PatternAccessor(int width, int height) : m_width(width), m_height(height)
+    {
+        m_format = vex::kPixelGrey16;
+    }
 
     static uint16_t Value(int x, int y) { return uint16_t(x + 100 * y); }
 
@@ -72,8 +75,7 @@ public:
 struct ReadBack {
     ReadBack(int width, int height, vex::PixelFormat format, FormatEncoder* encoder = nullptr)
         : image(width, height, format), owner(width, format), accessor(&owner, encoder, format, &image)
-    {
-    }
+    {}
     vex::VexImage image;
     FakeOwner owner;
     ImageAccessorDestEncoder accessor;
@@ -143,8 +145,8 @@ TEST(ImageAccessorTest, ColumnsBesideTheRowRepeatItsEdgePixels)
             ASSERT_EQ(row[3 * i + c], (40 * source + c) * 257) << "pixel " << i << " channel " << c;
     }
     // A span wholly beside the row is all edge pixels.
-    EXPECT_EQ(Read(r.accessor, width + 5, 1, 2), (std::vector<uint16_t>{200 * 257, 201 * 257, 202 * 257,
-                                                                          200 * 257, 201 * 257, 202 * 257}));
+    EXPECT_EQ(Read(r.accessor, width + 5, 1, 2),
+              (std::vector<uint16_t>{200 * 257, 201 * 257, 202 * 257, 200 * 257, 201 * 257, 202 * 257}));
     EXPECT_EQ(Read(r.accessor, -9, 1, 1), (std::vector<uint16_t>{0, 257, 2 * 257}));
 }
 

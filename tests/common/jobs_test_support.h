@@ -37,7 +37,10 @@ namespace jobtest {
 
 namespace fs = std::filesystem;
 
-inline wxString Wx(const std::string& utf8) { return wxString::FromUTF8(utf8.c_str()); }
+inline wxString Wx(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8.c_str());
+}
 
 inline std::string ReadAll(const std::string& path)
 {
@@ -139,8 +142,8 @@ public:
     wxString GetDisplayName() const override { return L"Fake"; }
     wxString GetKey() const override { return L"fake"; }
 
-    void Run(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst, const vex::IntRect& dstRect,
-             ResizeBase* job, bool, uint32_t) override
+    void Run(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst,
+             const vex::IntRect& dstRect, ResizeBase* job, bool, uint32_t) override
     {
         FakeRunControl& control = FakeControl();
         control.rowsTotal = std::max(dstRect.height, 1);

@@ -16,8 +16,7 @@ public:
         : width(width), height(height), format(format),
           samplesPerRow((size_t(width) * size_t(format.GetBytesPerPixel()) + 1) / 2),
           pixels(samplesPerRow * size_t(height), 0)
-    {
-    }
+    {}
 
     vex::PixelFormat GetWorkingFormat() const override { return format; }
 

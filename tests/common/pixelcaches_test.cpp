@@ -22,11 +22,11 @@ TEST(LineCacheInfoTest, MergeNarrowsTheRequestToWhatIsMissing)
 {
     struct Case {
         const char* name;
-        uint32_t line, first, count;  // the entry before
-        int32_t x, count2;             // the request on line 7
-        bool read;                     // anything to read
-        uint32_t wantFirst, wantCount; // the entry after
-        int32_t readX, readCount;      // the narrowed request
+        uint32_t line, first, count;    // the entry before
+        int32_t x, count2;              // the request on line 7
+        bool read;                      // anything to read
+        uint32_t wantFirst, wantCount;  // the entry after
+        int32_t readX, readCount;       // the narrowed request
         bool extended;
     };
     const uint32_t none = LineCacheInfo::kNoLine;
@@ -129,7 +129,8 @@ TEST(LineCacheTest, RefusesWhatItCannotHold)
 
     CountingLineCache cache;
     ASSERT_TRUE(cache.Setup(10, vex::PixelFormat(vex::kPixelBGR8), 0));
-    const LineRequest outside[] = {{8, 0, 3}, {-1, 0, 2}, {0, -1, 1}, {0, 0, 0}, {10, 0, 1}, {0x7FFFFFFF, 0, 2}};
+    const LineRequest outside[] = {{8, 0, 3}, {-1, 0, 2}, {0, -1, 1},
+                                   {0, 0, 0}, {10, 0, 1}, {0x7FFFFFFF, 0, 2}};
     for (const LineRequest& r : outside)
         EXPECT_EQ(cache.GetLine(record, r), nullptr) << r.x << " " << r.y << " " << r.count;
     EXPECT_TRUE(cache.reads.empty());
@@ -142,7 +143,8 @@ protected:
     std::string Write(const std::string& name, int width, int height, uint32_t salt = 0)
     {
         const std::string path = dir.file(name);
-        sourcetest::WriteBmp24(path, width, height, [salt](int x, int y) { return UniqueColour(x, y) ^ salt; });
+        sourcetest::WriteBmp24(path, width, height,
+                               [salt](int x, int y) { return UniqueColour(x, y) ^ salt; });
         return path;
     }
     static uint32_t PixelOf(SourceImage& record, int x, int y)

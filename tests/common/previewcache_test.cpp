@@ -59,7 +59,8 @@ TEST_F(PreviewCacheTest, AHitWritesTheStoredRowsAtTheRectangle)
         for (int x = 0; x < 8; ++x) {
             const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
             for (int c = 0; c < 3; ++c) {
-                EXPECT_EQ(target.Row(y)[x * 3 + c], inside ? rendered.Row(y)[x * 3 + c] : 0) << x << ", " << y;
+                EXPECT_EQ(target.Row(y)[x * 3 + c], inside ? rendered.Row(y)[x * 3 + c] : 0)
+                    << x << ", " << y;
             }
         }
     }
@@ -143,7 +144,8 @@ TEST_F(PreviewCacheTest, ACollidingKeyNeverWritesOutsideTheTarget)
         EXPECT_TRUE(target.writes.empty()) << c.what;
     }
     MemoryRows taller(8, 10, vex::kPixelRGB16);
-    EXPECT_EQ(cache.Lookup(&taller, vex::IntRect(0, 0, 8, 10), 77), 6) << "a taller target takes the rows it has";
+    EXPECT_EQ(cache.Lookup(&taller, vex::IntRect(0, 0, 8, 10), 77), 6)
+        << "a taller target takes the rows it has";
 }
 
 }  // namespace

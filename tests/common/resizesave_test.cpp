@@ -27,7 +27,10 @@ public:
         return formats;
     }
     bool WriteHeader() override { return WriteAll("HEAD", 4); }
-    bool WriteRow(const LineBuffer& line) override { return WriteAll(line.GetData(), line.GetBytesPerLine()); }
+    bool WriteRow(const LineBuffer& line) override
+    {
+        return WriteAll(line.GetData(), line.GetBytesPerLine());
+    }
     bool OnClose() override { return false; }
 };
 
@@ -35,7 +38,10 @@ class FailingCloseCodec : public FormatCodec {
 public:
     vex::string GetDescription() const override { return vex::string("Failing close"); }
     std::unique_ptr<FormatDecoder> CreateDecoder() const override { return nullptr; }
-    std::unique_ptr<FormatEncoder> CreateEncoder() const override { return std::make_unique<FailingCloseEncoder>(); }
+    std::unique_ptr<FormatEncoder> CreateEncoder() const override
+    {
+        return std::make_unique<FailingCloseEncoder>();
+    }
     vex::string GetExtensions() const override { return vex::string("failclose"); }
     uint32_t GetFileType() const override { return FourCharCode("FAIL"); }
 };

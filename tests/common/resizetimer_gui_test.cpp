@@ -31,7 +31,8 @@ public:
 
 // Lets the GUI thread handle events for up to `ms` milliseconds, or until
 // `done` answers true.
-void Pump(long ms, const std::function<bool()>& done = [] { return false; })
+void Pump(
+    long ms, const std::function<bool()>& done = [] { return false; })
 {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     wxStopWatch watch;

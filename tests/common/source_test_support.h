@@ -88,7 +88,8 @@ inline void WriteBmp24(const std::string& path, int width, int height,
 }
 
 // An 8-bit paletted BMP whose entry i is the colour 0xRRGGBB palette(i).
-inline void WriteBmp8(const std::string& path, int width, int height, const std::function<uint8_t(int, int)>& index,
+inline void WriteBmp8(const std::string& path, int width, int height,
+                      const std::function<uint8_t(int, int)>& index,
                       const std::function<uint32_t(int)>& palette)
 {
     Bytes b = BmpHeader(width, height, 8, 256);
@@ -105,7 +106,8 @@ inline void WriteBmp8(const std::string& path, int width, int height, const std:
 }
 
 // A 32-bit true-colour TGA with alpha, top row first; pixel gives 0xAARRGGBB.
-inline void WriteTga32(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& pixel)
+inline void WriteTga32(const std::string& path, int width, int height,
+                       const std::function<uint32_t(int, int)>& pixel)
 {
     Bytes b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     PutLE16(b, static_cast<uint32_t>(width));

@@ -22,10 +22,20 @@ void SourcePosition(const vex::IntRect& crop, bool mirror, int turns, int X, int
     const int w = crop.width, h = crop.height;  // the picture before turning
     int u = X, v = Y;
     switch (turns) {
-    case 1: u = Y; v = h - 1 - X; break;          // (u, v) -> (h - 1 - v, u)
-    case 2: u = w - 1 - X; v = h - 1 - Y; break;  // (u, v) -> (w - 1 - u, h - 1 - v)
-    case 3: u = w - 1 - Y; v = X; break;          // (u, v) -> (v, w - 1 - u)
-    default: break;
+    case 1:
+        u = Y;
+        v = h - 1 - X;
+        break;  // (u, v) -> (h - 1 - v, u)
+    case 2:
+        u = w - 1 - X;
+        v = h - 1 - Y;
+        break;  // (u, v) -> (w - 1 - u, h - 1 - v)
+    case 3:
+        u = w - 1 - Y;
+        v = X;
+        break;  // (u, v) -> (v, w - 1 - u)
+    default:
+        break;
     }
     if (mirror)
         u = w - 1 - u;
@@ -49,9 +59,11 @@ const ImageTransform& CropAndOrient(SourceImage& record, int orientation)
 // One source pixel in a display format.
 std::vector<uint8_t> Expected(uint32_t rgb, const vex::PixelFormat& format)
 {
-    const uint8_t bgr[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16)};
+    const uint8_t bgr[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb >> 16)};
     std::vector<uint8_t> out(static_cast<size_t>(format.GetBytesPerPixel()));
-    EXPECT_TRUE(vex::ConvertPixels(vex::PixelFormat(vex::kPixelBGR8), bgr, out.data(), format, false, 1, true));
+    EXPECT_TRUE(
+        vex::ConvertPixels(vex::PixelFormat(vex::kPixelBGR8), bgr, out.data(), format, false, 1, true));
     return out;
 }
 
@@ -103,10 +115,12 @@ TEST_F(SourceImageTest, OrientedRowsFollowEveryOrientationAndDisplayFormat)
                     SourcePosition(crop, orientation >= 4, orientation & 3, X, Y, sx, sy);
                     const std::vector<uint8_t> want = Expected(UniqueColour(sx, sy), format);
                     ASSERT_EQ(0, std::memcmp(row + X * bytes, want.data(), bytes))
-                        << "format " << format.GetId() << " orientation " << orientation << " X " << X << " Y " << Y;
+                        << "format " << format.GetId() << " orientation " << orientation << " X " << X
+                        << " Y " << Y;
                     if (X >= 1 && X < static_cast<int>(size.width) - 1) {
                         ASSERT_EQ(0, std::memcmp(span.data() + (X - 1) * bytes, want.data(), bytes))
-                            << "span: format " << format.GetId() << " orientation " << orientation << " X " << X;
+                            << "span: format " << format.GetId() << " orientation " << orientation << " X "
+                            << X;
                     }
                 }
             }
@@ -128,7 +142,8 @@ TEST_F(SourceImageTest, OrientedRowsOfPixelsBelowAByte)
         ASSERT_TRUE(record.HasFile()) << bits;
         ASSERT_EQ(record.GetSourceFormat(), stored);
 
-        for (const vex::PixelFormat& format : {vex::PixelFormat(vex::kPixelGrey8), vex::PixelFormat(vex::kPixelBGR8)}) {
+        for (const vex::PixelFormat& format :
+             {vex::PixelFormat(vex::kPixelGrey8), vex::PixelFormat(vex::kPixelBGR8)}) {
             for (int orientation = 0; orientation < 8; ++orientation) {
                 const ImageTransform& transform = CropAndOrient(record, orientation);
                 ASSERT_TRUE(record.Load(format));
@@ -141,7 +156,8 @@ TEST_F(SourceImageTest, OrientedRowsOfPixelsBelowAByte)
                     for (int X = 0; X < static_cast<int>(size.width); ++X) {
                         int sx = 0, sy = 0;
                         SourcePosition(crop, orientation >= 4, orientation & 3, X, Y, sx, sy);
-                        const uint32_t grey = vex::ConvertPackedToARGB(level(sx, sy) & ((1u << bits) - 1), stored);
+                        const uint32_t grey =
+                            vex::ConvertPackedToARGB(level(sx, sy) & ((1u << bits) - 1), stored);
                         const std::vector<uint8_t> want = Expected(grey & 0xFFFFFF, format);
                         ASSERT_EQ(0, std::memcmp(row + X * bytes, want.data(), bytes))
                             << bits << " bits, format " << format.GetId() << ", orientation " << orientation

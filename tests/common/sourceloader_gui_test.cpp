@@ -137,7 +137,8 @@ TEST_F(LoadProgressGuiTest, PaintDuringTheDecodeDrawsNothing)
     // is refused and leaves the format the decode's caller asked for.
     ReleasePixelCaches();
     bool nestedOnRecord = true;
-    UseClock(1.0, [&] { nestedOnRecord = nestedOnRecord && record.Load(vex::PixelFormat(vex::kPixelBGRA8)); });
+    UseClock(1.0,
+             [&] { nestedOnRecord = nestedOnRecord && record.Load(vex::PixelFormat(vex::kPixelBGRA8)); });
     EXPECT_TRUE(record.Load(vex::PixelFormat(vex::kPixelGrey8)));
     EXPECT_FALSE(nestedOnRecord);
     EXPECT_EQ(record.GetCurrentDisplayFormat(), vex::PixelFormat(vex::kPixelGrey8));

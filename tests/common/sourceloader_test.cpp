@@ -143,7 +143,8 @@ TEST_F(SourceLoaderTest, ImagesBeyondTheMemoryBudgetAreRefused)
         bool contiguous;
         const wchar_t* text;
     };
-    for (const Case c : {Case{true, L"Out of memory (allocating "}, Case{false, L" of lines, 20 x 20 pixels)"}}) {
+    for (const Case c :
+         {Case{true, L"Out of memory (allocating "}, Case{false, L" of lines, 20 x 20 pixels)"}}) {
         vex::VexFilePtr file = OpenSourceFile(wxString::FromUTF8(path), wxString());
         sourcetest::LogCapture log;
         const bool loaded = c.contiguous ? LoadVexImage(file.get(), wxString()) != nullptr

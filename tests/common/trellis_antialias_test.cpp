@@ -36,7 +36,8 @@ struct LoadedWindow {
     std::uint32_t EdgeAt(int x, int y) { return engine.MapRow(engine.m_edge, y + 32)[x + 32]; }
 };
 
-TestImage Shape(int width, int height, const std::function<bool(int, int)>& bright, int dark = 0, int light = 255)
+TestImage Shape(int width, int height, const std::function<bool(int, int)>& bright, int dark = 0,
+                int light = 255)
 {
     TestImage image(width, height, 1);
     for (int y = 0; y < height; ++y)
@@ -78,7 +79,8 @@ TEST(TrellisAntiAliasTest, StraightBordersAndFlatAreasKeepTheirValues)
 TEST(TrellisAntiAliasTest, WeakEdgesAreNotTested)
 {
     // A staircase with a contrast of 4 stays below the edge threshold of 17.
-    TestImage image = Shape(48, 48, [](int x, int y) { return y >= x / 2 + 12; }, 100, 104);
+    TestImage image = Shape(
+        48, 48, [](int x, int y) { return y >= x / 2 + 12; }, 100, 104);
     LoadedWindow window(image, TextPreset());
     for (int m = 2; m < 14; ++m) {
         ASSERT_LT(window.EdgeAt(2 * m + 1, 12 + m) & 255, 17u);
@@ -178,7 +180,8 @@ const TrellisParams& GenericWithoutDetail()
 // moves 16 rows at a time, so every kind of window position is crossed.
 TestImage LongVerticalStaircase(int run)
 {
-    return Shape(820, 150, [run](int x, int y) { return x >= 400 + y / run; }, 10, 240);
+    return Shape(
+        820, 150, [run](int x, int y) { return x >= 400 + y / run; }, 10, 240);
 }
 
 TEST(TrellisAntiAliasTest, EveryRowOfAVerticalStaircaseIsSmoothedTheSame)
@@ -209,7 +212,8 @@ TEST(TrellisAntiAliasTest, EveryRowOfAVerticalStaircaseIsSmoothedTheSame)
         EXPECT_EQ(brokenRows, 0);
         // And the pass really acts all along the staircase: every period has
         // rows that differ from a run without anti-aliasing.
-        TestImage plain = Resample(image, image.width, image.height, kTrellisAdaptive, &GenericWithoutDetail());
+        TestImage plain =
+            Resample(image, image.width, image.height, kTrellisAdaptive, &GenericWithoutDetail());
         for (int y = 10; y + run < 140; y += run) {
             int differing = 0;
             for (int row = y; row < y + run; ++row)

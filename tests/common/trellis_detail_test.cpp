@@ -11,9 +11,15 @@ using namespace trellis_testing;
 
 namespace {
 
-PresetSettings WithDetail(int detail) { return PresetSettings(0.2304f, 0.493686f, 0.375f, detail, false); }
+PresetSettings WithDetail(int detail)
+{
+    return PresetSettings(0.2304f, 0.493686f, 0.375f, detail, false);
+}
 
-int Ch(std::uint32_t word, int c) { return (word >> (8 * c)) & 255; }
+int Ch(std::uint32_t word, int c)
+{
+    return (word >> (8 * c)) & 255;
+}
 
 // An engine set up for a dstWidth x dstHeight run of `image` with detail on,
 // but with no rows loaded.
@@ -109,20 +115,24 @@ TEST(TrellisDetailTest, NothingIsAddedToFlatAreasCleanEdgesOrReductions)
     const Case cases[] = {
         {"flat grey", Flat(30, 30, 3, Word(128, 64, 200)), 90, 90},
         {"flat white", Flat(30, 30, 1, Word(255)), 120, 120},
-        {"vertical edge", [] {
+        {"vertical edge",
+         [] {
              TestImage t(30, 30, 3);
              for (int y = 0; y < 30; ++y)
                  for (int x = 0; x < 30; ++x)
                      t.At(x, y) = x < 13 ? Word(0, 0, 0) : Word(255, 255, 255);
              return t;
-         }(), 120, 120},
-        {"diagonal edge", [] {
+         }(),
+         120, 120},
+        {"diagonal edge",
+         [] {
              TestImage t(30, 30, 1);
              for (int y = 0; y < 30; ++y)
                  for (int x = 0; x < 30; ++x)
                      t.At(x, y) = x > y ? 255 : 0;
              return t;
-         }(), 60, 60},
+         }(),
+         60, 60},
         {"texture reduced", MakeTexturedImage(60, 60, 3), 40, 40},
     };
     for (const Case& c : cases) {

@@ -22,16 +22,30 @@ namespace {
 struct Plane {
     int x0 = 0, y0 = 0, width = 0, height = 0;
     std::vector<std::uint32_t> words;
-    Plane(int x, int y, int w, int h) : x0(x), y0(y), width(w), height(h), words(static_cast<std::size_t>(w) * h) {}
+    Plane(int x, int y, int w, int h)
+        : x0(x), y0(y), width(w), height(h), words(static_cast<std::size_t>(w) * h)
+    {}
     std::uint32_t& At(int x, int y) { return words[static_cast<std::size_t>(y - y0) * width + (x - x0)]; }
-    std::uint32_t At(int x, int y) const { return words[static_cast<std::size_t>(y - y0) * width + (x - x0)]; }
+    std::uint32_t At(int x, int y) const
+    {
+        return words[static_cast<std::size_t>(y - y0) * width + (x - x0)];
+    }
 };
 
-int Ch(std::uint32_t word, int c) { return (word >> (8 * c)) & 255; }
+int Ch(std::uint32_t word, int c)
+{
+    return (word >> (8 * c)) & 255;
+}
 
-std::int64_t Round(double v) { return static_cast<std::int64_t>(v >= 0 ? v + 0.5 : v - 0.5); }
+std::int64_t Round(double v)
+{
+    return static_cast<std::int64_t>(v >= 0 ? v + 0.5 : v - 0.5);
+}
 
-int Floor(float v) { return v < 0 ? static_cast<int>(v) - 1 : static_cast<int>(v); }
+int Floor(float v)
+{
+    return v < 0 ? static_cast<int>(v) - 1 : static_cast<int>(v);
+}
 
 std::uint32_t ReferenceConvolve(const Plane& map, int x0, int y0, const std::int32_t* xTaps,
                                 const std::int32_t* yTaps, int n, int channels)
@@ -111,8 +125,10 @@ TestImage ReferenceAdaptive(const TestImage& image, const TrellisSourceRect& src
     const int extra = bits - 4;
     const std::int64_t hs = Round(src.height * static_cast<float>(P));
     const std::int64_t ws = Round(static_cast<float>(P) * src.width);
-    const std::int64_t x0 = Round(P * (src.x + (static_cast<double>(src.width / static_cast<float>(dw)) - 1.0) * 0.5));
-    const std::int64_t y0 = Round(P * (src.y + (static_cast<double>(src.height / static_cast<float>(dh)) - 1.0) * 0.5));
+    const std::int64_t x0 =
+        Round(P * (src.x + (static_cast<double>(src.width / static_cast<float>(dw)) - 1.0) * 0.5));
+    const std::int64_t y0 =
+        Round(P * (src.y + (static_cast<double>(src.height / static_cast<float>(dh)) - 1.0) * 0.5));
 
     TestImage out(dw, dh, channels);
     for (int r = 0; r < dh; ++r) {
@@ -127,7 +143,8 @@ TestImage ReferenceAdaptive(const TestImage& image, const TrellisSourceRect& src
             std::uint32_t mn = ReferenceConvolve(lower, xi - 1, yi - 1, bx, by, 4, channels);
             std::uint32_t gw = ReferenceConvolve(edge, xi - 1, yi - 1, bx, by, 4, channels);
             std::uint32_t bw = ReferenceConvolve(pixels, xi - 1, yi - 1, bx, by, 4, channels);
-            std::uint32_t lw = ReferenceConvolve(pixels, xi - 2, yi - 2, &lanczos[fx * 6], &lanczos[fy * 6], 6, channels);
+            std::uint32_t lw =
+                ReferenceConvolve(pixels, xi - 2, yi - 2, &lanczos[fx * 6], &lanczos[fy * 6], 6, channels);
             std::uint32_t word = 0;
             for (int c = 0; c < channels; ++c) {
                 int l = Ch(lw, c), bb = Ch(bw, c), g8 = Ch(gw, c);
@@ -162,7 +179,8 @@ TestImage ReferenceAdaptive(const TestImage& image, const TrellisSourceRect& src
         for (int x = 0; x < expected.width; ++x) {
             std::uint32_t e = expected.At(x, y) & expected.Mask(), a = actual.At(x, y) & expected.Mask();
             if (e != a && ++differences <= 5)
-                failure << "(" << x << ", " << y << "): expected " << std::hex << e << " got " << a << std::dec << "; ";
+                failure << "(" << x << ", " << y << "): expected " << std::hex << e << " got " << a
+                        << std::dec << "; ";
         }
     }
     if (differences == 0)
@@ -180,12 +198,12 @@ TEST(TrellisEngineTest, FlatImageStaysExactlyFlat)
         int srcW, srcH, dstW, dstH;
     };
     const Size sizes[] = {
-        {12, 9, 12, 9},    // 1x
-        {12, 9, 18, 14},   // 1.5x
-        {12, 9, 24, 18},   // 2x
-        {12, 9, 48, 36},   // 4x
-        {24, 18, 10, 7},   // reduction
-        {12, 9, 41, 11},   // stretched one way
+        {12, 9, 12, 9},   // 1x
+        {12, 9, 18, 14},  // 1.5x
+        {12, 9, 24, 18},  // 2x
+        {12, 9, 48, 36},  // 4x
+        {24, 18, 10, 7},  // reduction
+        {12, 9, 41, 11},  // stretched one way
     };
     const std::uint32_t colours[] = {Word(0, 0, 0, 0), Word(255, 255, 255, 255), Word(200, 17, 255, 1)};
     for (int channels : {1, 3, 4}) {
@@ -193,8 +211,9 @@ TEST(TrellisEngineTest, FlatImageStaysExactlyFlat)
             for (const Size& s : sizes) {
                 TestImage flat = Flat(s.srcW, s.srcH, channels, colour);
                 for (int mode : kAllModes) {
-                    SCOPED_TRACE(::testing::Message() << channels << " channels, colour " << std::hex << colour << std::dec
-                                                      << ", " << s.dstW << "x" << s.dstH << ", mode " << mode);
+                    SCOPED_TRACE(::testing::Message()
+                                 << channels << " channels, colour " << std::hex << colour << std::dec << ", "
+                                 << s.dstW << "x" << s.dstH << ", mode " << mode);
                     TestImage out = Resample(flat, s.dstW, s.dstH, mode);
                     ASSERT_TRUE(SameImage(Flat(s.dstW, s.dstH, channels, colour), out));
                 }
@@ -481,7 +500,8 @@ TEST(TrellisPixelTest, RefineEdgeFollowsTheSCurve)
     EXPECT_EQ(trellis::RefineEdge<1>(100, 120, 80, 200, curve.data(), 7), 100u);
     // Channels are independent; untouched bytes stay.
     std::uint32_t pixel = Word(64, 40, 9, 200);
-    std::uint32_t refined = trellis::RefineEdge<3>(pixel, Word(0, 50, 9), Word(255, 150, 9), 0, curve.data(), 7);
+    std::uint32_t refined =
+        trellis::RefineEdge<3>(pixel, Word(0, 50, 9), Word(255, 150, 9), 0, curve.data(), 7);
     EXPECT_EQ(refined, Word(58, 40, 9, 200));
 }
 

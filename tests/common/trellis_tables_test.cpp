@@ -25,16 +25,17 @@ struct GeometryCase {
 // Shown for a failing case instead of the raw bytes.
 void PrintTo(const GeometryCase& c, std::ostream* out)
 {
-    *out << c.srcWidth << "x" << c.srcHeight << " -> " << c.dstWidth << "x" << c.dstHeight << ": W " << c.width
-         << ", R " << c.rows << ", " << c.phases << " phases";
+    *out << c.srcWidth << "x" << c.srcHeight << " -> " << c.dstWidth << "x" << c.dstHeight << ": W "
+         << c.width << ", R " << c.rows << ", " << c.phases << " phases";
 }
 
 // "100x100_to_300x300": the sizes say which case failed.
 std::string GeometryCaseName(const ::testing::TestParamInfo<GeometryCase>& info)
 {
     const GeometryCase& c = info.param;
-    return std::to_string(static_cast<int>(c.srcWidth)) + "x" + std::to_string(static_cast<int>(c.srcHeight)) +
-           "_to_" + std::to_string(c.dstWidth) + "x" + std::to_string(c.dstHeight);
+    return std::to_string(static_cast<int>(c.srcWidth)) + "x" +
+           std::to_string(static_cast<int>(c.srcHeight)) + "_to_" + std::to_string(c.dstWidth) + "x" +
+           std::to_string(c.dstHeight);
 }
 
 class GeometryTest : public ::testing::TestWithParam<GeometryCase> {};
@@ -54,22 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, GeometryTest,
     ::testing::Values(
         // Width plus margins, raised to a multiple of 8.
-        GeometryCase{100, 100, 100, 100, 168, 168, 128},
-        GeometryCase{101, 100, 101, 100, 168, 168, 128},
+        GeometryCase{100, 100, 100, 100, 168, 168, 128}, GeometryCase{101, 100, 101, 100, 168, 168, 128},
         GeometryCase{100, 40, 100, 40, 168, 104, 128},
         // Wide rows: the map budget allows 6 rows, raised to 76 then 80.
         GeometryCase{10000, 500, 10000, 500, 10064, 80, 128},
         // Tall narrow source: capped at 240 rows.
         GeometryCase{20, 5000, 20, 5000, 88, 240, 128},
         // Phases: the power of two strictly above 64 x the ratio.
-        GeometryCase{100, 100, 300, 300, 168, 168, 256},
-        GeometryCase{100, 100, 200, 200, 168, 168, 256},
+        GeometryCase{100, 100, 300, 300, 168, 168, 256}, GeometryCase{100, 100, 200, 200, 168, 168, 256},
         // The height only counts when 16 x its ratio beats the width's p.
-        GeometryCase{100, 100, 100, 500, 168, 168, 512},
-        GeometryCase{100, 100, 100, 400, 168, 168, 128},
+        GeometryCase{100, 100, 100, 500, 168, 168, 512}, GeometryCase{100, 100, 100, 400, 168, 168, 128},
         // Reductions keep p = 64.
-        GeometryCase{100, 100, 50, 50, 168, 168, 128},
-        GeometryCase{6000, 4000, 24000, 16000, 6064, 80, 512},
+        GeometryCase{100, 100, 50, 50, 168, 168, 128}, GeometryCase{6000, 4000, 24000, 16000, 6064, 80, 512},
         GeometryCase{1500, 1000, 6000, 4000, 1568, 80, 512},
         GeometryCase{3000, 100, 3000, 3200, 3064, 80, 4096},
         // Huge enlargements stop at 2^14 phases.
@@ -124,7 +121,8 @@ TEST(KernelTest, TapSumsAndMirrorSymmetry)
                 }
                 const std::int32_t* mirror = &table[(phases - p) * k.taps];
                 for (int t = 0; t < k.taps; ++t)
-                    ASSERT_NEAR(taps[t], mirror[k.taps - 1 - t], k.mirrorTolerance) << "phase " << p << " tap " << t;
+                    ASSERT_NEAR(taps[t], mirror[k.taps - 1 - t], k.mirrorTolerance)
+                        << "phase " << p << " tap " << t;
             }
         }
     }
@@ -140,9 +138,11 @@ TEST(KernelTest, PhaseZeroTaps)
         KernelTable cubic = BuildCubicKernel(phases);
         EXPECT_EQ(std::vector<int>(cubic.begin(), cubic.begin() + 4), (std::vector<int>{0, 16384, 0, 0}));
         KernelTable lanczos = BuildLanczosKernel(phases);
-        EXPECT_EQ(std::vector<int>(lanczos.begin(), lanczos.begin() + 6), (std::vector<int>{0, 0, 16384, 0, 0, 0}));
+        EXPECT_EQ(std::vector<int>(lanczos.begin(), lanczos.begin() + 6),
+                  (std::vector<int>{0, 0, 16384, 0, 0, 0}));
         KernelTable sinc = BuildSincKernel(phases);
-        EXPECT_EQ(std::vector<int>(sinc.begin(), sinc.begin() + 8), (std::vector<int>{0, 0, 0, 16384, 0, 0, 0, 0}));
+        EXPECT_EQ(std::vector<int>(sinc.begin(), sinc.begin() + 8),
+                  (std::vector<int>{0, 0, 0, 16384, 0, 0, 0, 0}));
     }
 }
 
@@ -151,9 +151,11 @@ TEST(KernelTest, HalfPhaseValues)
     // At half a pixel the cubic taps are -1/16, 9/16, 9/16, -1/16 and the
     // B-spline's 1/48, 23/48, 23/48, 1/48.
     KernelTable cubic = BuildCubicKernel(256);
-    EXPECT_EQ(std::vector<int>(cubic.begin() + 128 * 4, cubic.begin() + 129 * 4), (std::vector<int>{-1024, 9216, 9216, -1024}));
+    EXPECT_EQ(std::vector<int>(cubic.begin() + 128 * 4, cubic.begin() + 129 * 4),
+              (std::vector<int>{-1024, 9216, 9216, -1024}));
     KernelTable bspline = BuildBSplineKernel(256);
-    EXPECT_EQ(std::vector<int>(bspline.begin() + 128 * 4, bspline.begin() + 129 * 4), (std::vector<int>{341, 7851, 7851, 341}));
+    EXPECT_EQ(std::vector<int>(bspline.begin() + 128 * 4, bspline.begin() + 129 * 4),
+              (std::vector<int>{341, 7851, 7851, 341}));
 }
 
 TEST(KernelTest, RaisedSineRunsFromZeroToOneSymmetrically)

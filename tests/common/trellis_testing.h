@@ -17,7 +17,8 @@ struct TestImage {
     std::vector<std::uint32_t> pixels;
 
     TestImage() = default;
-    TestImage(int w, int h, int c) : width(w), height(h), channels(c), pixels(static_cast<std::size_t>(w) * h) {}
+    TestImage(int w, int h, int c) : width(w), height(h), channels(c), pixels(static_cast<std::size_t>(w) * h)
+    {}
 
     std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -199,8 +200,17 @@ struct PresetSettings : TrellisParams {
     bool PutRow(int, const std::uint32_t*) override { return false; }
 };
 
-inline PresetSettings GenericPreset() { return PresetSettings(0.2304f, 0.493686f, 0.375f, 2, false); }
-inline PresetSettings TextPreset() { return PresetSettings(0.0f, 1.0f, 1.0f, 0, true); }
-inline PresetSettings GrainedPreset() { return PresetSettings(0.4306640625f, 0.404575f, 0.28f, 12, false); }
+inline PresetSettings GenericPreset()
+{
+    return PresetSettings(0.2304f, 0.493686f, 0.375f, 2, false);
+}
+inline PresetSettings TextPreset()
+{
+    return PresetSettings(0.0f, 1.0f, 1.0f, 0, true);
+}
+inline PresetSettings GrainedPreset()
+{
+    return PresetSettings(0.4306640625f, 0.404575f, 0.28f, 12, false);
+}
 
 }  // namespace trellis_testing

@@ -52,7 +52,8 @@ Image ReferenceSharpen(const Image& in, const std::vector<int>& kernel, int r, i
                 int64_t sum = 0;
                 for (int i = 0; i < n; ++i) {
                     for (int j = 0; j < n; ++j) {
-                        sum += int64_t(in.At(clampX(x + j - r), clampY(y + i - r), c)) * kernel[size_t(i) * n + j];
+                        sum += int64_t(in.At(clampX(x + j - r), clampY(y + i - r), c)) *
+                               kernel[size_t(i) * n + j];
                     }
                 }
                 int64_t lowest = maxSample;
@@ -77,7 +78,8 @@ Image ReferenceSharpen(const Image& in, const std::vector<int>& kernel, int r, i
 
 // Feeds the image row by row through a mask over a destination of the same
 // size and returns what arrived there.
-Image RunMask(const Image& in, vex::PixelFormat format, double radius, double amount, MemoryRows* dst = nullptr)
+Image RunMask(const Image& in, vex::PixelFormat format, double radius, double amount,
+              MemoryRows* dst = nullptr)
 {
     MemoryRows sink(in.width, in.height, format);
     if (!dst) {
@@ -125,9 +127,8 @@ TEST(UnsharpKernel, EntriesAreTruncatedOnTheirOwnAndSumALittleAbove4096)
     };
     // The radius and intensity pairs of the built-in presets, and the extremes.
     const Case cases[] = {
-        {2.5, 1, 3, 4117},  {2, 2, 2, 4107},     {3, 2.5, 3, 4118},  {2, 1, 2, 4107},
-        {2.75, 2.25, 3, 4125}, {1.75, 1.5, 2, 4103}, {3.5, 3, 4, 4139}, {0.5, 1, 1, 4096},
-        {10, 5, 10, 4328},
+        {2.5, 1, 3, 4117},    {2, 2, 2, 4107},   {3, 2.5, 3, 4118}, {2, 1, 2, 4107},   {2.75, 2.25, 3, 4125},
+        {1.75, 1.5, 2, 4103}, {3.5, 3, 4, 4139}, {0.5, 1, 1, 4096}, {10, 5, 10, 4328},
     };
     for (const Case& c : cases) {
         const std::vector<int> kernel = MakeUnsharpKernel(c.radius, c.amount);
@@ -159,16 +160,10 @@ TEST(UnsharpMask, RadiusDecidesTheKernelSize)
         int r;
     };
     const Case cases[] = {
-        {2.5, 1.0, 20, true, 3},
-        {0.01, 1.0, 20, true, 1},
-        {0.005, 1.0, 20, false, 0},
-        {2.5, 0.005, 20, false, 0},
-        {0.0, 0.0, 20, false, 0},
-        {NAN, 1.0, 20, false, 0},
-        {1.0, NAN, 20, false, 0},
-        {2.5, 1.0, 3, false, 3},   // the image is not taller than the radius
-        {2.5, 1.0, 4, true, 3},
-        {1e9, 1.0, 20, false, 100},  // capped, and still too tall for the image
+        {2.5, 1.0, 20, true, 3},    {0.01, 1.0, 20, true, 1},   {0.005, 1.0, 20, false, 0},
+        {2.5, 0.005, 20, false, 0}, {0.0, 0.0, 20, false, 0},   {NAN, 1.0, 20, false, 0},
+        {1.0, NAN, 20, false, 0},   {2.5, 1.0, 3, false, 3},     // the image is not taller than the radius
+        {2.5, 1.0, 4, true, 3},     {1e9, 1.0, 20, false, 100},  // capped, and still too tall for the image
     };
     for (const Case& c : cases) {
         UnsharpMaskPostProcess mask(&sink);
@@ -240,14 +235,14 @@ TEST(UnsharpMask, EqualsTheWholeImageComputation)
         double radius, amount;
     };
     const Case cases[] = {
-        {13, 9, vex::kPixelRGB16, 3, 2.5, 1.0},        // r = 3
-        {17, 11, vex::kPixelBGRA16, 4, 1.75, 1.5},     // r = 2
-        {9, 7, vex::kPixelGrey16, 1, 0.5, 2.0},        // r = 1: a 3-row ring
-        {5, 3, vex::kPixelGreyAlpha16, 2, 0.3, 3.0},   // r = 1, as few rows as allowed
-        {1, 5, vex::kPixelRGB16, 3, 2.0, 2.0},         // one column
-        {11, 13, vex::kPixelRGB16, 3, 3.5, 5.0},       // r = 4, strongest setting
-        {7, 9, vex::kPixelRGB16, 3, 2.0, 900.0},       // sums beyond 32 bits
-        {15, 9, vex::kPixelRGB8, 3, 2.5, 1.0},         // 8-bit samples
+        {13, 9, vex::kPixelRGB16, 3, 2.5, 1.0},       // r = 3
+        {17, 11, vex::kPixelBGRA16, 4, 1.75, 1.5},    // r = 2
+        {9, 7, vex::kPixelGrey16, 1, 0.5, 2.0},       // r = 1: a 3-row ring
+        {5, 3, vex::kPixelGreyAlpha16, 2, 0.3, 3.0},  // r = 1, as few rows as allowed
+        {1, 5, vex::kPixelRGB16, 3, 2.0, 2.0},        // one column
+        {11, 13, vex::kPixelRGB16, 3, 3.5, 5.0},      // r = 4, strongest setting
+        {7, 9, vex::kPixelRGB16, 3, 2.0, 900.0},      // sums beyond 32 bits
+        {15, 9, vex::kPixelRGB8, 3, 2.5, 1.0},        // 8-bit samples
         {9, 5, vex::kPixelGrey8, 1, 0.5, 2.5},
     };
     unsigned seed = 10;
@@ -259,8 +254,8 @@ TEST(UnsharpMask, EqualsTheWholeImageComputation)
         const int r = int(std::trunc(c.radius + 0.99));
         const Image expected = ReferenceSharpen(in, kernel, r, bits);
         EXPECT_EQ(out.samples, expected.samples)
-            << c.width << " x " << c.height << ", " << c.channels << " channels, radius " << c.radius << " amount "
-            << c.amount;
+            << c.width << " x " << c.height << ", " << c.channels << " channels, radius " << c.radius
+            << " amount " << c.amount;
     }
 }
 

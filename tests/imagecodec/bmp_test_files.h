@@ -24,15 +24,26 @@ struct BmpFields {
 
 inline Bytes BuildBmp(const BmpFields& s)
 {
-    const uint32_t offset = s.dataOffset >= 0
-                                ? static_cast<uint32_t>(s.dataOffset)
-                                : static_cast<uint32_t>(14 + s.headerSize + 4 * s.masks.size() + s.palette.size());
+    const uint32_t offset =
+        s.dataOffset >= 0 ? static_cast<uint32_t>(s.dataOffset)
+                          : static_cast<uint32_t>(14 + s.headerSize + 4 * s.masks.size() + s.palette.size());
     ByteWriter w;
-    w.u8('B').u8('M').le32(offset + static_cast<uint32_t>(s.pixels.size())).le32(0).le32(offset).le32(s.headerSize);
+    w.u8('B')
+        .u8('M')
+        .le32(offset + static_cast<uint32_t>(s.pixels.size()))
+        .le32(0)
+        .le32(offset)
+        .le32(s.headerSize);
     if (s.headerSize == 12) {
-        w.le16(static_cast<unsigned>(s.width)).le16(static_cast<unsigned>(s.height)).le16(s.planes).le16(s.bits);
+        w.le16(static_cast<unsigned>(s.width))
+            .le16(static_cast<unsigned>(s.height))
+            .le16(s.planes)
+            .le16(s.bits);
     } else {
-        w.le32(static_cast<uint32_t>(s.width)).le32(static_cast<uint32_t>(s.height)).le16(s.planes).le16(s.bits);
+        w.le32(static_cast<uint32_t>(s.width))
+            .le32(static_cast<uint32_t>(s.height))
+            .le16(s.planes)
+            .le16(s.bits);
         w.le32(s.compression).le32(static_cast<uint32_t>(s.pixels.size()));
         w.le32(s.pixelsPerMetre).le32(s.pixelsPerMetre).le32(s.colorsUsed).le32(0);
     }

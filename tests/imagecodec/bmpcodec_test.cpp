@@ -19,7 +19,7 @@ struct LayoutCase {
     const char* name;
     BmpFields fields;
     int expectedFormat;
-    int rowFormat;         // the rows are compared in this format
+    int rowFormat;            // the rows are compared in this format
     std::vector<Bytes> rows;  // top row first
     int32_t alphaKind = AlphaKindNotStated;
 };
@@ -37,8 +37,11 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"4 bits: index beyond the two given colours reads black", {}, vex::kPixelPalette4,
-                     vex::kPixelBGR8, {}};
+        LayoutCase c{"4 bits: index beyond the two given colours reads black",
+                     {},
+                     vex::kPixelPalette4,
+                     vex::kPixelBGR8,
+                     {}};
         c.fields.width = 3;
         c.fields.bits = 4;
         c.fields.colorsUsed = 2;
@@ -57,7 +60,8 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"8 bits with one entry off the ramp is paletted", {}, vex::kPixelPalette8, vex::kPixelBGR8, {}};
+        LayoutCase c{
+            "8 bits with one entry off the ramp is paletted", {}, vex::kPixelPalette8, vex::kPixelBGR8, {}};
         c.fields.width = 2;
         c.fields.bits = 8;
         c.fields.palette = GreyRampPalette();
@@ -67,7 +71,8 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"8 bits behind a 12-byte header: 3-byte entries", {}, vex::kPixelPalette8, vex::kPixelBGR8, {}};
+        LayoutCase c{
+            "8 bits behind a 12-byte header: 3-byte entries", {}, vex::kPixelPalette8, vex::kPixelBGR8, {}};
         c.fields.headerSize = 12;
         c.fields.width = 2;
         c.fields.bits = 8;
@@ -95,7 +100,11 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"16 bits, 56-byte header, 1555 masks", {}, vex::kPixelArgb1555, vex::kPixelBGRA8, {},
+        LayoutCase c{"16 bits, 56-byte header, 1555 masks",
+                     {},
+                     vex::kPixelArgb1555,
+                     vex::kPixelBGRA8,
+                     {},
                      AlphaKindUnassociated};
         c.fields.headerSize = 56;
         c.fields.width = 2;
@@ -106,8 +115,12 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"16 bits, 56-byte header, 4444 masks: alpha nibble inverted", {}, vex::kPixelArgb4444,
-                     vex::kPixelBGRA8, {}, AlphaKindUnassociated};
+        LayoutCase c{"16 bits, 56-byte header, 4444 masks: alpha nibble inverted",
+                     {},
+                     vex::kPixelArgb4444,
+                     vex::kPixelBGRA8,
+                     {},
+                     AlphaKindUnassociated};
         c.fields.headerSize = 56;
         c.fields.bits = 16;
         c.fields.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
@@ -132,8 +145,8 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"32 bits, 40-byte header, fourth bytes zero: opaque", {}, vex::kPixelBGRX8, vex::kPixelBGRA8,
-                     {}};
+        LayoutCase c{
+            "32 bits, 40-byte header, fourth bytes zero: opaque", {}, vex::kPixelBGRX8, vex::kPixelBGRA8, {}};
         c.fields.width = 2;
         c.fields.bits = 32;
         c.fields.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
@@ -141,8 +154,12 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"32 bits, 40-byte header with alpha bytes keeps them", {}, vex::kPixelBGRA8, vex::kPixelBGRA8,
-                     {}, AlphaKindUnassociated};
+        LayoutCase c{"32 bits, 40-byte header with alpha bytes keeps them",
+                     {},
+                     vex::kPixelBGRA8,
+                     vex::kPixelBGRA8,
+                     {},
+                     AlphaKindUnassociated};
         c.fields.width = 2;
         c.fields.bits = 32;
         c.fields.pixels = {1, 2, 3, 0, 4, 5, 6, 128};
@@ -150,7 +167,8 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"32 bits, 56-byte header, RGB in the top bytes", {}, vex::kPixelBGRX8, vex::kPixelBGR8, {}};
+        LayoutCase c{
+            "32 bits, 56-byte header, RGB in the top bytes", {}, vex::kPixelBGRX8, vex::kPixelBGR8, {}};
         c.fields.headerSize = 56;
         c.fields.bits = 32;
         c.fields.compression = 3;
@@ -160,8 +178,11 @@ std::vector<LayoutCase> LayoutCases()
         cases.push_back(c);
     }
     {
-        LayoutCase c{"RLE8: run 3 x 5 then end of line fills the bottom row", {}, vex::kPixelPalette8,
-                     vex::kPixelPalette8, {}};
+        LayoutCase c{"RLE8: run 3 x 5 then end of line fills the bottom row",
+                     {},
+                     vex::kPixelPalette8,
+                     vex::kPixelPalette8,
+                     {}};
         c.fields.width = 4;
         c.fields.height = 2;
         c.fields.bits = 8;
@@ -254,23 +275,44 @@ std::vector<BadFileCase> BadFiles()
         change(s);
         return BuildBmp(s);
     };
-    cases.push_back({"no BM signature", [&] { Bytes b = with([](BmpFields&) {}); b[0] = 'X'; return b; }(),
+    cases.push_back({"no BM signature",
+                     [&] {
+                         Bytes b = with([](BmpFields&) {});
+                         b[0] = 'X';
+                         return b;
+                     }(),
                      "Unknown header"});
     cases.push_back({"cut inside the file header", Bytes{'B', 'M', 1, 2}, "File truncated"});
-    cases.push_back({"cut inside the info header", [&] { Bytes b = with([](BmpFields&) {}); b.resize(30); return b; }(),
+    cases.push_back({"cut inside the info header",
+                     [&] {
+                         Bytes b = with([](BmpFields&) {});
+                         b.resize(30);
+                         return b;
+                     }(),
                      "File truncated"});
     cases.push_back({"header size 64", with([](BmpFields& s) { s.headerSize = 64; }), "Unknown image type"});
     cases.push_back({"2 bits per pixel", with([](BmpFields& s) { s.bits = 2; }), "Unknown image type"});
-    cases.push_back({"RLE4", with([](BmpFields& s) { s.bits = 4; s.compression = 2; }), "Unknown image type"});
+    cases.push_back({"RLE4", with([](BmpFields& s) {
+                         s.bits = 4;
+                         s.compression = 2;
+                     }),
+                     "Unknown image type"});
     cases.push_back({"RLE8 at 24 bits", with([](BmpFields& s) { s.compression = 1; }), "Unknown image type"});
     cases.push_back({"two planes", with([](BmpFields& s) { s.planes = 2; }), "Unknown image type"});
     cases.push_back({"width 0", with([](BmpFields& s) { s.width = 0; }), "Unknown image type"});
     cases.push_back({"negative width", with([](BmpFields& s) { s.width = -3; }), "Unknown image type"});
-    cases.push_back({"height -2^31", with([](BmpFields& s) { s.height = std::numeric_limits<int32_t>::min(); }),
+    cases.push_back({"height -2^31",
+                     with([](BmpFields& s) { s.height = std::numeric_limits<int32_t>::min(); }),
                      "Unknown image type"});
-    cases.push_back({"pixels missing", with([](BmpFields& s) { s.width = 100; s.height = 100; }), "File truncated"});
-    cases.push_back({"huge size claimed by a tiny file",
-                     with([](BmpFields& s) { s.width = s.height = std::numeric_limits<int32_t>::max(); s.bits = 32; }),
+    cases.push_back({"pixels missing", with([](BmpFields& s) {
+                         s.width = 100;
+                         s.height = 100;
+                     }),
+                     "File truncated"});
+    cases.push_back({"huge size claimed by a tiny file", with([](BmpFields& s) {
+                         s.width = s.height = std::numeric_limits<int32_t>::max();
+                         s.bits = 32;
+                     }),
                      "File truncated"});
     cases.push_back({"pixel data offset beyond the end",
                      [&] {
@@ -308,8 +350,11 @@ std::vector<BadFileCase> BadFiles()
                          return b;
                      }(),
                      "File truncated"});
-    cases.push_back({"32 bits with bit fields after a 40-byte header: first row",
-                     with([](BmpFields& s) { s.bits = 32; s.compression = 3; }), "Unknown image type"});
+    cases.push_back({"32 bits with bit fields after a 40-byte header: first row", with([](BmpFields& s) {
+                         s.bits = 32;
+                         s.compression = 3;
+                     }),
+                     "Unknown image type"});
     return cases;
 }
 
@@ -420,7 +465,7 @@ TEST(BmpEncoder, WritesTheExpectedHeaderAndPaddedBottomUpRows)
     EXPECT_EQ(ReadLE32(file, 2), 78u);   // file size
     EXPECT_EQ(ReadLE32(file, 10), 54u);  // pixel data offset
     EXPECT_EQ(ReadLE32(file, 14), 40u);
-    EXPECT_EQ(ReadLE32(file, 22), 2u);   // positive height: bottom-up
+    EXPECT_EQ(ReadLE32(file, 22), 2u);  // positive height: bottom-up
     EXPECT_EQ(ReadLE16(file, 28), 24u);
     EXPECT_EQ(ReadLE32(file, 34), 24u);  // image size
     EXPECT_EQ(ReadLE32(file, 38), 11811u);

@@ -25,7 +25,10 @@ using Bytes = std::vector<uint8_t>;
 // itself can be made to fail, to play a final flush that did not fit.
 class BytesFile : public vex::VexFile {
 public:
-    static BytesFile* Create(Bytes& bytes, int64_t writeLimit = -1) { return new BytesFile(bytes, writeLimit); }
+    static BytesFile* Create(Bytes& bytes, int64_t writeLimit = -1)
+    {
+        return new BytesFile(bytes, writeLimit);
+    }
     static BytesFile* CreateFailingClose(Bytes& bytes)
     {
         BytesFile* file = new BytesFile(bytes, -1);
@@ -69,7 +72,9 @@ public:
     }
 
 private:
-    BytesFile(Bytes& bytes, int64_t writeLimit) : vex::VexFile(kModeReadWrite), bytes_(bytes), writeLimit_(writeLimit) {}
+    BytesFile(Bytes& bytes, int64_t writeLimit)
+        : vex::VexFile(kModeReadWrite), bytes_(bytes), writeLimit_(writeLimit)
+    {}
     ~BytesFile() override = default;
     int64_t Size() const { return static_cast<int64_t>(bytes_.size()); }
 
@@ -104,7 +109,8 @@ struct ByteWriter {
 
 inline uint32_t ReadLE32(const Bytes& b, size_t at)
 {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
+           (uint32_t(b[at + 3]) << 24);
 }
 inline uint16_t ReadLE16(const Bytes& b, size_t at)
 {
@@ -131,7 +137,8 @@ struct Decoded {
 
 // Opens the bytes with the codec's decoder and reads every row, converted to
 // rowFormat (an invalid format: the reported format).
-inline Decoded DecodeBytes(const FormatCodec& codec, const Bytes& file, vex::PixelFormat rowFormat = vex::PixelFormat())
+inline Decoded DecodeBytes(const FormatCodec& codec, const Bytes& file,
+                           vex::PixelFormat rowFormat = vex::PixelFormat())
 {
     Decoded result;
     Bytes copy = file;

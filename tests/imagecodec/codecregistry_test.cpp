@@ -59,8 +59,7 @@ class StandInCodec : public FormatCodec {
 public:
     StandInCodec(const char* description, const char* extensions, const char* magic, bool writes)
         : description_(description), extensions_(extensions), magic_(magic), writes_(writes)
-    {
-    }
+    {}
     ~StandInCodec() override { deletedCodecs.push_back(extensions_); }
     vex::string GetDescription() const override { return description_.c_str(); }
     std::unique_ptr<FormatDecoder> CreateDecoder() const override
@@ -136,9 +135,26 @@ Bytes SmallBmp()
 {
     // 1 x 1, 24 bits, one blue pixel and a byte of padding.
     return ByteWriter()
-        .u8('B').u8('M').le32(58).le32(0).le32(54)
-        .le32(40).le32(1).le32(1).le16(1).le16(24).le32(0).le32(4).le32(2835).le32(2835).le32(0).le32(0)
-        .u8(255).u8(0).u8(0).u8(0)
+        .u8('B')
+        .u8('M')
+        .le32(58)
+        .le32(0)
+        .le32(54)
+        .le32(40)
+        .le32(1)
+        .le32(1)
+        .le16(1)
+        .le16(24)
+        .le32(0)
+        .le32(4)
+        .le32(2835)
+        .le32(2835)
+        .le32(0)
+        .le32(0)
+        .u8(255)
+        .u8(0)
+        .u8(0)
+        .u8(0)
         .bytes;
 }
 
@@ -234,9 +250,8 @@ TEST_P(Registry, ReadImageInfoTrustsTheExtension)
 
 TEST_P(Registry, FileDialogFilters)
 {
-    const std::string patterns =
-        "*.tif;*.tiff;*.png;*.ping;*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.bmp;*.dib;"
-        "*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst;*.gif";
+    const std::string patterns = "*.tif;*.tiff;*.png;*.ping;*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.bmp;*.dib;"
+                                 "*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst;*.gif";
     const std::string writers =
         "TIFF - Tagged Image File Format (*.tif;*.tiff)|*.tif;*.tiff;*.tif"
         "|PNG - Portable Network Graphics (*.png;*.ping)|*.png;*.ping;*.png"
@@ -255,8 +270,8 @@ TEST_P(Registry, FileDialogFilters)
 
 TEST_P(Registry, WriterIndices)
 {
-    const std::pair<int, const char*> extensions[] = {{0, "tif"}, {3, "bmp"}, {4, "tga"},
-                                                      {5, "veximage"}, {6, ""}, {-1, ""}};
+    const std::pair<int, const char*> extensions[] = {{0, "tif"},      {3, "bmp"}, {4, "tga"},
+                                                      {5, "veximage"}, {6, ""},    {-1, ""}};
     for (auto [index, extension] : extensions)
         EXPECT_EQ(std::string(GetWriterExtension(index).c_str()), extension) << index;
     EXPECT_EQ(FindWriterIndex("gif"), -1);
@@ -336,8 +351,8 @@ TEST_F(ApplicationRegistry, ProbingFindsEveryFormatByItsHeader)
         EXPECT_EQ(handle->Tell(), 0);
     }
     // GIF has no writer: a 1 x 1 image made by hand.
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255, 255, 255, 0, 0, 0,
-                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    Bytes gif = {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 255,  255, 255, 0,   0,
+                 0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 1,   0,   0x3B};
     vex::VexFilePtr handle(BytesFile::Create(gif));
     const FormatCodec* codec = FindCodecForFile(handle.get());
     ASSERT_NE(codec, nullptr);

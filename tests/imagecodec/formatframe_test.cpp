@@ -131,7 +131,8 @@ TEST(ChooseNearestFormat, PicksTheCheapestCandidate)
     };
     for (const auto& c : cases) {
         std::vector<vex::PixelFormat> list(c.candidates.begin(), c.candidates.end());
-        const vex::PixelFormat chosen = ChooseNearestFormat(list.data(), static_cast<int>(list.size()), c.wanted);
+        const vex::PixelFormat chosen =
+            ChooseNearestFormat(list.data(), static_cast<int>(list.size()), c.wanted);
         EXPECT_TRUE(chosen.IsId(c.expected)) << c.what << ": got " << chosen.GetId();
     }
 }
@@ -184,7 +185,8 @@ TEST(FormatEncoder, SizeGuardForStandardImages)
         encoder.allowLarge = c.allowLarge;
         Bytes out;
         ClearLastReportMessage();
-        EXPECT_EQ(encoder.Open(BytesFile::Create(out), Description(c.width, c.height, vex::kPixelBGR8)), c.opens)
+        EXPECT_EQ(encoder.Open(BytesFile::Create(out), Description(c.width, c.height, vex::kPixelBGR8)),
+                  c.opens)
             << c.width << " x " << c.height;
         if (!c.opens) {
             EXPECT_EQ(GetLastReportMessage(), "Image is too large for image format");
@@ -482,10 +484,8 @@ TEST(ShouldEmbedIcc, ProfileMustMatchTheOutputModel)
         bool embed;
     };
     const Case cases[] = {
-        {&srgb, {vex::kPixelBGR8}, true},
-        {&srgb, {vex::kPixelBGRA8}, false},  // no profile with alpha
-        {&srgb, {vex::kPixelGrey8}, false},
-        {&grey, {vex::kPixelGrey8}, true},
+        {&srgb, {vex::kPixelBGR8}, true},   {&srgb, {vex::kPixelBGRA8}, false},  // no profile with alpha
+        {&srgb, {vex::kPixelGrey8}, false}, {&grey, {vex::kPixelGrey8}, true},
         {&junk, {vex::kPixelBGR8}, false},
     };
     for (const auto& c : cases) {
@@ -509,9 +509,12 @@ TEST(ReverseSubBytePixels, ReversesPixelsWithinEachByte)
         uint8_t in, out;
     };
     const Case cases[] = {
-        {1, false, 0b10000001, 0b10000001}, {1, false, 0b11000000, 0b00000011},
-        {2, false, 0b11100100, 0b00011011}, {4, false, 0xA5, 0x5A},
-        {4, true, 0xA5, 0xA5},              {8, false, 0x12, 0x12},
+        {1, false, 0b10000001, 0b10000001},
+        {1, false, 0b11000000, 0b00000011},
+        {2, false, 0b11100100, 0b00011011},
+        {4, false, 0xA5, 0x5A},
+        {4, true, 0xA5, 0xA5},
+        {8, false, 0x12, 0x12},
     };
     for (const auto& c : cases) {
         uint8_t b = c.in;

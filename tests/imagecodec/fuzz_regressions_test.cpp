@@ -30,7 +30,7 @@
 
 #ifdef GRANDIX_ALLOCATION_HOOKS
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                        void (*freeHook)(const volatile void*));
+                                                         void (*freeHook)(const volatile void*));
 #endif
 
 namespace {
@@ -67,7 +67,8 @@ void IgnoreFree(const volatile void*) {}
 size_t LargestAllocationDuring(const std::function<void()>& work)
 {
 #ifdef GRANDIX_ALLOCATION_HOOKS
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&RecordAllocation, &IgnoreFree) != 0;
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(&RecordAllocation, &IgnoreFree) != 0;
     (void)installed;
 #endif
     gLargest = 0;
@@ -99,7 +100,8 @@ TEST(FuzzRegressionMetadata, ForeignContainersAreNotParsed)
 {
     for (const MetadataCase& c : kForeignContainers) {
         Bytes bytes = c.bytes;
-        vex::VexFilePtr file(new vex::MemFile(bytes.data(), static_cast<int64_t>(bytes.size()), vex::VexFile::kModeRead));
+        vex::VexFilePtr file(
+            new vex::MemFile(bytes.data(), static_cast<int64_t>(bytes.size()), vex::VexFile::kModeRead));
         file->Seek(5, vex::VexFile::kFromStart);
         std::unique_ptr<dmMetadata> metadata = CreateMetadata();
         EXPECT_FALSE(metadata->Read(file.get())) << c.name;
@@ -157,14 +159,15 @@ TEST(FuzzRegressionPng, ChunkClaimingGigabytesIsNotAllocated)
         uint32_t claimed;
     };
     const Case cases[] = {
-        {"tEXt", 0x45587425}, {"zTXt", 0x7FFFFFF0}, {"iTXt", 0x40000000}, {"eXIf", 0x7FFFFFFF},
-        {"sPLT", 0x30000000}, {"vpAg", 0x7FFFFFFF},  // unknown to the library
+        {"tEXt", 0x45587425}, {"zTXt", 0x7FFFFFF0}, {"iTXt", 0x40000000},
+        {"eXIf", 0x7FFFFFFF}, {"sPLT", 0x30000000}, {"vpAg", 0x7FFFFFFF},  // unknown to the library
     };
     ScopedDecoderMemoryBudget budget(256u << 20);
     for (const Case& c : cases) {
         const Bytes file = WithChunk(plain, "IDAT", c.type, text, c.claimed);
         codectest::Decoded decoded;
-        const size_t largest = LargestAllocationDuring([&] { decoded = codectest::DecodeBytes(*codec, file); });
+        const size_t largest =
+            LargestAllocationDuring([&] { decoded = codectest::DecodeBytes(*codec, file); });
         EXPECT_FALSE(decoded.ok) << c.type;
         EXPECT_FALSE(decoded.message.empty()) << c.type;
         EXPECT_LT(largest, size_t{64} << 20) << c.type;

@@ -214,8 +214,8 @@ inline Bytes BuildGif(const GifSpec& spec)
 }
 
 // An image of row-major indices, stored (and interlaced) as a writer would.
-inline GifImageSpec GifImage(uint16_t width, uint16_t height, const Bytes& indices, uint8_t minimumCodeSize = 2,
-                             bool interlaced = false)
+inline GifImageSpec GifImage(uint16_t width, uint16_t height, const Bytes& indices,
+                             uint8_t minimumCodeSize = 2, bool interlaced = false)
 {
     GifImageSpec image;
     image.width = width;

@@ -77,8 +77,8 @@ TEST(GifCodec, ProbingLooksAtTheSignatureOnlyAndKeepsThePosition)
         std::string start;
         bool accepted;
     } cases[] = {
-        {"GIF89a", true}, {"GIF87a", true}, {"GIFxyz", true}, {"GIF", true}, {"GI", false}, {"GIX89a", false},
-        {"gif89a", false},
+        {"GIF89a", true}, {"GIF87a", true},  {"GIFxyz", true},  {"GIF", true},
+        {"GI", false},    {"GIX89a", false}, {"gif89a", false},
     };
     for (const auto& c : cases) {
         Bytes bytes(c.start.begin(), c.start.end());
@@ -147,7 +147,8 @@ TEST(GifCodec, InterlacedRowsLandInTheirPasses)
     const Decoded decoded = DecodeBytes(codec, BuildGif(spec));
     ASSERT_TRUE(decoded.ok) << decoded.message;
     for (int y = 0; y < 10; ++y)
-        EXPECT_EQ(decoded.rows[size_t(y)], Bytes({uint8_t(200 + y), uint8_t(100 + y), uint8_t(y)})) << "row " << y;
+        EXPECT_EQ(decoded.rows[size_t(y)], Bytes({uint8_t(200 + y), uint8_t(100 + y), uint8_t(y)}))
+            << "row " << y;
 }
 
 TEST(GifCodec, InterlacedImagesOfEveryHeightUpToNine)
@@ -157,7 +158,8 @@ TEST(GifCodec, InterlacedImagesOfEveryHeightUpToNine)
         Bytes indices;
         for (int i = 0; i < 3 * height; ++i)
             indices.push_back(static_cast<uint8_t>((i * 5 + i / 3) % 4));
-        const Decoded decoded = DecodeBytes(codec, BuildGif(FourColourGif(GifImage(3, height, indices, 2, true))));
+        const Decoded decoded =
+            DecodeBytes(codec, BuildGif(FourColourGif(GifImage(3, height, indices, 2, true))));
         ASSERT_TRUE(decoded.ok) << "height " << height << ": " << decoded.message;
         EXPECT_EQ(decoded.rows, FourColourRows(3, indices)) << "height " << height;
     }
@@ -176,7 +178,8 @@ TEST(GifCodec, MinimumCodeSizesUpToEightDecodeAndLargerOnesAreRefused)
         image.minimumCodeSize = c.codeSize;
         const Bytes indices = {1, 0, 0, 1, 1, 1, 0, 1};
         // Sizes the encoder cannot use get some data anyway: the size alone must refuse them.
-        image.data = GifSubBlocks(c.codeSize <= 11 ? GifLzwEncode(indices, c.codeSize) : Bytes{0xFF, 0x0F, 0x55});
+        image.data =
+            GifSubBlocks(c.codeSize <= 11 ? GifLzwEncode(indices, c.codeSize) : Bytes{0xFF, 0x0F, 0x55});
         const Decoded decoded = DecodeBytes(codec, BuildGif(FourColourGif(image)));
         EXPECT_EQ(decoded.ok, c.decodes) << "code size " << int(c.codeSize) << ": " << decoded.message;
         if (c.decodes)
@@ -196,11 +199,18 @@ TEST(GifCodec, HandPickedCodeSequences)
         Bytes expected;  // empty: refused
     } cases[] = {
         {"the entry about to be made (previous string plus its first index)",
-         {{4, 3}, {1, 3}, {6, 3}, {5, 3}}, 3, {1, 1, 1}},
-        {"codes widen to 4 bits once entry 7 exists", {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {5, 4}}, 4, {0, 1, 0, 1}},
+         {{4, 3}, {1, 3}, {6, 3}, {5, 3}},
+         3,
+         {1, 1, 1}},
+        {"codes widen to 4 bits once entry 7 exists",
+         {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {5, 4}},
+         4,
+         {0, 1, 0, 1}},
         {"the entry about to be made right after a clear", {{4, 3}, {6, 3}, {5, 3}}, 3, {}},
         {"a code past the next free entry, after a clear", {{4, 3}, {7, 3}, {5, 3}}, 3, {}},
-        {"a code past the next free entry, later on", {{4, 3}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {9, 4}, {5, 4}}, 6,
+        {"a code past the next free entry, later on",
+         {{4, 3}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {9, 4}, {5, 4}},
+         6,
          {}},
     };
     for (const auto& c : cases) {

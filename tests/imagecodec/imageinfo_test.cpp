@@ -46,7 +46,8 @@ TEST(ImageInfo, BytesPerLineUsesSixtyFourBitArithmetic)
         {1, vex::kPixelBGRA16, 8},
         // 2^28 pixels of 64 bits overflow 32-bit arithmetic.
         {1 << 28, vex::kPixelBGRA16, uint64_t{1} << 31},
-        {std::numeric_limits<int32_t>::max(), vex::kPixelBGRA16, uint64_t{std::numeric_limits<int32_t>::max()} * 8},
+        {std::numeric_limits<int32_t>::max(), vex::kPixelBGRA16,
+         uint64_t{std::numeric_limits<int32_t>::max()} * 8},
         {-4, vex::kPixelBGR8, 0},
     };
     for (const auto& c : cases) {
@@ -59,8 +60,10 @@ TEST(ImageInfo, BytesPerLineUsesSixtyFourBitArithmetic)
 TEST(ImageInfo, PaletteFollowsTheFormat)
 {
     BasicImageInfo info;
-    const std::pair<int, uint32_t> palettes[] = {
-        {vex::kPixelPalette1, 2}, {vex::kPixelPalette2, 4}, {vex::kPixelPalette4, 16}, {vex::kPixelPalette8, 256}};
+    const std::pair<int, uint32_t> palettes[] = {{vex::kPixelPalette1, 2},
+                                                 {vex::kPixelPalette2, 4},
+                                                 {vex::kPixelPalette4, 16},
+                                                 {vex::kPixelPalette8, 256}};
     for (auto [format, count] : palettes) {
         info.SetFormat(format);
         ASSERT_NE(info.GetPalette(), nullptr);

@@ -21,13 +21,13 @@ namespace jpeg_test {
 struct JpegSpec {
     int width = 16;
     int height = 8;
-    int components = 3;         // 1, 2, 3 or 4
+    int components = 3;  // 1, 2, 3 or 4
     bool progressive = false;
-    bool jfif = true;           // write a JFIF marker (grey and colour only)
-    int densityUnit = 0;        // JFIF: 0 aspect ratio, 1 dpi, 2 dots per cm
+    bool jfif = true;     // write a JFIF marker (grey and colour only)
+    int densityUnit = 0;  // JFIF: 0 aspect ratio, 1 dpi, 2 dots per cm
     int xDensity = 1;
     int yDensity = 1;
-    std::vector<uint8_t> icc;   // embedded when not empty
+    std::vector<uint8_t> icc;  // embedded when not empty
     int quality = 95;
     std::vector<jpeg_scan_info> scans;  // a scan script of our own (progressive) when not empty
     int restartInterval = 0;            // MCUs between restart markers; 0 for none

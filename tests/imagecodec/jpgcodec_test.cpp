@@ -250,9 +250,9 @@ TEST(JpgDecoderTest, DecodesGreyColourAndInvertedCmyk)
 {
     struct Case {
         int components;
-        std::vector<uint8_t> stored;       // one flat pixel as stored in the file
-        vex::PixelFormat native;           // what the decoder produces itself
-        std::vector<uint8_t> expectNative; // that pixel in the native layout
+        std::vector<uint8_t> stored;        // one flat pixel as stored in the file
+        vex::PixelFormat native;            // what the decoder produces itself
+        std::vector<uint8_t> expectNative;  // that pixel in the native layout
     };
     const Case cases[] = {
         {1, {77}, vex::kPixelGrey8, {77}},
@@ -268,7 +268,8 @@ TEST(JpgDecoderTest, DecodesGreyColourAndInvertedCmyk)
         spec.sample = [&c](int, int, int component) { return c.stored[static_cast<size_t>(component)]; };
         const Decoded decoded = Decode(MakeJpeg(spec), true);
         ASSERT_TRUE(decoded.opened) << c.components << " components";
-        EXPECT_EQ(decoded.nativeFormat.IsValid() ? decoded.nativeFormat.GetId() : decoded.info.GetFormat().GetId(),
+        EXPECT_EQ(decoded.nativeFormat.IsValid() ? decoded.nativeFormat.GetId()
+                                                 : decoded.info.GetFormat().GetId(),
                   c.native.GetId());
         EXPECT_EQ(decoded.rowsRead, spec.height);
         EXPECT_EQ(decoded.info.GetWidth(), spec.width);
@@ -525,8 +526,7 @@ TEST_F(JpgEncoderTest, RoundTripsGreyAndColour)
         std::vector<uint8_t> pixel;
     };
     const Case cases[] = {
-        {vex::kPixelGrey8, {90}},
-        {vex::kPixelRGB8, {200, 100, 30}},  // bytes R, G, B
+        {vex::kPixelGrey8, {90}}, {vex::kPixelRGB8, {200, 100, 30}},  // bytes R, G, B
     };
     for (const Case& c : cases) {
         const std::string path = Path("roundtrip.jpg");
@@ -548,13 +548,12 @@ TEST_F(JpgEncoderTest, WritesTheDensityInDotsPerInchRoundedAndClamped)
         int expectX, expectY;
     };
     const Case cases[] = {
-        {300.4, 299.6, 300, 300},
-        {72.0, 0.2, 72, 0},
-        {100000.0, 65535.4, 65535, 65535},  // 16-bit fields
+        {300.4, 299.6, 300, 300}, {72.0, 0.2, 72, 0}, {100000.0, 65535.4, 65535, 65535},  // 16-bit fields
     };
     for (const Case& c : cases) {
         const std::string path = Path("density.jpg");
-        ASSERT_TRUE(Encode(path, Description(8, 8, vex::kPixelGrey8, c.xDpi, c.yDpi), FlatRow(8, {1})).closed);
+        ASSERT_TRUE(
+            Encode(path, Description(8, 8, vex::kPixelGrey8, c.xDpi, c.yDpi), FlatRow(8, {1})).closed);
         const std::vector<uint8_t> bytes = jpeg_test::ReadFile(path);
         ASSERT_GT(bytes.size(), 18u);
         ASSERT_EQ(std::string(bytes.begin() + 6, bytes.begin() + 10), "JFIF");
@@ -623,7 +622,8 @@ TEST_F(JpgEncoderTest, RgbWithoutSourceMetadataGetsNoMetadataWrite)
 
 TEST_F(JpgEncoderTest, StoppingHalfWayLeavesNoEndMarkerAndNoMetadata)
 {
-    const Decoded source = Decode(jpeg_test::WithMetadata(MakeJpeg(JpegSpec{}), jpeg_test::AddSampleMetadata));
+    const Decoded source =
+        Decode(jpeg_test::WithMetadata(MakeJpeg(JpegSpec{}), jpeg_test::AddSampleMetadata));
     ASSERT_TRUE(source.opened);
     ASSERT_TRUE(source.info.HasMetadata());
 
@@ -677,7 +677,8 @@ TEST_F(JpgEncoderTest, AFullDiskFailsWithTheLibraryMessage)
         for (int y = 0; ok && y < size; ++y) {
             LineBuffer line(size, vex::kPixelRGB8);
             for (int i = 0; i < size * 3; ++i)
-                line.GetData()[i] = static_cast<uint8_t>((i * 31 + y * 17) & 0xFF);  // busy, so the file is large
+                line.GetData()[i] =
+                    static_cast<uint8_t>((i * 31 + y * 17) & 0xFF);  // busy, so the file is large
             ok = encoder.WriteLine(line);
         }
         EXPECT_FALSE(ok && encoder.Close()) << "capacity " << capacity;

@@ -73,13 +73,11 @@ TEST(VexFileIoTest, SeekAnswersOneOnlyWhenASeekFromTheStartMissesItsTarget)
         long landsAt;
     };
     const Case cases[] = {
-        {3, Exiv2::BasicIo::beg, 0, 3},
-        {8, Exiv2::BasicIo::beg, 0, 8},
-        {20, Exiv2::BasicIo::beg, 1, 8},   // clamped to the size
-        {-4, Exiv2::BasicIo::beg, 1, 0},   // clamped to the start
-        {2, Exiv2::BasicIo::cur, 0, 6},    // from position 4
-        {20, Exiv2::BasicIo::cur, 0, 8},
-        {-3, Exiv2::BasicIo::end, 0, 5},
+        {3, Exiv2::BasicIo::beg, 0, 3},  {8, Exiv2::BasicIo::beg, 0, 8},
+        {20, Exiv2::BasicIo::beg, 1, 8},  // clamped to the size
+        {-4, Exiv2::BasicIo::beg, 1, 0},  // clamped to the start
+        {2, Exiv2::BasicIo::cur, 0, 6},   // from position 4
+        {20, Exiv2::BasicIo::cur, 0, 8}, {-3, Exiv2::BasicIo::end, 0, 5},
         {5, Exiv2::BasicIo::end, 0, 8},
     };
     for (const Case& c : cases) {
@@ -176,11 +174,7 @@ TEST(MetadataReadTest, UnknownOrDamagedFilesAnswerFalseWithoutThrowing)
         garbledExif[i] = static_cast<uint8_t>(i * 37);
 
     const std::vector<std::vector<uint8_t>> files = {
-        {},
-        {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
-        {0xFF, 0xD8},
-        cutInExif,
-        garbledExif,
+        {}, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, {0xFF, 0xD8}, cutInExif, garbledExif,
     };
     for (size_t i = 0; i < files.size(); ++i) {
         MemFileHolder holder(files[i]);
@@ -256,12 +250,8 @@ TEST(MetadataUpdateTest, ResolutionBecomesDpiTimes10000Truncated)
         uint32_t numerator;
     };
     const Case cases[] = {
-        {300.0, 3000000},
-        {72.5, 725000},
-        {299.99999, 2999999},
-        {0.0, 0},
-        {-5.0, 0},
-        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {300.0, 3000000},   {72.5, 725000}, {299.99999, 2999999},
+        {0.0, 0},           {-5.0, 0},      {std::numeric_limits<double>::quiet_NaN(), 0},
         {1e9, 4294967295u},  // would overflow the 32-bit numerator
     };
     for (const Case& c : cases) {
@@ -391,7 +381,8 @@ TEST_F(MetadataWriteTest, RewritesTheFileWithTheMetadata)
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
     image->readMetadata();
     EXPECT_EQ(image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Model"))->toString(), "Model 7");
-    EXPECT_EQ(image->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Headline"))->toString(), "A headline");
+    EXPECT_EQ(image->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Headline"))->toString(),
+              "A headline");
     EXPECT_EQ(image->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.creator"))->toString(), "Someone");
     EXPECT_EQ(image->comment(), "a comment");
 

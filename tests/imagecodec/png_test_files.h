@@ -46,8 +46,8 @@ inline void Quiet(png_structp, png_const_charp) {}
 
 // Everything that may jump back on a library error; no object with a
 // destructor lives in this frame.
-inline bool WriteWithLibrary(png_structp png, png_infop info, const PngSpec* spec, Bytes* out, png_bytepp rows,
-                             png_colorp palette)
+inline bool WriteWithLibrary(png_structp png, png_infop info, const PngSpec* spec, Bytes* out,
+                             png_bytepp rows, png_colorp palette)
 {
     if (setjmp(png_jmpbuf(png)) != 0)
         return false;
@@ -58,7 +58,8 @@ inline bool WriteWithLibrary(png_structp png, png_infop info, const PngSpec* spe
     if (!spec->palette.empty())
         png_set_PLTE(png, info, palette, static_cast<int>(spec->palette.size() / 3));
     if (!spec->transparency.empty())
-        png_set_tRNS(png, info, spec->transparency.data(), static_cast<int>(spec->transparency.size()), nullptr);
+        png_set_tRNS(png, info, spec->transparency.data(), static_cast<int>(spec->transparency.size()),
+                     nullptr);
     if (spec->phys)
         png_set_pHYs(png, info, (*spec->phys)[0], (*spec->phys)[1], spec->physUnit);
     if (!spec->icc.empty())
@@ -97,7 +98,8 @@ inline Bytes MakePng(const PngSpec& spec)
 
 inline uint32_t ReadBE32(const Bytes& b, size_t at)
 {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+           uint32_t(b[at + 3]);
 }
 
 inline void StoreBE32(Bytes& b, size_t at, uint32_t v)
@@ -161,7 +163,8 @@ inline Bytes MakeIccProfile(bool grey)
 }
 
 // Small valid files of many layouts, the seeds of the robustness test.
-inline PngSpec PngLayout(uint32_t width, uint32_t height, int colorType, int bitDepth, bool interlaced = false)
+inline PngSpec PngLayout(uint32_t width, uint32_t height, int colorType, int bitDepth,
+                         bool interlaced = false)
 {
     PngSpec spec;
     spec.width = width;

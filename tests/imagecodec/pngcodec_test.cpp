@@ -81,35 +81,60 @@ std::vector<LayoutCase> LayoutCases()
     const Bytes threeColours = {255, 0, 0, 0, 255, 0, 0, 0, 255};
     std::vector<LayoutCase> cases = {
         {"grey 1: pixels 1,0,1,1,0,0,0,0,0,1 with the first in the low bit",
-         spec(10, PNG_COLOR_TYPE_GRAY, 1, {0b10110000, 0b01000000}), vex::kPixelGrey1, {0x0D, 0x02}},
+         spec(10, PNG_COLOR_TYPE_GRAY, 1, {0b10110000, 0b01000000}),
+         vex::kPixelGrey1,
+         {0x0D, 0x02}},
         {"grey 2: pixels 3,0,2", spec(3, PNG_COLOR_TYPE_GRAY, 2, {0b11001000}), vex::kPixelGrey2, {0x23}},
-        {"grey 4: pixels 1,A,F", spec(3, PNG_COLOR_TYPE_GRAY, 4, {0x1A, 0xF0}), vex::kPixelGrey4, {0xA1, 0x0F}},
+        {"grey 4: pixels 1,A,F",
+         spec(3, PNG_COLOR_TYPE_GRAY, 4, {0x1A, 0xF0}),
+         vex::kPixelGrey4,
+         {0xA1, 0x0F}},
         {"grey 8", spec(2, PNG_COLOR_TYPE_GRAY, 8, {7, 200}), vex::kPixelGrey8, {7, 200}},
-        {"grey 16: little-endian samples", spec(2, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}),
-         vex::kPixelGrey16, {0x34, 0x12, 0xCD, 0xAB}},
-        {"grey and alpha 8", spec(2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 20, 30, 40}), vex::kPixelGreyAlpha8,
+        {"grey 16: little-endian samples",
+         spec(2, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}),
+         vex::kPixelGrey16,
+         {0x34, 0x12, 0xCD, 0xAB}},
+        {"grey and alpha 8",
+         spec(2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 20, 30, 40}),
+         vex::kPixelGreyAlpha8,
          {10, 20, 30, 40}},
-        {"grey and alpha 16", spec(1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {1, 2, 3, 4}), vex::kPixelGreyAlpha16,
+        {"grey and alpha 16",
+         spec(1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {1, 2, 3, 4}),
+         vex::kPixelGreyAlpha16,
          {2, 1, 4, 3}},
-        {"RGB 8 as B, G, R", spec(2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), vex::kPixelBGR8,
+        {"RGB 8 as B, G, R",
+         spec(2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}),
+         vex::kPixelBGR8,
          {3, 2, 1, 6, 5, 4}},
-        {"RGB 16 as little-endian B, G, R", spec(1, PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 4, 5, 6}), vex::kPixelBGR16,
+        {"RGB 16 as little-endian B, G, R",
+         spec(1, PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 4, 5, 6}),
+         vex::kPixelBGR16,
          {6, 5, 4, 3, 2, 1}},
-        {"RGBA 8 as B, G, R, A", spec(1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4}), vex::kPixelBGRA8,
+        {"RGBA 8 as B, G, R, A",
+         spec(1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4}),
+         vex::kPixelBGRA8,
          {3, 2, 1, 4}},
-        {"RGBA 16 as little-endian B, G, R, A", spec(1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {1, 2, 3, 4, 5, 6, 7, 8}),
-         vex::kPixelBGRA16, {6, 5, 4, 3, 2, 1, 8, 7}},
+        {"RGBA 16 as little-endian B, G, R, A",
+         spec(1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {1, 2, 3, 4, 5, 6, 7, 8}),
+         vex::kPixelBGRA16,
+         {6, 5, 4, 3, 2, 1, 8, 7}},
     };
-    LayoutCase palette8{"palette 8 with tRNS: opaque B, G, R", spec(3, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}),
-                        vex::kPixelBGR8, {0, 0, 255, 0, 255, 0, 255, 0, 0}};
+    LayoutCase palette8{"palette 8 with tRNS: opaque B, G, R",
+                        spec(3, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}),
+                        vex::kPixelBGR8,
+                        {0, 0, 255, 0, 255, 0, 255, 0, 0}};
     palette8.spec.palette = threeColours;
     palette8.spec.transparency = {0, 128};
     cases.push_back(palette8);
-    LayoutCase palette1{"palette 1: pixels 1,0,1", spec(3, PNG_COLOR_TYPE_PALETTE, 1, {0b10100000}),
-                        vex::kPixelBGR8, {60, 50, 40, 30, 20, 10, 60, 50, 40}};
+    LayoutCase palette1{"palette 1: pixels 1,0,1",
+                        spec(3, PNG_COLOR_TYPE_PALETTE, 1, {0b10100000}),
+                        vex::kPixelBGR8,
+                        {60, 50, 40, 30, 20, 10, 60, 50, 40}};
     palette1.spec.palette = {10, 20, 30, 40, 50, 60};
     cases.push_back(palette1);
-    LayoutCase palette4{"palette 4: pixels 2,1", spec(2, PNG_COLOR_TYPE_PALETTE, 4, {0x21}), vex::kPixelBGR8,
+    LayoutCase palette4{"palette 4: pixels 2,1",
+                        spec(2, PNG_COLOR_TYPE_PALETTE, 4, {0x21}),
+                        vex::kPixelBGR8,
                         {255, 0, 0, 0, 255, 0}};
     palette4.spec.palette = threeColours;
     cases.push_back(palette4);
@@ -127,8 +152,8 @@ TEST(PngCodec, EveryColourTypeAndDepthDecodesToItsFormat)
         EXPECT_EQ(decoded.info.GetWidth(), int32_t(c.spec.width)) << c.name;
         ASSERT_EQ(decoded.rows.size(), 1u) << c.name;
         EXPECT_EQ(decoded.rows[0], c.row) << c.name;
-        const int32_t expectedAlpha =
-            decoded.info.GetFormat().HasAlpha() ? int32_t{AlphaKindUnassociated} : int32_t{AlphaKindNotStated};
+        const int32_t expectedAlpha = decoded.info.GetFormat().HasAlpha() ? int32_t{AlphaKindUnassociated}
+                                                                          : int32_t{AlphaKindNotStated};
         EXPECT_EQ(decoded.info.GetAlphaKind(), expectedAlpha) << c.name;
     }
 }
@@ -151,7 +176,8 @@ TEST(PngCodec, InterlacedFilesDecodeLikePlainOnes)
         spec.height = 11;
         spec.colorType = c.colorType;
         spec.bitDepth = c.bitDepth;
-        spec.rows = RandomRows(spec.height, c.rowBytes, static_cast<uint32_t>(c.colorType * 100 + c.bitDepth));
+        spec.rows =
+            RandomRows(spec.height, c.rowBytes, static_cast<uint32_t>(c.colorType * 100 + c.bitDepth));
         if (c.colorType == PNG_COLOR_TYPE_PALETTE)
             spec.palette = RandomBytes(48, 9);
         const Decoded plain = DecodeBytes(codec, MakePng(spec));
@@ -236,8 +262,8 @@ TEST(PngCodec, EveryWritableFormatRoundTripsByteForByte)
         const std::vector<Bytes> rows =
             RandomRows(5, size_t(7) * size_t(format.GetBytesPerPixel()), static_cast<uint32_t>(c.format));
         Bytes file;
-        ASSERT_TRUE(EncodeRows(codec, info, rows, format, file)) << "format " << c.format << ": "
-                                                                 << GetLastReportMessage();
+        ASSERT_TRUE(EncodeRows(codec, info, rows, format, file))
+            << "format " << c.format << ": " << GetLastReportMessage();
 
         const Bytes phys = PngChunkData(file, "pHYs");
         ASSERT_EQ(phys.size(), 9u);
@@ -332,7 +358,8 @@ TEST(PngCodec, ProfileTheLibraryRejectsIsLeftOutAndTheImageWritten)
     ImageInfo info = Description(2, 1, vex::kPixelBGR8);
     info.SetIccProfile(profile.data(), profile.size(), "Odd");
     Bytes file;
-    ASSERT_TRUE(EncodeRows(codec, info, {{1, 2, 3, 4, 5, 6}}, vex::kPixelBGR8, file)) << GetLastReportMessage();
+    ASSERT_TRUE(EncodeRows(codec, info, {{1, 2, 3, 4, 5, 6}}, vex::kPixelBGR8, file))
+        << GetLastReportMessage();
     EXPECT_FALSE(FindPngChunk(file, "iCCP").has_value());
     const Decoded decoded = DecodeBytes(codec, file);
     ASSERT_TRUE(decoded.ok) << decoded.message;
@@ -420,10 +447,11 @@ TEST(PngCodec, BrokenFilesFailWithAReport)
         {"damaged header", badHeaderCrc, nullptr},
         {"impossible depth", badDepth, nullptr},
         {"cut inside the header", Bytes(valid.begin(), valid.begin() + 20), "File truncated"},
-        {"cut inside the image data", Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(idat + 60)),
-         "File truncated"},
+        {"cut inside the image data",
+         Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(idat + 60)), "File truncated"},
         {"interlaced, cut inside the image data",
-         Bytes(interlaced.begin(), interlaced.begin() + static_cast<std::ptrdiff_t>(idat + 60)), "File truncated"},
+         Bytes(interlaced.begin(), interlaced.begin() + static_cast<std::ptrdiff_t>(idat + 60)),
+         "File truncated"},
     };
     for (const auto& c : cases) {
         const Decoded decoded = DecodeBytes(codec, c.file);

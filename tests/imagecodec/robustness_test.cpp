@@ -79,7 +79,8 @@ Bytes Mutate(const Bytes& original, std::mt19937& random)
     for (int e = 0; e < edits && !file.empty(); ++e) {
         switch (std::uniform_int_distribution<int>(0, 4)(random)) {
         case 0:  // flip one bit anywhere
-            file[position(false)] ^= static_cast<uint8_t>(1u << std::uniform_int_distribution<int>(0, 7)(random));
+            file[position(false)] ^=
+                static_cast<uint8_t>(1u << std::uniform_int_distribution<int>(0, 7)(random));
             break;
         case 1: {  // an extreme byte in the header
             const uint8_t values[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
@@ -141,7 +142,8 @@ bool Exercise(const FormatCodec& codec, const Bytes& file, const std::string& la
         ClearLastReportMessage();
         const bool ok = (y % 2 == 0) ? decoder->ReadLine(reported) : decoder->ReadLine(argb);
         if (!ok) {
-            EXPECT_FALSE(GetLastReportMessage().empty()) << label << ": row " << y << " failed without saying why";
+            EXPECT_FALSE(GetLastReportMessage().empty())
+                << label << ": row " << y << " failed without saying why";
             break;
         }
     }
@@ -164,7 +166,8 @@ TEST(DecoderRobustness, MutatedFixturesDecodeOrFailCleanly)
             const codectest::Decoded clean = codectest::DecodeBytes(*codec, fixtures[f]);
             EXPECT_TRUE(clean.ok) << fixtureSet.name << " fixture " << f << ": " << clean.message;
             for (int m = 0; m < fixtureSet.mutantsPerFixture; ++m) {
-                std::mt19937 random(static_cast<uint32_t>(set * 1000003u + f * 7919u + static_cast<uint32_t>(m)));
+                std::mt19937 random(
+                    static_cast<uint32_t>(set * 1000003u + f * 7919u + static_cast<uint32_t>(m)));
                 const Bytes mutant = Mutate(fixtures[f], random);
                 const bool open = Exercise(*codec, mutant,
                                            std::string(fixtureSet.name) + " fixture " + std::to_string(f) +

@@ -66,7 +66,8 @@ inline std::vector<Bytes> TgaRobustnessFixtures()
     files.push_back(BuildTga(TgaImage(2, 3, 2, 24, 0, Bytes(18, 0x21))));
     files.push_back(BuildTga(TgaImage(2, 2, 2, 32, 0x28, Bytes(16, 0x80))));
     files.push_back(BuildTga(TgaImage(3, 4, 2, 8, 0x20, {1, 2, 3, 4, 5, 6, 7, 8})));
-    files.push_back(BuildTga(TgaImage(10, 4, 2, 24, 0x30, {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x81, 1, 1, 1})));
+    files.push_back(
+        BuildTga(TgaImage(10, 4, 2, 24, 0x30, {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x81, 1, 1, 1})));
     files.push_back(BuildTga(TgaImage(11, 3, 1, 16, 0x28, {0x82, 9, 200})));
     TgaFields mapped = TgaImage(9, 3, 2, 8, 0, {0x82, 1, 0x02, 0, 1, 2});
     mapped.colorMapType = 1;

@@ -75,7 +75,8 @@ inline uint32_t TestSample(uint32_t x, uint32_t y, uint32_t s, int bits)
 // Floating-point grey values, including the ones the decoder must clamp.
 inline float TestFloatSample(uint32_t x, uint32_t y)
 {
-    const float values[] = {0.0f, 0.25f, 0.5f, 1.0f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 0.75f};
+    const float values[] = {0.0f, 0.25f, 0.5f, 1.0f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                            0.75f};
     return values[(x + 3 * y) % 8];
 }
 
@@ -187,10 +188,12 @@ inline Bytes MakeTiff(const TiffSpec& spec)
                 for (uint32_t tx = 0; tx < spec.width && ok; tx += spec.tileWidth) {
                     Bytes tile;
                     for (uint32_t r = 0; r < spec.tileLength; ++r) {
-                        const Bytes row = PackTestRow(spec, std::min(ty + r, spec.height - 1), plane, tx, spec.tileWidth);
+                        const Bytes row =
+                            PackTestRow(spec, std::min(ty + r, spec.height - 1), plane, tx, spec.tileWidth);
                         tile.insert(tile.end(), row.begin(), row.end());
                     }
-                    ok = TIFFWriteTile(tif, tile.data(), tx, ty, 0, static_cast<uint16_t>(std::max(plane, 0))) >= 0;
+                    ok = TIFFWriteTile(tif, tile.data(), tx, ty, 0,
+                                       static_cast<uint16_t>(std::max(plane, 0))) >= 0;
                 }
             }
         } else {
@@ -260,10 +263,12 @@ inline bool PatchRational(Bytes& file, uint16_t tag, uint32_t numerator, uint32_
 {
     const bool big = file[0] == 'M';
     auto get16 = [&](size_t at) {
-        return big ? static_cast<uint16_t>((file[at] << 8) | file[at + 1]) : static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
+        return big ? static_cast<uint16_t>((file[at] << 8) | file[at + 1])
+                   : static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
     };
     auto get32 = [&](size_t at) {
-        return big ? (uint32_t(get16(at)) << 16) | get16(at + 2) : uint32_t(get16(at)) | (uint32_t(get16(at + 2)) << 16);
+        return big ? (uint32_t(get16(at)) << 16) | get16(at + 2)
+                   : uint32_t(get16(at)) | (uint32_t(get16(at + 2)) << 16);
     };
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -288,10 +293,12 @@ inline bool PatchInteger(Bytes& file, uint16_t tag, uint32_t value)
 {
     const bool big = file[0] == 'M';
     auto get16 = [&](size_t at) {
-        return big ? static_cast<uint16_t>((file[at] << 8) | file[at + 1]) : static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
+        return big ? static_cast<uint16_t>((file[at] << 8) | file[at + 1])
+                   : static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
     };
     auto get32 = [&](size_t at) {
-        return big ? (uint32_t(get16(at)) << 16) | get16(at + 2) : uint32_t(get16(at)) | (uint32_t(get16(at + 2)) << 16);
+        return big ? (uint32_t(get16(at)) << 16) | get16(at + 2)
+                   : uint32_t(get16(at)) | (uint32_t(get16(at + 2)) << 16);
     };
     const size_t directory = get32(4);
     const uint16_t count = get16(directory);

@@ -23,9 +23,9 @@ using codectest::TiffSpec;
 
 // How the pixels of a decoded row relate to the samples the file holds.
 enum class Expect {
-    Samples,      // native sample k is file sample map[k], maybe inverted or offset
-    FloatGrey,    // 32-bit float grey scaled to 16 bits
-    RgbFromRgb,   // the RGBA reader: bytes R, G, B from an RGB file
+    Samples,     // native sample k is file sample map[k], maybe inverted or offset
+    FloatGrey,   // 32-bit float grey scaled to 16 bits
+    RgbFromRgb,  // the RGBA reader: bytes R, G, B from an RGB file
     RgbFromPalette,
     RgbApproximately,  // the RGBA reader over lossy data: each channel's mean is kept
 };
@@ -45,103 +45,230 @@ constexpr int kLab16 = 0xa001a;
 
 const LayoutCase kLayouts[] = {
     {"grey1", {.bitsPerSample = 1}, vex::kPixelGrey1, Expect::Samples, {0}},
-    {"grey1 min-is-white", {.photometric = PHOTOMETRIC_MINISWHITE, .bitsPerSample = 1}, vex::kPixelGrey1,
-     Expect::Samples, {0}, true},
+    {"grey1 min-is-white",
+     {.photometric = PHOTOMETRIC_MINISWHITE, .bitsPerSample = 1},
+     vex::kPixelGrey1,
+     Expect::Samples,
+     {0},
+     true},
     {"grey4", {.bitsPerSample = 4}, vex::kPixelGrey4, Expect::Samples, {0}},
     {"grey8", {}, vex::kPixelGrey8, Expect::Samples, {0}},
-    {"grey8 min-is-white", {.photometric = PHOTOMETRIC_MINISWHITE}, vex::kPixelGrey8, Expect::Samples, {0}, true},
-    {"grey8 alpha", {.samplesPerPixel = 2, .extraSamples = {EXTRASAMPLE_ASSOCALPHA}}, vex::kPixelGreyAlpha8,
-     Expect::Samples, {0, 1}},
-    {"grey8 two extras dropped", {.samplesPerPixel = 3, .extraSamples = {0, 0}}, vex::kPixelGrey8, Expect::Samples,
+    {"grey8 min-is-white",
+     {.photometric = PHOTOMETRIC_MINISWHITE},
+     vex::kPixelGrey8,
+     Expect::Samples,
+     {0},
+     true},
+    {"grey8 alpha",
+     {.samplesPerPixel = 2, .extraSamples = {EXTRASAMPLE_ASSOCALPHA}},
+     vex::kPixelGreyAlpha8,
+     Expect::Samples,
+     {0, 1}},
+    {"grey8 two extras dropped",
+     {.samplesPerPixel = 3, .extraSamples = {0, 0}},
+     vex::kPixelGrey8,
+     Expect::Samples,
      {0}},
-    {"grey8 LZW strips", {.compression = COMPRESSION_LZW, .rowsPerStrip = 1}, vex::kPixelGrey8, Expect::Samples, {0}},
+    {"grey8 LZW strips",
+     {.compression = COMPRESSION_LZW, .rowsPerStrip = 1},
+     vex::kPixelGrey8,
+     Expect::Samples,
+     {0}},
     {"grey16", {.bitsPerSample = 16}, vex::kPixelGrey16, Expect::Samples, {0}},
-    {"grey16 min-is-white", {.photometric = PHOTOMETRIC_MINISWHITE, .bitsPerSample = 16}, vex::kPixelGrey16,
-     Expect::Samples, {0}, true},
+    {"grey16 min-is-white",
+     {.photometric = PHOTOMETRIC_MINISWHITE, .bitsPerSample = 16},
+     vex::kPixelGrey16,
+     Expect::Samples,
+     {0},
+     true},
     {"grey16 alpha in planes",
      {.samplesPerPixel = 2, .bitsPerSample = 16, .planar = PLANARCONFIG_SEPARATE, .extraSamples = {2}},
-     vex::kPixelGreyAlpha16, Expect::Samples, {0, 1}},
-    {"grey16 tiled", {.width = 20, .height = 19, .bitsPerSample = 16, .tiled = true}, vex::kPixelGrey16,
-     Expect::Samples, {0}},
+     vex::kPixelGreyAlpha16,
+     Expect::Samples,
+     {0, 1}},
+    {"grey16 tiled",
+     {.width = 20, .height = 19, .bitsPerSample = 16, .tiled = true},
+     vex::kPixelGrey16,
+     Expect::Samples,
+     {0}},
     {"grey32", {.bitsPerSample = 32}, 0x3000c, Expect::Samples, {0}},
-    {"grey32 float", {.width = 8, .bitsPerSample = 32, .sampleFormat = SAMPLEFORMAT_IEEEFP}, vex::kPixelGrey16,
+    {"grey32 float",
+     {.width = 8, .bitsPerSample = 32, .sampleFormat = SAMPLEFORMAT_IEEEFP},
+     vex::kPixelGrey16,
      Expect::FloatGrey},
-    {"rgb8", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3}, vex::kPixelRGB8, Expect::Samples, {0, 1, 2}},
+    {"rgb8",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3},
+     vex::kPixelRGB8,
+     Expect::Samples,
+     {0, 1, 2}},
     {"rgb8 tiled deflate",
-     {.width = 33, .height = 17, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
-      .compression = COMPRESSION_ADOBE_DEFLATE, .tiled = true},
-     vex::kPixelRGB8, Expect::Samples, {0, 1, 2}},
-    {"rgba8", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4, .extraSamples = {EXTRASAMPLE_UNASSALPHA}},
-     vex::kPixelBGRA8, Expect::Samples, {2, 1, 0, 3}},
-    {"rgb8 four samples without extra tag", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4},
-     vex::kPixelBGRA8, Expect::Samples, {2, 1, 0, 3}},
-    {"rgb8 two extras dropped", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 5, .extraSamples = {2, 0}},
-     vex::kPixelRGB8, Expect::Samples, {0, 1, 2}},
-    {"rgb16", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 16}, vex::kPixelRGB16,
-     Expect::Samples, {0, 1, 2}},
+     {.width = 33,
+      .height = 17,
+      .photometric = PHOTOMETRIC_RGB,
+      .samplesPerPixel = 3,
+      .compression = COMPRESSION_ADOBE_DEFLATE,
+      .tiled = true},
+     vex::kPixelRGB8,
+     Expect::Samples,
+     {0, 1, 2}},
+    {"rgba8",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4, .extraSamples = {EXTRASAMPLE_UNASSALPHA}},
+     vex::kPixelBGRA8,
+     Expect::Samples,
+     {2, 1, 0, 3}},
+    {"rgb8 four samples without extra tag",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4},
+     vex::kPixelBGRA8,
+     Expect::Samples,
+     {2, 1, 0, 3}},
+    {"rgb8 two extras dropped",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 5, .extraSamples = {2, 0}},
+     vex::kPixelRGB8,
+     Expect::Samples,
+     {0, 1, 2}},
+    {"rgb16",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 16},
+     vex::kPixelRGB16,
+     Expect::Samples,
+     {0, 1, 2}},
     {"rgba16",
      {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4, .bitsPerSample = 16, .extraSamples = {1}},
-     vex::kPixelBGRA16, Expect::Samples, {2, 1, 0, 3}},
-    {"rgb24", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 24}, 0x4001b,
-     Expect::Samples, {0, 1, 2}},
-    {"rgb32", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 32}, 0x4001c,
-     Expect::Samples, {0, 1, 2}},
+     vex::kPixelBGRA16,
+     Expect::Samples,
+     {2, 1, 0, 3}},
+    {"rgb24",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 24},
+     0x4001b,
+     Expect::Samples,
+     {0, 1, 2}},
+    {"rgb32",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 32},
+     0x4001c,
+     Expect::Samples,
+     {0, 1, 2}},
     {"rgb24 in planes",
-     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 24, .planar = PLANARCONFIG_SEPARATE},
-     0x4001b, Expect::Samples, {0, 1, 2}},
-    {"cmyk8", {.photometric = PHOTOMETRIC_SEPARATED, .samplesPerPixel = 4}, vex::kPixelCMYK8, Expect::Samples,
+     {.photometric = PHOTOMETRIC_RGB,
+      .samplesPerPixel = 3,
+      .bitsPerSample = 24,
+      .planar = PLANARCONFIG_SEPARATE},
+     0x4001b,
+     Expect::Samples,
+     {0, 1, 2}},
+    {"cmyk8",
+     {.photometric = PHOTOMETRIC_SEPARATED, .samplesPerPixel = 4},
+     vex::kPixelCMYK8,
+     Expect::Samples,
      {0, 1, 2, 3}},
     {"cmyk16 in planes LZW",
-     {.photometric = PHOTOMETRIC_SEPARATED, .samplesPerPixel = 4, .bitsPerSample = 16,
-      .planar = PLANARCONFIG_SEPARATE, .compression = COMPRESSION_LZW},
-     vex::kPixelCMYK16, Expect::Samples, {0, 1, 2, 3}},
+     {.photometric = PHOTOMETRIC_SEPARATED,
+      .samplesPerPixel = 4,
+      .bitsPerSample = 16,
+      .planar = PLANARCONFIG_SEPARATE,
+      .compression = COMPRESSION_LZW},
+     vex::kPixelCMYK16,
+     Expect::Samples,
+     {0, 1, 2, 3}},
     {"cmyk16 in tiled planes",
-     {.width = 18, .height = 17, .photometric = PHOTOMETRIC_SEPARATED, .samplesPerPixel = 4, .bitsPerSample = 16,
-      .planar = PLANARCONFIG_SEPARATE, .tiled = true},
-     vex::kPixelCMYK16, Expect::Samples, {0, 1, 2, 3}},
-    {"lab8", {.photometric = PHOTOMETRIC_CIELAB, .samplesPerPixel = 3}, kLab8, Expect::Samples, {0, 1, 2}, false,
+     {.width = 18,
+      .height = 17,
+      .photometric = PHOTOMETRIC_SEPARATED,
+      .samplesPerPixel = 4,
+      .bitsPerSample = 16,
+      .planar = PLANARCONFIG_SEPARATE,
+      .tiled = true},
+     vex::kPixelCMYK16,
+     Expect::Samples,
+     {0, 1, 2, 3}},
+    {"lab8",
+     {.photometric = PHOTOMETRIC_CIELAB, .samplesPerPixel = 3},
+     kLab8,
+     Expect::Samples,
+     {0, 1, 2},
+     false,
      128},
-    {"lab16", {.photometric = PHOTOMETRIC_CIELAB, .samplesPerPixel = 3, .bitsPerSample = 16}, kLab16,
-     Expect::Samples, {0, 1, 2}, false, 32768},
+    {"lab16",
+     {.photometric = PHOTOMETRIC_CIELAB, .samplesPerPixel = 3, .bitsPerSample = 16},
+     kLab16,
+     Expect::Samples,
+     {0, 1, 2},
+     false,
+     32768},
     // Separate planes of a layout with a format of ours are interleaved: the
     // alpha and the 16-bit depth survive.
-    {"rgb8 in planes", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .planar = PLANARCONFIG_SEPARATE},
-     vex::kPixelRGB8, Expect::Samples, {0, 1, 2}},
+    {"rgb8 in planes",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .planar = PLANARCONFIG_SEPARATE},
+     vex::kPixelRGB8,
+     Expect::Samples,
+     {0, 1, 2}},
     {"rgba8 in planes",
-     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4, .planar = PLANARCONFIG_SEPARATE,
+     {.photometric = PHOTOMETRIC_RGB,
+      .samplesPerPixel = 4,
+      .planar = PLANARCONFIG_SEPARATE,
       .extraSamples = {EXTRASAMPLE_UNASSALPHA}},
-     vex::kPixelBGRA8, Expect::Samples, {2, 1, 0, 3}},
+     vex::kPixelBGRA8,
+     Expect::Samples,
+     {2, 1, 0, 3}},
     {"rgba16 in planes",
-     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4, .bitsPerSample = 16, .planar = PLANARCONFIG_SEPARATE,
+     {.photometric = PHOTOMETRIC_RGB,
+      .samplesPerPixel = 4,
+      .bitsPerSample = 16,
+      .planar = PLANARCONFIG_SEPARATE,
       .extraSamples = {EXTRASAMPLE_UNASSALPHA}},
-     vex::kPixelBGRA16, Expect::Samples, {2, 1, 0, 3}},
+     vex::kPixelBGRA16,
+     Expect::Samples,
+     {2, 1, 0, 3}},
     {"rgb8 tiled in planes",
-     {.width = 17, .height = 18, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
-      .planar = PLANARCONFIG_SEPARATE, .compression = COMPRESSION_LZW, .tiled = true},
-     vex::kPixelRGB8, Expect::Samples, {0, 1, 2}},
+     {.width = 17,
+      .height = 18,
+      .photometric = PHOTOMETRIC_RGB,
+      .samplesPerPixel = 3,
+      .planar = PLANARCONFIG_SEPARATE,
+      .compression = COMPRESSION_LZW,
+      .tiled = true},
+     vex::kPixelRGB8,
+     Expect::Samples,
+     {0, 1, 2}},
     {"rgb8 tiled in planes uncompressed",
-     {.width = 17, .height = 18, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
-      .planar = PLANARCONFIG_SEPARATE, .tiled = true},
-     vex::kPixelRGB8, Expect::Samples, {0, 1, 2}},
+     {.width = 17,
+      .height = 18,
+      .photometric = PHOTOMETRIC_RGB,
+      .samplesPerPixel = 3,
+      .planar = PLANARCONFIG_SEPARATE,
+      .tiled = true},
+     vex::kPixelRGB8,
+     Expect::Samples,
+     {0, 1, 2}},
     // libtiff's RGBA reader.
     {"palette8", {.photometric = PHOTOMETRIC_PALETTE}, vex::kPixelRGB8, Expect::RgbFromPalette},
     {"ycbcr jpeg",
-     {.width = 16, .height = 16, .photometric = PHOTOMETRIC_YCBCR, .samplesPerPixel = 3,
-      .compression = COMPRESSION_JPEG, .rowsPerStrip = 16,
+     {.width = 16,
+      .height = 16,
+      .photometric = PHOTOMETRIC_YCBCR,
+      .samplesPerPixel = 3,
+      .compression = COMPRESSION_JPEG,
+      .rowsPerStrip = 16,
       .moreTags = [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB); }},
-     vex::kPixelRGB8, Expect::RgbApproximately},
+     vex::kPixelRGB8,
+     Expect::RgbApproximately},
     // Refused: "Unknown image type".
     {"palette4", {.photometric = PHOTOMETRIC_PALETTE, .bitsPerSample = 4}, 0},
-    {"rgb32 float", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .bitsPerSample = 32,
-                     .sampleFormat = SAMPLEFORMAT_IEEEFP}, 0},
+    {"rgb32 float",
+     {.photometric = PHOTOMETRIC_RGB,
+      .samplesPerPixel = 3,
+      .bitsPerSample = 32,
+      .sampleFormat = SAMPLEFORMAT_IEEEFP},
+     0},
     // libtiff counts the fourth sample as one more extra sample: it is dropped.
-    {"rgb8 with more samples than colours and extras", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 5,
-                                                        .extraSamples = {2}},
-     vex::kPixelRGB8, Expect::Samples, {0, 1, 2}},
+    {"rgb8 with more samples than colours and extras",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 5, .extraSamples = {2}},
+     vex::kPixelRGB8,
+     Expect::Samples,
+     {0, 1, 2}},
     {"grey1 with an extra sample", {.samplesPerPixel = 2, .bitsPerSample = 1, .extraSamples = {2}}, 0},
     {"grey32 with an extra sample", {.samplesPerPixel = 2, .bitsPerSample = 32, .extraSamples = {2}}, 0},
-    {"rgb32 with alpha", {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4, .bitsPerSample = 32,
-                          .extraSamples = {2}}, 0},
+    {"rgb32 with alpha",
+     {.photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 4, .bitsPerSample = 32, .extraSamples = {2}},
+     0},
 };
 
 uint32_t NativeSample(const uint8_t* row, uint32_t x, int k, int samples, int bits)
@@ -197,7 +324,8 @@ void CheckNativePixels(const LayoutCase& c, FormatDecoder& decoder)
             case Expect::Samples:
                 for (int k = 0; k < samples; ++k) {
                     const uint64_t mask = bits >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << bits) - 1;
-                    uint64_t expected = TestSample(x, y, static_cast<uint32_t>(c.map[static_cast<size_t>(k)]), bits);
+                    uint64_t expected =
+                        TestSample(x, y, static_cast<uint32_t>(c.map[static_cast<size_t>(k)]), bits);
                     if (c.invert && k == 0)
                         expected = mask - expected;
                     if (k == 1 || k == 2)
@@ -212,7 +340,8 @@ void CheckNativePixels(const LayoutCase& c, FormatDecoder& decoder)
                 break;
             case Expect::RgbFromRgb:
                 for (int k = 0; k < 3; ++k)
-                    ASSERT_EQ(row[3 * x + static_cast<uint32_t>(k)], TestSample(x, y, static_cast<uint32_t>(k), 8))
+                    ASSERT_EQ(row[3 * x + static_cast<uint32_t>(k)],
+                              TestSample(x, y, static_cast<uint32_t>(k), 8))
                         << c.name << " at " << x << "," << y;
                 break;
             case Expect::RgbApproximately:
@@ -257,8 +386,9 @@ TEST(TifDecoderLayouts, EachLayoutGivesItsFormatAndPixelsInBothByteOrders)
                 continue;
             }
             ASSERT_TRUE(opened) << label << ": " << GetLastReportMessage();
-            const vex::PixelFormat native =
-                decoder->GetNativeFormat().IsValid() ? decoder->GetNativeFormat() : decoder->GetInfo()->GetFormat();
+            const vex::PixelFormat native = decoder->GetNativeFormat().IsValid()
+                                                ? decoder->GetNativeFormat()
+                                                : decoder->GetInfo()->GetFormat();
             EXPECT_EQ(native.GetCode(), c.format) << label;
             const bool rgbaRoute = c.expect == Expect::RgbFromRgb || c.expect == Expect::RgbFromPalette ||
                                    c.expect == Expect::RgbApproximately;
@@ -314,21 +444,47 @@ TEST(TifDecoderLayouts, LayoutChoiceForTagsLibtiffDoesNotNormalise)
         int format;
         int planes;
     } cases[] = {
-        {"rgb with a fourth colour sample and an extra", {PHOTOMETRIC_RGB, 5, 1, 8, 1, 1}, TiffRoute::Refused, 0, 1},
-        {"rgb16 the same", {PHOTOMETRIC_RGB, 5, 1, 16, 1, 1}, TiffRoute::Refused, 0, 1},
-        {"half-float grey", {PHOTOMETRIC_MINISBLACK, 1, 0, 16, SAMPLEFORMAT_IEEEFP, 1}, TiffRoute::Refused, 0, 1},
-        {"void samples count as unsigned", {PHOTOMETRIC_MINISBLACK, 1, 0, 8, SAMPLEFORMAT_VOID, 1},
-         TiffRoute::Direct, vex::kPixelGrey8, 1},
-        {"grey8 in planes is read directly", {PHOTOMETRIC_MINISBLACK, 1, 0, 8, 1, 2}, TiffRoute::Direct,
-         vex::kPixelGrey8, 1},
-        {"rgba8 in planes reads four planes", {PHOTOMETRIC_RGB, 4, 1, 8, 1, 2}, TiffRoute::Direct, vex::kPixelBGRA8,
-         4},
-        {"ycbcr in planes goes through RGBA", {PHOTOMETRIC_YCBCR, 3, 0, 8, 1, 2}, TiffRoute::Rgba, vex::kPixelRGB8,
+        {"rgb with a fourth colour sample and an extra",
+         {PHOTOMETRIC_RGB, 5, 1, 8, 1, 1},
+         TiffRoute::Refused,
+         0,
          1},
-        {"grey16 with extras in planes reads one plane", {PHOTOMETRIC_MINISBLACK, 3, 2, 16, 1, 2},
-         TiffRoute::Direct, vex::kPixelGrey16, 1},
-        {"cmyk16 in planes reads four planes", {PHOTOMETRIC_SEPARATED, 4, 0, 16, 1, 2}, TiffRoute::Direct,
-         vex::kPixelCMYK16, 4},
+        {"rgb16 the same", {PHOTOMETRIC_RGB, 5, 1, 16, 1, 1}, TiffRoute::Refused, 0, 1},
+        {"half-float grey",
+         {PHOTOMETRIC_MINISBLACK, 1, 0, 16, SAMPLEFORMAT_IEEEFP, 1},
+         TiffRoute::Refused,
+         0,
+         1},
+        {"void samples count as unsigned",
+         {PHOTOMETRIC_MINISBLACK, 1, 0, 8, SAMPLEFORMAT_VOID, 1},
+         TiffRoute::Direct,
+         vex::kPixelGrey8,
+         1},
+        {"grey8 in planes is read directly",
+         {PHOTOMETRIC_MINISBLACK, 1, 0, 8, 1, 2},
+         TiffRoute::Direct,
+         vex::kPixelGrey8,
+         1},
+        {"rgba8 in planes reads four planes",
+         {PHOTOMETRIC_RGB, 4, 1, 8, 1, 2},
+         TiffRoute::Direct,
+         vex::kPixelBGRA8,
+         4},
+        {"ycbcr in planes goes through RGBA",
+         {PHOTOMETRIC_YCBCR, 3, 0, 8, 1, 2},
+         TiffRoute::Rgba,
+         vex::kPixelRGB8,
+         1},
+        {"grey16 with extras in planes reads one plane",
+         {PHOTOMETRIC_MINISBLACK, 3, 2, 16, 1, 2},
+         TiffRoute::Direct,
+         vex::kPixelGrey16,
+         1},
+        {"cmyk16 in planes reads four planes",
+         {PHOTOMETRIC_SEPARATED, 4, 0, 16, 1, 2},
+         TiffRoute::Direct,
+         vex::kPixelCMYK16,
+         4},
         {"more extras than samples", {PHOTOMETRIC_MINISBLACK, 1, 2, 8, 1, 1}, TiffRoute::Refused, 0, 1},
         {"ycbcr", {PHOTOMETRIC_YCBCR, 3, 0, 8, 1, 1}, TiffRoute::Rgba, vex::kPixelRGB8, 1},
         {"palette16", {PHOTOMETRIC_PALETTE, 1, 0, 16, 1, 1}, TiffRoute::Refused, 0, 1},
@@ -427,7 +583,8 @@ TEST(TifDecoderHeader, ProfileAndImageResourcesAreCarried)
     const codectest::Decoded decoded = codectest::DecodeBytes(*codec, MakeTiff(spec));
     ASSERT_TRUE(decoded.ok) << decoded.message;
     ASSERT_TRUE(decoded.info.HasIccProfile());
-    EXPECT_EQ(Bytes(decoded.info.GetIccData(), decoded.info.GetIccData() + decoded.info.GetIccSize()), profile);
+    EXPECT_EQ(Bytes(decoded.info.GetIccData(), decoded.info.GetIccData() + decoded.info.GetIccSize()),
+              profile);
     EXPECT_EQ(decoded.info.GetIccName(), "ICC Profile");
     ASSERT_NE(decoded.info.GetImageResources(), nullptr);
     EXPECT_EQ(decoded.info.GetImageResources()->data, resources);
@@ -454,11 +611,19 @@ TEST(TifDecoderHostile, HugeClaimsAreReadButNotAllocated)
         const char* name;
         TiffSpec spec;
     } cases[] = {
-        {"uncompressed rgb", {.width = 1, .height = 1, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .rowsPerStrip = 1}},
-        {"uncompressed palette", {.width = 1, .height = 1, .photometric = PHOTOMETRIC_PALETTE, .rowsPerStrip = 1}},
-        {"deflate grey", {.width = 1, .height = 1, .compression = COMPRESSION_ADOBE_DEFLATE, .rowsPerStrip = 1}},
-        {"lzw rgb", {.width = 1, .height = 1, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
-                     .compression = COMPRESSION_LZW, .rowsPerStrip = 1}},
+        {"uncompressed rgb",
+         {.width = 1, .height = 1, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3, .rowsPerStrip = 1}},
+        {"uncompressed palette",
+         {.width = 1, .height = 1, .photometric = PHOTOMETRIC_PALETTE, .rowsPerStrip = 1}},
+        {"deflate grey",
+         {.width = 1, .height = 1, .compression = COMPRESSION_ADOBE_DEFLATE, .rowsPerStrip = 1}},
+        {"lzw rgb",
+         {.width = 1,
+          .height = 1,
+          .photometric = PHOTOMETRIC_RGB,
+          .samplesPerPixel = 3,
+          .compression = COMPRESSION_LZW,
+          .rowsPerStrip = 1}},
     };
     for (const auto& c : cases) {
         Bytes file = HugeClaim(c.spec);
@@ -488,7 +653,8 @@ TEST(TifDecoderHostile, HugeClaimsAreReadButNotAllocated)
 TEST(TifDecoderHostile, RgbaRasterMustFitTheBudget)
 {
     const std::unique_ptr<FormatCodec> codec = CreateTifCodec();
-    TiffSpec spec{.width = 64, .height = 64, .photometric = PHOTOMETRIC_PALETTE, .compression = COMPRESSION_LZW};
+    TiffSpec spec{
+        .width = 64, .height = 64, .photometric = PHOTOMETRIC_PALETTE, .compression = COMPRESSION_LZW};
     const Bytes file = MakeTiff(spec);
     {
         ScopedDecoderMemoryBudget budget(64 * 64 * 4 - 1);
@@ -503,7 +669,10 @@ TEST(TifDecoderHostile, RgbaRasterMustFitTheBudget)
 TEST(TifDecoderHostile, TruncatedFilesFailWithAReport)
 {
     const std::unique_ptr<FormatCodec> codec = CreateTifCodec();
-    TiffSpec spec{.width = 40, .height = 40, .photometric = PHOTOMETRIC_RGB, .samplesPerPixel = 3,
+    TiffSpec spec{.width = 40,
+                  .height = 40,
+                  .photometric = PHOTOMETRIC_RGB,
+                  .samplesPerPixel = 3,
                   .compression = COMPRESSION_LZW};
     const Bytes file = MakeTiff(spec);
     // libtiff writes the strips first and the directory last.
@@ -541,7 +710,8 @@ TEST(TifDecoderHostile, MutantsThroughAMappedFileDecodeOrFailCleanly)
         info.Set(4, 3, vex::kPixelRGB8, 300, 300);
         info.SetMetadata(metadata.get());
         Bytes file;
-        ASSERT_TRUE(codectest::EncodeRows(*codec, info, std::vector<Bytes>(3, Bytes(12, 0x40)), vex::kPixelRGB8, file));
+        ASSERT_TRUE(codectest::EncodeRows(*codec, info, std::vector<Bytes>(3, Bytes(12, 0x40)),
+                                          vex::kPixelRGB8, file));
         fixtures.push_back(file);
     }
     int opened = 0;

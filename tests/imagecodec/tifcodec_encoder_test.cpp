@@ -20,7 +20,9 @@ using codectest::TiffReader;
 // Restores the writer options a test changes.
 class TifOptionsGuard {
 public:
-    TifOptionsGuard() : compression_(GetTiffCompression()), quality_(GetTiffJpegQuality()), order_(GetTiffByteOrder()) {}
+    TifOptionsGuard()
+        : compression_(GetTiffCompression()), quality_(GetTiffJpegQuality()), order_(GetTiffByteOrder())
+    {}
     ~TifOptionsGuard()
     {
         SetTiffCompression(compression_);
@@ -140,13 +142,16 @@ TEST(TifEncoderTags, AlphaKindBecomesExtraSamples)
     const struct {
         int32_t kind;
         uint16_t written;
-    } cases[] = {{AlphaKindUnspecified, 0}, {AlphaKindAssociated, 1}, {AlphaKindUnassociated, 2},
+    } cases[] = {{AlphaKindUnspecified, 0},
+                 {AlphaKindAssociated, 1},
+                 {AlphaKindUnassociated, 2},
                  {AlphaKindNotStated, 0}};
     for (const auto& c : cases) {
         ImageInfo info = Describe(2, 2, vex::kPixelBGRA8);
         info.SetAlphaKind(c.kind);
         Bytes file;
-        ASSERT_TRUE(codectest::EncodeRows(*codec, info, PatternRows(2, 2, vex::kPixelBGRA8), vex::kPixelBGRA8, file));
+        ASSERT_TRUE(
+            codectest::EncodeRows(*codec, info, PatternRows(2, 2, vex::kPixelBGRA8), vex::kPixelBGRA8, file));
         TiffReader tiff(file);
         ASSERT_NE(tiff.get(), nullptr) << GetLastReportMessage();
         uint16_t count = 0;
@@ -175,16 +180,18 @@ TEST(TifEncoderCompression, OptionsGiveTheirCompressionAndStripHeight)
         {"lzw", TiffCompressionLzw, vex::kPixelRGB16, 40, COMPRESSION_LZW, 8192 / 240, true},
         {"deflate", TiffCompressionDeflate, vex::kPixelGrey8, 40, COMPRESSION_ADOBE_DEFLATE, 8192 / 40, true},
         {"jpeg grey", TiffCompressionJpeg, vex::kPixelGrey8, 40, COMPRESSION_JPEG, 208, false},
-        {"jpeg with alpha is deflate", TiffCompressionJpeg, vex::kPixelBGRA8, 40, COMPRESSION_ADOBE_DEFLATE, 51,
+        {"jpeg with alpha is deflate", TiffCompressionJpeg, vex::kPixelBGRA8, 40, COMPRESSION_ADOBE_DEFLATE,
+         51, true},
+        {"jpeg at 16 bits is none", TiffCompressionJpeg, vex::kPixelRGB16, 40, COMPRESSION_NONE, 8192 / 240,
          true},
-        {"jpeg at 16 bits is none", TiffCompressionJpeg, vex::kPixelRGB16, 40, COMPRESSION_NONE, 8192 / 240, true},
     };
     for (const auto& c : cases) {
         SetTiffCompression(c.option);
         const int32_t height = 9;
         const std::vector<Bytes> rows = PatternRows(c.width, height, c.format);
         Bytes file;
-        ASSERT_TRUE(codectest::EncodeRows(*codec, Describe(c.width, height, c.format), rows, c.format, file)) << c.name;
+        ASSERT_TRUE(codectest::EncodeRows(*codec, Describe(c.width, height, c.format), rows, c.format, file))
+            << c.name;
         {
             TiffReader tiff(file);
             EXPECT_EQ(tiff.U16(TIFFTAG_COMPRESSION), c.compression) << c.name;
@@ -313,8 +320,8 @@ TEST(TifEncoderExtras, ProfileIsWrittenWhenItSuitsTheFormat)
 {
     const std::unique_ptr<FormatCodec> codec = CreateTifCodec();
     const Bytes profile = SrgbProfile();
-    for (const auto& [format, embedded] :
-         {std::pair{vex::PixelFormat(vex::kPixelRGB8), true}, std::pair{vex::PixelFormat(vex::kPixelGrey8), false}}) {
+    for (const auto& [format, embedded] : {std::pair{vex::PixelFormat(vex::kPixelRGB8), true},
+                                           std::pair{vex::PixelFormat(vex::kPixelGrey8), false}}) {
         ImageInfo info = Describe(3, 2, format);
         info.SetIccProfile(profile.data(), profile.size(), "sRGB");
         Bytes file;
@@ -375,7 +382,12 @@ TEST(TifEncoderExtras, ResolutionResourceIsBroughtUpToDate)
     afterGarbage.insert(afterGarbage.end(), inches.begin(), inches.end());
     Case cases[] = {
         {"alone, ending at the block's end", inches, 12},
-        {"after another resource", [&] { Bytes b = other; b.insert(b.end(), inches.begin(), inches.end()); return b; }(),
+        {"after another resource",
+         [&] {
+             Bytes b = other;
+             b.insert(b.end(), inches.begin(), inches.end());
+             return b;
+         }(),
          otherSize + 12},
         {"centimetre unit still stores dots per inch", centimetres, 14},
         {"too small to hold both values", Resource(0x03ED, "", ResolutionData(1, 10)), 0},
@@ -411,7 +423,8 @@ TEST(TifEncoderExtras, ImageResourcesTravelWithTheNewResolution)
     ImageInfo info = Describe(3, 2, vex::kPixelRGB8, 240, 240);
     info.SetImageResources(block.data(), block.size());
     Bytes file;
-    ASSERT_TRUE(codectest::EncodeRows(*codec, info, PatternRows(3, 2, vex::kPixelRGB8), vex::kPixelRGB8, file));
+    ASSERT_TRUE(
+        codectest::EncodeRows(*codec, info, PatternRows(3, 2, vex::kPixelRGB8), vex::kPixelRGB8, file));
 
     const codectest::Decoded decoded = codectest::DecodeBytes(*codec, file);
     ASSERT_TRUE(decoded.ok);

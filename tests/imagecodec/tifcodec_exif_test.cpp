@@ -210,7 +210,8 @@ TEST(TifExif, AGroupWithNothingToWriteGetsNoPointer)
         const dmExiv& metadata;
         bool exifDirectory;
         bool gpsDirectory;
-    } cases[] = {{"Exif pointer only", pointerOnly, false, true}, {"untyped GPS datum", untypedGps, true, false}};
+    } cases[] = {{"Exif pointer only", pointerOnly, false, true},
+                 {"untyped GPS datum", untypedGps, true, false}};
     for (const auto& c : cases) {
         for (const char order : {'b', 'l'}) {
             const std::string label = std::string(c.name) + " " + order;
@@ -360,15 +361,16 @@ TEST(TifExif, GroupsAreFilteredByName)
     };
     EXPECT_EQ(keys(FilterExifGroup(exif, ExifGroup::Exif)),
               (std::vector<std::string>{"Exif.Photo.FNumber", "Exif.Iop.InteroperabilityIndex"}));
-    EXPECT_EQ(keys(FilterExifGroup(exif, ExifGroup::Gps)), (std::vector<std::string>{"Exif.GPSInfo.GPSLatitudeRef"}));
+    EXPECT_EQ(keys(FilterExifGroup(exif, ExifGroup::Gps)),
+              (std::vector<std::string>{"Exif.GPSInfo.GPSLatitudeRef"}));
 }
 
 TEST(TifExif, DirectoryBlobLayout)
 {
     Exiv2::ExifData part;
-    part["Exif.Photo.FNumber"] = Exiv2::URational(4, 1);         // 8 bytes: in the data area
-    part["Exif.Photo.ISOSpeedRatings"] = uint16_t(100);          // fits in the entry
-    part["Exif.Iop.InteroperabilityIndex"] = "R98";              // 4 bytes with its NUL
+    part["Exif.Photo.FNumber"] = Exiv2::URational(4, 1);  // 8 bytes: in the data area
+    part["Exif.Photo.ISOSpeedRatings"] = uint16_t(100);   // fits in the entry
+    part["Exif.Iop.InteroperabilityIndex"] = "R98";       // 4 bytes with its NUL
     const uint64_t position = 0x1000;
     Bytes blob;
     ASSERT_TRUE(EncodeExifDirectory(part, ExifGroup::Exif, position, Exiv2::bigEndian, blob));
@@ -383,7 +385,7 @@ TEST(TifExif, DirectoryBlobLayout)
     const uint32_t exifSize = 2 + 3 * 12 + 4 + 8;
     EXPECT_EQ(u32(2 + 8), position + 2 + 3 * 12 + 4);  // FNumber's value behind the entries
     EXPECT_EQ(u32(2 + 3 * 12 + 4), 4u);
-    EXPECT_EQ(u32(26 + 8), position + exifSize);       // the Interoperability directory follows
+    EXPECT_EQ(u32(26 + 8), position + exifSize);  // the Interoperability directory follows
     EXPECT_EQ(u16(exifSize), 1);
     EXPECT_EQ(u16(exifSize + 2), 0x0001);
     EXPECT_EQ(std::string(blob.begin() + exifSize + 10, blob.begin() + exifSize + 13), "R98");

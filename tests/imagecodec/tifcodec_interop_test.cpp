@@ -87,7 +87,8 @@ bool IsRational(Exiv2::TypeId type)
 
 // Every datum of the sub-directories arrives with its type, count and value;
 // rationals keep their own numerator and denominator.
-void ExpectSubDirectoriesEqual(const Exiv2::ExifData& source, const Exiv2::ExifData& back, const std::string& label)
+void ExpectSubDirectoriesEqual(const Exiv2::ExifData& source, const Exiv2::ExifData& back,
+                               const std::string& label)
 {
     int compared = 0;
     for (const Exiv2::Exifdatum& datum : source) {
@@ -155,7 +156,8 @@ TEST(TifInterop, PhotoMetadataFromAJpegArrivesInEveryByteOrderAndCompression)
     const Bytes profile = codectest::SaveProfile(cmsCreate_sRGBProfile());
 
     const std::unique_ptr<FormatCodec> codec = CreateTifCodec();
-    const vex::PixelFormat formats[] = {vex::kPixelGrey8, vex::kPixelGrey16, vex::kPixelRGB8, vex::kPixelBGRA16};
+    const vex::PixelFormat formats[] = {vex::kPixelGrey8, vex::kPixelGrey16, vex::kPixelRGB8,
+                                        vex::kPixelBGRA16};
     const struct {
         const char* name;
         int option;
@@ -166,7 +168,8 @@ TEST(TifInterop, PhotoMetadataFromAJpegArrivesInEveryByteOrderAndCompression)
     for (const vex::PixelFormat format : formats) {
         for (const auto& compression : compressions) {
             for (const char order : {'b', 'l'}) {
-                const std::string label = std::to_string(format.GetCode()) + " " + compression.name + " " + order;
+                const std::string label =
+                    std::to_string(format.GetCode()) + " " + compression.name + " " + order;
                 SetTiffCompression(compression.option);
                 SetTiffByteOrder(order);
                 ImageInfo info;
@@ -185,19 +188,24 @@ TEST(TifInterop, PhotoMetadataFromAJpegArrivesInEveryByteOrderAndCompression)
 
                 const ExivView back = ReadWithExiv2(file);
                 ExpectSubDirectoriesEqual(source.exif, back.exif, label);
-                EXPECT_EQ(back.exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"))->toLong(), spec.width)
+                EXPECT_EQ(back.exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"))->toLong(),
+                          spec.width)
                     << label;
-                for (const char* key : {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Artist",
-                                        "Exif.Image.Copyright", "Exif.Image.ImageDescription", "Exif.Image.Software"}) {
+                for (const char* key :
+                     {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Artist", "Exif.Image.Copyright",
+                      "Exif.Image.ImageDescription", "Exif.Image.Software"}) {
                     const auto found = back.exif.findKey(Exiv2::ExifKey(key));
                     ASSERT_NE(found, back.exif.end()) << label << ": " << key;
-                    EXPECT_EQ(found->toString(), source.exif.findKey(Exiv2::ExifKey(key))->toString()) << label;
+                    EXPECT_EQ(found->toString(), source.exif.findKey(Exiv2::ExifKey(key))->toString())
+                        << label;
                 }
                 ASSERT_EQ(back.iptc.size(), source.iptc.size()) << label;
                 for (const Exiv2::Iptcdatum& datum : source.iptc)
-                    EXPECT_EQ(back.iptc.findKey(Exiv2::IptcKey(datum.key()))->toString(), datum.toString()) << label;
+                    EXPECT_EQ(back.iptc.findKey(Exiv2::IptcKey(datum.key()))->toString(), datum.toString())
+                        << label;
                 for (const Exiv2::Xmpdatum& datum : source.xmp)
-                    EXPECT_NE(back.xmp.findKey(Exiv2::XmpKey(datum.key())), back.xmp.end()) << label << datum.key();
+                    EXPECT_NE(back.xmp.findKey(Exiv2::XmpKey(datum.key())), back.xmp.end())
+                        << label << datum.key();
                 EXPECT_EQ(back.xmp.findKey(Exiv2::XmpKey("Xmp.dc.creator"))->toString(), "Someone") << label;
 
                 // An RGB profile goes with colour layouts without alpha only.
@@ -207,8 +215,8 @@ TEST(TifInterop, PhotoMetadataFromAJpegArrivesInEveryByteOrderAndCompression)
                 const codectest::Decoded decoded = codectest::DecodeMapped(*codec, file);
                 ASSERT_TRUE(decoded.ok) << label << ": " << decoded.message;
                 EXPECT_DOUBLE_EQ(decoded.info.GetXResolution(), 300.0) << label;
-                const bool lossy = compression.option == TiffCompressionJpeg && format.GetBitsPerChannel() == 8 &&
-                                   !format.HasAlpha();
+                const bool lossy = compression.option == TiffCompressionJpeg &&
+                                   format.GetBitsPerChannel() == 8 && !format.HasAlpha();
                 if (lossy) {
                     EXPECT_EQ(decoded.rows.size(), rows.size()) << label;
                 } else {
@@ -243,14 +251,16 @@ TEST(TifInterop, MetadataSurvivesATiffToTiffCopyAcrossByteOrders)
         const std::string label = std::string(1, first) + " then " + second;
         SetTiffByteOrder(first);
         Bytes tiff;
-        ASSERT_TRUE(codectest::EncodeRows(*codec, photo.info, photo.rows, photo.info.GetFormat(), tiff)) << label;
+        ASSERT_TRUE(codectest::EncodeRows(*codec, photo.info, photo.rows, photo.info.GetFormat(), tiff))
+            << label;
         const codectest::Decoded original = codectest::DecodeMapped(*codec, tiff);
         ASSERT_TRUE(original.ok) << label << ": " << original.message;
         ASSERT_NE(original.info.GetMetadata(), nullptr) << label;
 
         SetTiffByteOrder(second);
         Bytes copy;
-        ASSERT_TRUE(codectest::EncodeRows(*codec, original.info, original.rows, original.info.GetFormat(), copy))
+        ASSERT_TRUE(
+            codectest::EncodeRows(*codec, original.info, original.rows, original.info.GetFormat(), copy))
             << label;
         ASSERT_EQ(copy[0], second == 'b' ? 'M' : 'I') << label;
         const codectest::Decoded copied = codectest::DecodeMapped(*codec, copy);

@@ -13,12 +13,15 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
                   const wxString& msg)
 {
     ADD_FAILURE_AT(file.utf8_str().data(), line)
-        << "wxWidgets assertion failed in " << func.utf8_str().data() << ": "
-        << cond.utf8_str().data() << " " << msg.utf8_str().data();
+        << "wxWidgets assertion failed in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
 }
 }  // namespace
 
-void InstallTestAssertHandler() { wxSetAssertHandler(FailOnAssert); }
+void InstallTestAssertHandler()
+{
+    wxSetAssertHandler(FailOnAssert);
+}
 
 namespace testing_support {
 

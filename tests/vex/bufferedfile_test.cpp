@@ -26,8 +26,7 @@ class CountingFile : public MemFile {
 public:
     explicit CountingFile(std::vector<std::uint8_t>& bytes)
         : MemFile(bytes.data(), static_cast<std::int64_t>(bytes.size()), kModeReadWrite)
-    {
-    }
+    {}
 
     VexFile* CreateBuffered(int windowSize) override { return VexFile::CreateBuffered(windowSize); }
     std::int64_t Read(void* destination, std::int64_t count) override
@@ -81,13 +80,17 @@ TEST(BufferedFile, RandomScriptMatchesAPlainModel)
             const int origin = static_cast<int>(random() % 3);
             const std::int64_t offset = static_cast<std::int64_t>(random() % (size + 2000)) - 1000 -
                                         (origin == VexFile::kFromEnd ? size : 0);
-            const std::int64_t base = origin == VexFile::kFromStart ? 0 : origin == VexFile::kFromPosition ? position : size;
+            const std::int64_t base = origin == VexFile::kFromStart      ? 0
+                                      : origin == VexFile::kFromPosition ? position
+                                                                         : size;
             position = std::clamp<std::int64_t>(base + offset, 0, size);
             ASSERT_EQ(file.Seek(offset, origin), position);
         } else if (action < 9) {
             // Mostly small reads, some medium ones, a few beyond the direct-read threshold.
             const unsigned kind = random() % 10;
-            const std::int64_t count = kind < 7 ? random() % 400 : kind < 9 ? random() % 98304 : 98305 + random() % 150000;
+            const std::int64_t count = kind < 7   ? random() % 400
+                                       : kind < 9 ? random() % 98304
+                                                  : 98305 + random() % 150000;
             out.assign(static_cast<std::size_t>(count), 0);
             const int readsBefore = r.file->reads;
             const std::int64_t got = file.Read(out.data(), count);
@@ -197,8 +200,8 @@ TEST(BufferedFile, AFileThatDeliversLessEndsTheReadWithWhatArrived)
     EXPECT_EQ(r.buffered->Read(out.data(), 8000), 5000);
     EXPECT_EQ(std::memcmp(out.data(), bytes.data(), 5000), 0);
     EXPECT_EQ(r.buffered->Tell(), 5000);
-    EXPECT_EQ(r.buffered->Read(out.data(), 8000), 0);     // nothing more: no endless retry
-    EXPECT_EQ(r.buffered->Read(out.data(), 200000), 0);   // direct read too
+    EXPECT_EQ(r.buffered->Read(out.data(), 8000), 0);    // nothing more: no endless retry
+    EXPECT_EQ(r.buffered->Read(out.data(), 200000), 0);  // direct read too
     r.buffered->Seek(100000, VexFile::kFromStart);
     EXPECT_EQ(r.buffered->Read(out.data(), 100), 0);
 }

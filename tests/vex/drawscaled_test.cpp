@@ -6,8 +6,7 @@
 #include "vex/drawscaled.h"
 #include "vex/veximage.h"
 
-namespace
-{
+namespace {
 
 using vex::FloatRect;
 using vex::IntRect;
@@ -216,7 +215,7 @@ TEST(DrawLineTest, BresenhamBothDirections)
     EXPECT_EQ(image.GetPixel(0, 0), 255u);
     EXPECT_EQ(image.GetPixel(4, 2), 255u);
     EXPECT_EQ(image.GetPixel(2, 1), 255u);
-    image.DrawLine(-10, 4, 20, 4, 0xFFFFFFFF, 0); // clipped, no wrap
+    image.DrawLine(-10, 4, 20, 4, 0xFFFFFFFF, 0);  // clipped, no wrap
     EXPECT_EQ(image.GetPixel(0, 4), 255u);
 }
 
@@ -227,7 +226,7 @@ TEST(DrawScaledTest, PowerOfTwoBoxesEqualTheGeneralAverage)
     const std::pair<int, int> sizes[] = {{32, 24}, {16, 12}, {8, 6}, {32, 12}, {64, 24}, {8, 48}};
     for (auto [w, h] : sizes) {
         VexImage fast(w, h, PixelFormat(22));
-        VexImage general(w, h, PixelFormat(21)); // another format: the general path
+        VexImage general(w, h, PixelFormat(21));  // another format: the general path
         source.DrawAllScaled(fast, 0, 0, w, h, 0);
         source.DrawAllScaled(general, 0, 0, w, h, 0);
         for (int y = 0; y < h; ++y)
@@ -300,10 +299,9 @@ TEST(DrawInterpolatedTest, FarPositionsAndReadsPastTheEdge)
     EXPECT_EQ(destination.GetPixel(3, 0), 40000u & 0xFF);
 }
 
-} // namespace
+}  // namespace
 
-namespace
-{
+namespace {
 
 TEST(BlitTest, LayoutsThatDifferOnlyByAlpha)
 {
@@ -315,7 +313,7 @@ TEST(BlitTest, LayoutsThatDifferOnlyByAlpha)
     EXPECT_EQ(argb.GetPixel(0, 0), 0xFF123456u);
     EXPECT_EQ(argb.GetPixel(1, 0), 0xFFABCDEFu);
     Fill(argb, 0);
-    rgb.DrawScaled(FloatRect(0, 0, 1, 1), argb, 0, 0, 2, 2, 0); // nearest enlargement
+    rgb.DrawScaled(FloatRect(0, 0, 1, 1), argb, 0, 0, 2, 2, 0);  // nearest enlargement
     EXPECT_EQ(argb.GetPixel(1, 0), 0xFF123456u);
     // 8-bit grey with alpha is converted into 16-bit grey, not copied as bytes.
     VexImage greyAlpha(1, 1, PixelFormat(12)), grey16(1, 1, PixelFormat(11));
@@ -324,4 +322,4 @@ TEST(BlitTest, LayoutsThatDifferOnlyByAlpha)
     EXPECT_EQ(grey16.GetPixel(0, 0), 0x8080u);
 }
 
-} // namespace
+}  // namespace

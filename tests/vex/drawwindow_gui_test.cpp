@@ -9,8 +9,7 @@
 #include "vex/drawwindow.h"
 #include "vex/veximage.h"
 
-namespace
-{
+namespace {
 
 using vex::PixelFormat;
 using vex::VexImage;
@@ -49,7 +48,7 @@ TEST(ConvertRowsToBitmapTest, ReadsBothByteOrders)
 TEST(DrawVexImageTest, DrawsOnlyThePartInsideTheArea)
 {
     VexImage source(100, 100, PixelFormat(19));
-    source.DrawRect(0, 0, 100, 100, 0xFFFF0000, vex::kDrawFilled); // red
+    source.DrawRect(0, 0, 100, 100, 0xFFFF0000, vex::kDrawFilled);  // red
 
     wxBitmap target(100, 100, 24);
     wxMemoryDC dc(target);
@@ -67,4 +66,4 @@ TEST(DrawVexImageTest, DrawsOnlyThePartInsideTheArea)
     EXPECT_EQ(result.GetGreen(25, 40), 255);
 }
 
-} // namespace
+}  // namespace

@@ -5,8 +5,7 @@
 #include "case_names.h"
 #include "vex/drawwindow.h"
 
-namespace
-{
+namespace {
 
 using vex::IntRect;
 
@@ -25,9 +24,7 @@ void PrintTo(const RegionCase& c, std::ostream* out)
          << c.area.width << ", " << c.area.height << ")";
 }
 
-class ChooseDrawRegionTest : public testing::TestWithParam<RegionCase>
-{
-};
+class ChooseDrawRegionTest : public testing::TestWithParam<RegionCase> {};
 
 TEST_P(ChooseDrawRegionTest, PicksWhatToConvert)
 {
@@ -52,4 +49,4 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{"empty image", 0, 100, {0, 0, 10, 10}, false, {}}),
     [](const testing::TestParamInfo<RegionCase>& info) { return vex_test::CaseName(info.param.what); });
 
-} // namespace
+}  // namespace

@@ -39,7 +39,10 @@ void WriteWholeFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-vex::string S(const std::string& text) { return vex::string(text.c_str()); }
+vex::string S(const std::string& text)
+{
+    return vex::string(text.c_str());
+}
 
 // Collects every message the toolkit would have shown.
 class CapturedLog {
@@ -317,7 +320,7 @@ TEST_F(FileSysTest, WriteLinesFlagsAndEndings)
         int lineEnding;
         const char* before;  // null: no file beforehand
         bool ok;
-        const char* after;   // null: no file afterwards
+        const char* after;  // null: no file afterwards
     } cases[] = {
         {"crlf", 0, VexFile::kEndCRLF, nullptr, true, "one\r\ntwo\r\n"},
         {"no final", vex::FileSys::kLinesNoFinalEnding, VexFile::kEndLF, nullptr, true, "one\ntwo"},
@@ -367,8 +370,8 @@ TEST_F(FileSysTest, OpenedFilesLogListsEachNameOnceIgnoringCase)
 
     WriteWholeFile(Path("Photo.JPG"), "x");
     fs_->OpenRead(S(Path("Photo.JPG"))).reset();
-    fs_->OpenRead(S(Path("missing.png")));  // asked for, so logged
-    fs_->OpenRead(S(Path("photo.jpg")));    // the same name in other letters
+    fs_->OpenRead(S(Path("missing.png")));             // asked for, so logged
+    fs_->OpenRead(S(Path("photo.jpg")));               // the same name in other letters
     fs_->OpenReadWrite(S(Path("Photo.JPG"))).reset();  // only reads are logged
     EXPECT_EQ(ReadWholeFile(logPath), Path("Photo.JPG") + "\r" + Path("missing.png") + "\r");
 
@@ -405,8 +408,8 @@ TEST_F(FileSysTest, FoldersExistenceRenameAndRemove)
 TEST_F(FileSysTest, ListDirMatchesThePatternAndSkipsHiddenFiles)
 {
     fs::create_directories(dir_.path() / "pictures" / "older");
-    for (const char* name : {"pictures/a.tif", "pictures/b.jpg", "pictures/.hidden.tif",
-                             "pictures/older/c.tif"})
+    for (const char* name :
+         {"pictures/a.tif", "pictures/b.jpg", "pictures/.hidden.tif", "pictures/older/c.tif"})
         WriteWholeFile(Path(name), "x");
 
     const auto list = [&](int flags) {
@@ -485,7 +488,8 @@ TEST(SpecialFolders, ModuleTemporaryAndUnknownKinds)
 {
     const wxFileName module = vex::platform::GetModulePath();
     EXPECT_TRUE(module.FileExists()) << module.GetFullPath().utf8_string();
-    EXPECT_EQ(module.GetFullPath(), vex::platform::GetSpecialFolder(vex::platform::kFolderModule).GetFullPath());
+    EXPECT_EQ(module.GetFullPath(),
+              vex::platform::GetSpecialFolder(vex::platform::kFolderModule).GetFullPath());
     EXPECT_TRUE(vex::platform::GetSpecialFolder(vex::platform::kFolderTemporary).DirExists());
     for (int kind : {1, 2, 4, 7, 9, 42, -1})
         EXPECT_FALSE(vex::platform::GetSpecialFolder(kind).IsOk()) << kind;

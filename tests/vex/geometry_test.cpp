@@ -27,13 +27,13 @@ TEST(IntRect, IntersectKeepsOnlyTheOverlap)
         IntRect a, b, expected;
     };
     const Case cases[] = {
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, {0, 0, 0, 0}},    // touching on the right edge
-        {{0, 0, 10, 10}, {0, 10, 5, 5}, {0, 0, 0, 0}},    // touching on the bottom edge
-        {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},   // corner overlap
-        {{5, 5, 10, 10}, {0, 0, 10, 10}, {5, 5, 5, 5}},   // same, other order
-        {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},     // contained
-        {{0, 0, 10, 10}, {20, 20, 5, 5}, {0, 0, 0, 0}},   // far apart
-        {{-5, -5, 10, 10}, {0, 0, 10, 10}, {0, 0, 5, 5}}, // negative origin
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {0, 0, 0, 0}},     // touching on the right edge
+        {{0, 0, 10, 10}, {0, 10, 5, 5}, {0, 0, 0, 0}},     // touching on the bottom edge
+        {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},    // corner overlap
+        {{5, 5, 10, 10}, {0, 0, 10, 10}, {5, 5, 5, 5}},    // same, other order
+        {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},      // contained
+        {{0, 0, 10, 10}, {20, 20, 5, 5}, {0, 0, 0, 0}},    // far apart
+        {{-5, -5, 10, 10}, {0, 0, 10, 10}, {0, 0, 5, 5}},  // negative origin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " with " << c.b.x << "," << c.b.y);

@@ -41,8 +41,8 @@ std::vector<std::string> Keys(const std::string& contents, std::vector<std::stri
     return keys;
 }
 
-const std::vector<std::string> kSampleKeys = {"%d of %d", "Cancel", "Original size", "Original Size",
-                                              "Save As", "Step %d of %d"};
+const std::vector<std::string> kSampleKeys = {"%d of %d",      "Cancel",  "Original size",
+                                              "Original Size", "Save As", "Step %d of %d"};
 
 // Reads a language sample against kSampleKeys; returns the problems.
 std::vector<std::string> TranslationProblems(const std::string& contents,
@@ -70,9 +70,9 @@ TEST(KeyOrder, CaseIsFoldedAndPrefixesComeFirst)
         {"Save", "Save As", -1},  // a prefix sorts first
         {"Save As", "Save", 1},
         {"#9 Envelope", "%d of %d", -1},
-        {"Zoom", "apple", 1},     // case-insensitive, not plain ASCII order
-        {"a_b", "aZ", -1},        // '_' (0x5F) is below 'z' once 'Z' is folded
-        {"\xc3\xa9", "z", 1},     // bytes above ASCII compare unsigned
+        {"Zoom", "apple", 1},  // case-insensitive, not plain ASCII order
+        {"a_b", "aZ", -1},     // '_' (0x5F) is below 'z' once 'Z' is folded
+        {"\xc3\xa9", "z", 1},  // bytes above ASCII compare unsigned
         {"", "", 0},
     };
     for (const Case& c : cases) {
@@ -84,7 +84,8 @@ TEST(KeyOrder, CaseIsFoldedAndPrefixesComeFirst)
 TEST(Utf8Check, AcceptsWellFormedAndRejectsTheRest)
 {
     EXPECT_TRUE(vex::lang::IsValidUtf8("plain"));
-    EXPECT_TRUE(vex::lang::IsValidUtf8("Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5 \xf0\x9f\x98\x80"));
+    EXPECT_TRUE(vex::lang::IsValidUtf8("Gr\xc3\xb6\xc3\x9f"
+                                       "e \xe6\x97\xa5 \xf0\x9f\x98\x80"));
     const char* const bad[] = {
         "\xc3",              // cut short
         "\x80",              // stray continuation byte
@@ -92,7 +93,7 @@ TEST(Utf8Check, AcceptsWellFormedAndRejectsTheRest)
         "\xed\xa0\x80",      // surrogate
         "\xf4\x90\x80\x80",  // above U+10FFFF
         "\xff",
-        "ok\xe6\x97",        // cut short at the end
+        "ok\xe6\x97",  // cut short at the end
     };
     for (const char* text : bad)
         EXPECT_FALSE(vex::lang::IsValidUtf8(text)) << testing::PrintToString(std::string(text));
@@ -112,8 +113,8 @@ TEST(Placeholders, AreFoundInOrderAsWritten)
 TEST(KeyFile, ReadsKeysWithEscapesCommentsAndBlankLines)
 {
     std::vector<std::string> errors;
-    const auto keys = Keys("// comment\n\n#10 Envelope\r\n'%s' exists.\\nOverwrite?\nback\\\\slash\nTrailing\\s\n",
-                           &errors);
+    const auto keys = Keys(
+        "// comment\n\n#10 Envelope\r\n'%s' exists.\\nOverwrite?\nback\\\\slash\nTrailing\\s\n", &errors);
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
     EXPECT_EQ(keys, (std::vector<std::string>{"#10 Envelope", "'%s' exists.\nOverwrite?", "back\\slash",
                                               "Trailing "}));
@@ -152,23 +153,24 @@ TEST(KeyFile, KeysDifferingOnlyInCaseMayBothStay)
 TEST(LanguageFile, ReadsEntriesByKeyAndLeavesTheRestUntranslated)
 {
     std::vector<std::optional<std::string>> texts;
-    const auto errors = TranslationProblems(
-        "// German sample\n"
-        "key: %d of %d\n"
-        "txt: %d von %d\n"
-        "\n"
-        "key: Original Size\n"
-        "// a comment between key and text is allowed\n"
-        "txt: Originalgr\xc3\xb6\xc3\x9f" "e\n"
-        "key: Step %d of %d\n"
-        "txt: Schritt %d von %d\\nweiter\n",
-        &texts);
+    const auto errors = TranslationProblems("// German sample\n"
+                                            "key: %d of %d\n"
+                                            "txt: %d von %d\n"
+                                            "\n"
+                                            "key: Original Size\n"
+                                            "// a comment between key and text is allowed\n"
+                                            "txt: Originalgr\xc3\xb6\xc3\x9f"
+                                            "e\n"
+                                            "key: Step %d of %d\n"
+                                            "txt: Schritt %d von %d\\nweiter\n",
+                                            &texts);
     EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
     ASSERT_EQ(texts.size(), kSampleKeys.size());
     EXPECT_EQ(texts[0], "%d von %d");
     EXPECT_FALSE(texts[1].has_value());
     EXPECT_FALSE(texts[2].has_value());  // "Original size" is another key
-    EXPECT_EQ(texts[3], "Originalgr\xc3\xb6\xc3\x9f" "e");
+    EXPECT_EQ(texts[3], "Originalgr\xc3\xb6\xc3\x9f"
+                        "e");
     EXPECT_EQ(texts[5], "Schritt %d von %d\nweiter");
 }
 
@@ -185,7 +187,9 @@ TEST(LanguageFile, BrokenEntriesAreRefusedWithFileAndLine)
         {"key: Save As\ntxt: Sichern\nkey: Cancel\ntxt: Abbrechen\n", "xx.txt:3: unsorted key \"Cancel\""},
         {"key: Cancel\ntxt: A\nkey: Cancel\ntxt: B\n", "xx.txt:3: duplicate key \"Cancel\""},
         {"key: cancel\ntxt: Abbrechen\n", "xx.txt:1: unknown key \"cancel\""},
-        {"key: Cancel\ntxt: Abbr\xe9" "chen\n", "xx.txt:2: invalid UTF-8"},
+        {"key: Cancel\ntxt: Abbr\xe9"
+         "chen\n",
+         "xx.txt:2: invalid UTF-8"},
         {"key: Cancel\nkey: Save As\ntxt: x\n", "xx.txt:1: key without a \"txt: \" line"},
         {"txt: Abbrechen\n", "xx.txt:1: \"txt: \" line without"},
         {"key: Cancel\ntxt: \n", "xx.txt:2: empty text"},
@@ -206,17 +210,19 @@ TEST(Lookup, FindsKeysAndFallsBackToTheTablesSpelling)
     const char* const keys[] = {"%d of %d", "Cancel", "Original size", "Original Size", "Save As"};
     const char* const texts[] = {"%d von %d", nullptr, "klein", "GROSS", "Speichern unter"};
     const std::size_t count = std::size(keys);
-    auto lookup = [&](const char* key) { return std::string(vex::lang::LookupTranslation(keys, texts, count, key)); };
+    auto lookup = [&](const char* key) {
+        return std::string(vex::lang::LookupTranslation(keys, texts, count, key));
+    };
 
     EXPECT_EQ(lookup("%d of %d"), "%d von %d");
-    EXPECT_EQ(lookup("save as"), "Speichern unter");    // any letter case
-    EXPECT_EQ(lookup("CANCEL"), "Cancel");              // untranslated: the table's spelling
-    EXPECT_EQ(lookup("Original size"), "klein");        // the exact key wins ...
-    EXPECT_EQ(lookup("Original Size"), "GROSS");        // ... on either side
-    EXPECT_EQ(lookup("ORIGINAL SIZE"), "klein");        // no exact key: the first of the two
-    EXPECT_EQ(lookup("Save"), "Save");                  // a prefix of a key is not that key
-    EXPECT_EQ(lookup("Zoom"), "Zoom");                  // beyond the last key
-    EXPECT_EQ(lookup(""), "");                          // before the first key
+    EXPECT_EQ(lookup("save as"), "Speichern unter");  // any letter case
+    EXPECT_EQ(lookup("CANCEL"), "Cancel");            // untranslated: the table's spelling
+    EXPECT_EQ(lookup("Original size"), "klein");      // the exact key wins ...
+    EXPECT_EQ(lookup("Original Size"), "GROSS");      // ... on either side
+    EXPECT_EQ(lookup("ORIGINAL SIZE"), "klein");      // no exact key: the first of the two
+    EXPECT_EQ(lookup("Save"), "Save");                // a prefix of a key is not that key
+    EXPECT_EQ(lookup("Zoom"), "Zoom");                // beyond the last key
+    EXPECT_EQ(lookup(""), "");                        // before the first key
 
     const char* unknown = "Not a key";
     EXPECT_EQ(vex::lang::LookupTranslation(keys, texts, count, unknown), unknown);  // the caller's pointer
@@ -294,9 +300,16 @@ TEST(CompiledTables, TheTextsTheProgramNamesAreKeys)
     // Texts whose exact spelling other code relies on, including the
     // misspelling users have always seen.
     const char* const expected[] = {
-        "#10 Envelope", "%d of %d", "Cancel", "Original size", "Original Size",
-        "The image has been resized succesfully.", "Unable to create the file '%s'.",
-        "Are you sure you want to abort?", "Resized", "Progress",
+        "#10 Envelope",
+        "%d of %d",
+        "Cancel",
+        "Original size",
+        "Original Size",
+        "The image has been resized succesfully.",
+        "Unable to create the file '%s'.",
+        "Are you sure you want to abort?",
+        "Resized",
+        "Progress",
         "Your current regional setting does not seem capable of displaying text in this language.\n"
         "Are you sure you want to select %s?\n\nIf you choose Yes, it will be effective the next time "
         "the program is run.",

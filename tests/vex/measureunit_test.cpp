@@ -20,15 +20,15 @@ TEST(FormatNumber, Table)
         int minInteger, minDecimals, maxDecimals;
         const wchar_t* expected;
     } cases[] = {
-        {2.675, 1, 0, 2, L"2.68"},      // stored just below itself, still rounds up
-        {1.5, 3, 2, 4, L"001.50"},      // integer zeros added, decimals kept to the minimum
-        {2.0, 1, 0, 3, L"2"},           // a point without decimals goes
-        {-0.5, 1, 0, 0, L"-1"},         // halves go away from zero
+        {2.675, 1, 0, 2, L"2.68"},  // stored just below itself, still rounds up
+        {1.5, 3, 2, 4, L"001.50"},  // integer zeros added, decimals kept to the minimum
+        {2.0, 1, 0, 3, L"2"},       // a point without decimals goes
+        {-0.5, 1, 0, 0, L"-1"},     // halves go away from zero
         {2.5, 1, 0, 0, L"3"},
         {0.125, 1, 0, 2, L"0.13"},
-        {5e-13, 1, 0, 2, L"0"},         // tiny values are zero, without a sign
+        {5e-13, 1, 0, 2, L"0"},  // tiny values are zero, without a sign
         {-5e-13, 1, 0, 2, L"0"},
-        {-0.004, 1, 0, 2, L"0"},        // rounds to zero: no "-0"
+        {-0.004, 1, 0, 2, L"0"},  // rounds to zero: no "-0"
         {-12.25, 1, 0, 1, L"-12.3"},
         {12.3, 1, 3, 5, L"12.300"},
         {1234.5678, 1, 0, 2, L"1234.57"},
@@ -133,9 +133,9 @@ TEST(ParseUnitName, ReadsBackTheStoredLabels)
         MeasureUnit unit;
         int mode;
     } cases[] = {
-        {kUnitPixels, kParseAsIs}, {kUnitPercent, kParseAsIs}, {kUnitMm, kParseLength},
-        {kUnitCm, kParseLength},   {kUnitInch, kParseLength},  {kUnitPica, kParseLength},
-        {kUnitPoint, kParseLength}, {kUnitPrintPercent, kParseLength}, {kUnitDpi, kParseResolution},
+        {kUnitPixels, kParseAsIs},     {kUnitPercent, kParseAsIs},        {kUnitMm, kParseLength},
+        {kUnitCm, kParseLength},       {kUnitInch, kParseLength},         {kUnitPica, kParseLength},
+        {kUnitPoint, kParseLength},    {kUnitPrintPercent, kParseLength}, {kUnitDpi, kParseResolution},
         {kUnitDpcm, kParseResolution},
     };
     for (const auto& c : cases) {
@@ -164,16 +164,11 @@ TEST(UnitGroups, ClassifyEveryCode)
         UnitGroup group;
         bool valid, absolute, resolution;
     } cases[] = {
-        {-1, kGroupNone, false, true, false},
-        {0, kGroupPixelSize, true, true, false},
-        {1, kGroupPixelSize, true, false, false},
-        {2, kGroupPrintLength, true, true, false},
-        {6, kGroupPrintLength, true, true, false},
-        {7, kGroupPrintLength, true, false, false},
-        {8, kGroupResolution, true, true, true},
-        {10, kGroupResolution, true, false, true},
-        {11, kGroupNone, false, true, false},
-        {12, kGroupNone, false, true, false},
+        {-1, kGroupNone, false, true, false},      {0, kGroupPixelSize, true, true, false},
+        {1, kGroupPixelSize, true, false, false},  {2, kGroupPrintLength, true, true, false},
+        {6, kGroupPrintLength, true, true, false}, {7, kGroupPrintLength, true, false, false},
+        {8, kGroupResolution, true, true, true},   {10, kGroupResolution, true, false, true},
+        {11, kGroupNone, false, true, false},      {12, kGroupNone, false, true, false},
     };
     for (const auto& c : cases) {
         const auto unit = static_cast<MeasureUnit>(c.code);

@@ -12,8 +12,7 @@
 #include "vex/pixelconvertrows.h"
 #include "vex/vexthread.h"
 
-namespace
-{
+namespace {
 
 using vex::ConvertPixels;
 using vex::PixelFormat;
@@ -78,7 +77,7 @@ TEST(PixelValues, ValuesThroughSixteenBitChannels)
     // 4-bit grey of white is 15.
     EXPECT_EQ(vex::ConvertPixelValue(0xFFFFFFFFFFFFFFFFull, p27, PixelFormat(9)), 15u);
     // Grey encodings: 16-bit grey, 8-bit grey with alpha, 16-bit grey with alpha.
-    const uint64_t grey = 0x8000'1234'1234'1234ull; // A 0x8000, R = G = B = 0x1234
+    const uint64_t grey = 0x8000'1234'1234'1234ull;  // A 0x8000, R = G = B = 0x1234
     EXPECT_EQ(vex::ConvertPixelValue(grey, p27, PixelFormat(11)), 0x1234u);
     EXPECT_EQ(vex::ConvertPixelValue(grey, p27, PixelFormat(12)), 0x8012u);
     EXPECT_EQ(vex::ConvertPixelValue(grey, p27, PixelFormat(13)), 0x80001234u);
@@ -212,7 +211,7 @@ TEST(ConvertPixelsTest, InvalidFormatsWriteNothing)
 
 TEST(ConvertPixelsTest, FallbackConvertsPixelByPixel)
 {
-    const uint16_t src[] = {0x07E0, 0xF800}; // 565 green, red
+    const uint16_t src[] = {0x07E0, 0xF800};  // 565 green, red
     uint8_t dst[8] = {};
     EXPECT_FALSE(ConvertPixels(PixelFormat(18), src, dst, PixelFormat(22), false, 2, false));
     ASSERT_TRUE(ConvertPixels(PixelFormat(18), src, dst, PixelFormat(22), false, 2, true));
@@ -297,8 +296,8 @@ TEST(ConvertPixelsTest, CmykRowsKeepFallbackRules)
     // Without the fallback these pairs still write nothing.
     const uint8_t cmyk[4] = {10, 20, 30, 40};
     uint8_t dst[4] = {9, 9, 9, 9};
-    EXPECT_FALSE(ConvertPixels(PixelFormat(vex::kPixelCMYK8), cmyk, dst, PixelFormat(vex::kPixelBGRA8), false, 1,
-                               false));
+    EXPECT_FALSE(ConvertPixels(PixelFormat(vex::kPixelCMYK8), cmyk, dst, PixelFormat(vex::kPixelBGRA8), false,
+                               1, false));
     const uint8_t untouched[4] = {9, 9, 9, 9};
     EXPECT_EQ(0, std::memcmp(dst, untouched, 4));
 
@@ -334,13 +333,11 @@ TEST(ConvertPixelRowTest, IndexBeyondAShortPaletteIsBlack)
     EXPECT_EQ(dst[1], 0xFF000000u);
 }
 
-class ThreadedConversion : public vex::VexThread
-{
-  public:
+class ThreadedConversion : public vex::VexThread {
+public:
     ThreadedConversion(const std::vector<uint8_t>& source, std::vector<uint8_t>& out)
         : source_(source), out_(out)
-    {
-    }
+    {}
     void Entry() override
     {
         // Alternate pairs so the cached transform keeps being replaced.
@@ -355,7 +352,7 @@ class ThreadedConversion : public vex::VexThread
     }
     bool Done() const { return done_; }
 
-  private:
+private:
     const std::vector<uint8_t>& source_;
     std::vector<uint8_t>& out_;
     std::atomic<bool> done_{false};
@@ -385,4 +382,4 @@ TEST(ConvertPixelsTest, ConcurrentConversionsMatchSerialOnes)
     EXPECT_EQ(serial, threaded);
 }
 
-} // namespace
+}  // namespace

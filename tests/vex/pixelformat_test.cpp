@@ -6,8 +6,7 @@
 
 #include "vex/pixelformat.h"
 
-namespace
-{
+namespace {
 
 using vex::PixelFormat;
 
@@ -18,7 +17,7 @@ struct CodeCase {
     int id;
     bool valid;
     int bitsPerPixel;
-    int model; // asked with alpha
+    int model;  // asked with alpha
 };
 
 // Built-in codes read "Code22" (negative ones "CodeMinus3"), Little CMS
@@ -39,13 +38,11 @@ void PrintTo(const CodeCase& c, std::ostream* out)
 {
     char word[16];
     std::snprintf(word, sizeof word, "0x%X", static_cast<unsigned>(c.word));
-    *out << "kind " << c.kind << ", word " << word << ", id " << c.id << (c.valid ? ", valid, " : ", invalid, ")
-         << c.bitsPerPixel << " bpp, model " << c.model;
+    *out << "kind " << c.kind << ", word " << word << ", id " << c.id
+         << (c.valid ? ", valid, " : ", invalid, ") << c.bitsPerPixel << " bpp, model " << c.model;
 }
 
-class FormatFromCode : public testing::TestWithParam<CodeCase>
-{
-};
+class FormatFromCode : public testing::TestWithParam<CodeCase> {};
 
 TEST_P(FormatFromCode, DescribesTheLayout)
 {
@@ -94,10 +91,10 @@ TEST(PixelFormat, WordOfBuiltInIdEqualsThatIdButIsNotIt)
 
 TEST(PixelFormat, ExtraChannelsGiveAlphaModelsOnlyWhenAsked)
 {
-    const PixelFormat grey(0x30109); // grey, two extra channels
+    const PixelFormat grey(0x30109);  // grey, two extra channels
     EXPECT_EQ(grey.GetColorModel(false), vex::kModelGrey);
     EXPECT_EQ(grey.GetColorModel(true), vex::kModelGreyAlpha);
-    const PixelFormat rgb(0x40099); // RGB, one extra channel
+    const PixelFormat rgb(0x40099);  // RGB, one extra channel
     EXPECT_EQ(rgb.GetColorModel(false), vex::kModelRGB);
     EXPECT_EQ(rgb.GetColorModel(true), vex::kModelARGB);
     EXPECT_TRUE(rgb.HasAlpha());
@@ -126,7 +123,7 @@ TEST(PixelFormat, WithBitsPerChannelKeepsTheModel)
         EXPECT_EQ(PixelFormat(c[0]).WithBitsPerChannel(16).GetId(), c[1]) << c[0];
         EXPECT_EQ(PixelFormat(c[0]).WithBitsPerChannel(8).GetId(), c[2]) << c[0];
     }
-    const PixelFormat wide = PixelFormat(0x4001C).WithBitsPerChannel(16); // 4-byte RGB samples
+    const PixelFormat wide = PixelFormat(0x4001C).WithBitsPerChannel(16);  // 4-byte RGB samples
     EXPECT_TRUE(wide.IsLcmsOnly());
     EXPECT_EQ(wide.GetLcmsType(), 0x4001Au);
 }
@@ -157,4 +154,4 @@ TEST(PixelFormat, MatchesIgnoringAlphaOnlyForTheAlphaPairs)
     EXPECT_FALSE(PixelFormat(19).MatchesIgnoringAlpha(PixelFormat(20)));
 }
 
-} // namespace
+}  // namespace

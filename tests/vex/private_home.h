@@ -42,10 +42,10 @@ private:
 class PrivateHome {
 public:
     explicit PrivateHome(const std::string& configFolderName = "xdg")
-        : home_("HOME", dir_.path().string()), config_("XDG_CONFIG_HOME", (dir_.path() / configFolderName).string()),
+        : home_("HOME", dir_.path().string()),
+          config_("XDG_CONFIG_HOME", (dir_.path() / configFolderName).string()),
           configFolder_(dir_.path() / configFolderName)
-    {
-    }
+    {}
 
     const std::filesystem::path& path() const { return dir_.path(); }
     const std::filesystem::path& configFolder() const { return configFolder_; }

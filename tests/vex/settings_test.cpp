@@ -31,9 +31,8 @@ public:
 };
 
 const char* const kWizardKeys[] = {
-    "/Resize Settings/InputName",      "/Resize Settings/PreferPrint",
-    "/Resize Settings/PrintWidthUnit", "/Resize Settings/PrintHeightUnit",
-    "/Resize Settings/OutputDir",
+    "/Resize Settings/InputName",       "/Resize Settings/PreferPrint", "/Resize Settings/PrintWidthUnit",
+    "/Resize Settings/PrintHeightUnit", "/Resize Settings/OutputDir",
 };
 
 // Every test gets its own home and configuration folder, and the

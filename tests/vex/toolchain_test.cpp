@@ -5,7 +5,8 @@
 
 TEST(Toolchain, WxStringsCarryUtf8Exactly)
 {
-    const char* text = "Gr\xc3\xb6\xc3\x9f" "e \xe2\x86\x92 \xe6\x97\xa5\xe6\x9c\xac";
+    const char* text = "Gr\xc3\xb6\xc3\x9f"
+                       "e \xe2\x86\x92 \xe6\x97\xa5\xe6\x9c\xac";
     wxString s = wxString::FromUTF8(text);
     EXPECT_EQ(s.length(), 10u);
     EXPECT_STREQ(s.utf8_str().data(), text);

@@ -116,20 +116,14 @@ TEST(LanguageList, FindLanguageByCodeThenByFirstTwoLetters)
         int expected;
     };
     const Case cases[] = {
-        {"de_DE", false, 6},
-        {"DE_de", false, 6},    // letter case is ignored
-        {"de_AT", false, 6},    // first two letters
-        {"PT_PT", false, 17},   // Portuguese of Portugal falls to Brazilian
-        {"ar", false, 1},
-        {"ar_EG", false, 1},
-        {"sr_RS", false, 19},
-        {"EN_US", false, 0},
-        {"zh_TW", false, 3},    // an exact code beats the earlier zh_CN
-        {"zh_HK", false, 2},    // by two letters the first Chinese wins
-        {"xx", false, -1},
-        {"xx", true, 0},
-        {"", false, -1},
-        {"d", false, -1},       // one letter matches nothing
+        {"de_DE", false, 6},  {"DE_de", false, 6},  // letter case is ignored
+        {"de_AT", false, 6},                        // first two letters
+        {"PT_PT", false, 17},                       // Portuguese of Portugal falls to Brazilian
+        {"ar", false, 1},     {"ar_EG", false, 1}, {"sr_RS", false, 19},
+        {"EN_US", false, 0},  {"zh_TW", false, 3},  // an exact code beats the earlier zh_CN
+        {"zh_HK", false, 2},                        // by two letters the first Chinese wins
+        {"xx", false, -1},    {"xx", true, 0},     {"", false, -1},
+        {"d", false, -1},  // one letter matches nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(vex::FindLanguage(c.code, c.fallback), c.expected) << c.code;
@@ -152,17 +146,14 @@ TEST(LanguageList, EncodingsFollowTheCharsetTable)
         wxFontEncoding expected;
     };
     const Case cases[] = {
-        {0, wxFONTENCODING_MACROMAN},
-        {kGerman, wxFONTENCODING_MACROMAN},
-        {17, wxFONTENCODING_MACROMAN},         // pt_BR by its prefix "pt_"
-        {19, wxFONTENCODING_MACCENTRALEUR},    // sr_YU by its prefix "sr_"
-        {1, wxFONTENCODING_MACARABIC},         // "ar" inside "ar_"
-        {15, wxFONTENCODING_MACCYRILLIC},
-        {22, wxFONTENCODING_MACTURKISH},
-        {11, wxFONTENCODING_MACJAPANESE},
-        {4, wxFONTENCODING_SYSTEM},            // cs_CZ has no row
-        {8, wxFONTENCODING_SYSTEM},            // fa_IR
-        {18, wxFONTENCODING_SYSTEM},           // ro_RO
+        {0, wxFONTENCODING_MACROMAN},       {kGerman, wxFONTENCODING_MACROMAN},
+        {17, wxFONTENCODING_MACROMAN},       // pt_BR by its prefix "pt_"
+        {19, wxFONTENCODING_MACCENTRALEUR},  // sr_YU by its prefix "sr_"
+        {1, wxFONTENCODING_MACARABIC},       // "ar" inside "ar_"
+        {15, wxFONTENCODING_MACCYRILLIC},   {22, wxFONTENCODING_MACTURKISH},
+        {11, wxFONTENCODING_MACJAPANESE},   {4, wxFONTENCODING_SYSTEM},  // cs_CZ has no row
+        {8, wxFONTENCODING_SYSTEM},                                      // fa_IR
+        {18, wxFONTENCODING_SYSTEM},                                     // ro_RO
     };
     for (const Case& c : cases)
         EXPECT_EQ(vex::GetLanguageEncoding(c.language), c.expected) << c.language;
@@ -171,7 +162,8 @@ TEST(LanguageList, EncodingsFollowTheCharsetTable)
 TEST(TextConversion, Utf8AndBack)
 {
     bool ok = false;
-    const char* text = "Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5";
+    const char* text = "Gr\xc3\xb6\xc3\x9f"
+                       "e \xe6\x97\xa5";
     const wxString wide = vex::Utf8ToLocal(text, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(vex::LocalToUtf8(wide, &ok), text);
@@ -181,8 +173,9 @@ TEST(TextConversion, Utf8AndBack)
     EXPECT_FALSE(ok);
     EXPECT_EQ(vex::LocalToUtf8(wxString(), &ok), "");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(vex::MakeHtmlHead(),
-              wxString(L"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head>"));
+    EXPECT_EQ(
+        vex::MakeHtmlHead(),
+        wxString(L"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head>"));
 }
 
 TEST(StartCode, SystemLanguageStandsInForEnUs)
@@ -199,7 +192,7 @@ TEST(StartCode, SystemLanguageStandsInForEnUs)
         {"EN_US", "", false, "EN_US"},       // system language unknown: stays, English by prefix
         {"EN_US", "de_DE", true, "ja_JP"},   // a Japanese code page wins
         {"EN_US", "", true, "ja_JP"},
-        {"fr_FR", "de_DE", true, "fr_FR"},   // a real choice is kept
+        {"fr_FR", "de_DE", true, "fr_FR"},  // a real choice is kept
         {"en_GB", "de_DE", false, "en_GB"},
     };
     for (const Case& c : cases) {

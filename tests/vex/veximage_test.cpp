@@ -6,8 +6,7 @@
 #include "vex/memory.h"
 #include "vex/veximage.h"
 
-namespace
-{
+namespace {
 
 using vex::PixelFormat;
 using vex::VexImage;
@@ -26,7 +25,7 @@ TEST(VexImageTest, DefaultImageIsEmptyRgb32)
     VexImage image;
     EXPECT_TRUE(image.GetFormat().IsId(21));
     EXPECT_FALSE(image.HasPixels());
-    EXPECT_EQ(image.GetPixel(0, 0), 0u); // no pixels: nothing read
+    EXPECT_EQ(image.GetPixel(0, 0), 0u);  // no pixels: nothing read
 }
 
 TEST(VexImageTest, RecreateKeepsABlockOfTheSameSize)
@@ -68,7 +67,7 @@ TEST(VexImageTest, BadSizesFailCleanly)
     EXPECT_FALSE(image.Create(10, 2, PixelFormat(22), 8));
     EXPECT_EQ(VexImage::New(-1, 1, PixelFormat(22)), nullptr);
     EXPECT_EQ(image.GetPixel(3, 3), 0u);
-    image.SetPixel(3, 3, 1); // no pixels: nothing happens
+    image.SetPixel(3, 3, 1);  // no pixels: nothing happens
 }
 
 TEST(VexImageTest, AllocationFailureLeavesAnEmptyImage)
@@ -121,7 +120,7 @@ TEST(VexImageTest, ClampWrapAndSkipOutside)
         EXPECT_NE(image.GetPixel(x, 7), 200u);
     image.SetPixel(-5, 7, 200, vex::kDrawWrap);
     EXPECT_EQ(image.GetPixel(5, 7), 200u);
-    image.SetPixelARGB(10, 0, 0xFFFFFFFF); // no wrap for ARGB writes
+    image.SetPixelARGB(10, 0, 0xFFFFFFFF);  // no wrap for ARGB writes
     EXPECT_EQ(image.GetPixel(0, 0), 0u);
 }
 
@@ -183,4 +182,4 @@ TEST(MemoryRoutines, CopyRowsAndFills)
     EXPECT_EQ(buf[6], 0x01);
 }
 
-} // namespace
+}  // namespace

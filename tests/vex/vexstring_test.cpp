@@ -90,12 +90,13 @@ TEST(StrCompare, OrdersBySignedBytesWithEmptyFirst)
         int expected;
     };
     const Case cases[] = {
-        {nullptr, "", 0}, {"", nullptr, 0}, {"", "a", -1}, {"a", "", 1}, {"a", "ab", -1},
-        {"b", "ab", 1},   {"ab", "ab", 0},  {"ab", "a", 1}, {"B", "a", -1},
-        {"\xc3\xa9", "e", -1},  // bytes above 0x7F are negative as signed chars
+        {nullptr, "", 0}, {"", nullptr, 0},      {"", "a", -1},   {"a", "", 1},
+        {"a", "ab", -1},  {"b", "ab", 1},        {"ab", "ab", 0}, {"ab", "a", 1},
+        {"B", "a", -1},   {"\xc3\xa9", "e", -1},  // bytes above 0x7F are negative as signed chars
     };
     for (const Case& c : cases)
-        EXPECT_EQ(vex::StrCompare(c.a, c.b), c.expected) << (c.a ? c.a : "null") << " vs " << (c.b ? c.b : "null");
+        EXPECT_EQ(vex::StrCompare(c.a, c.b), c.expected)
+            << (c.a ? c.a : "null") << " vs " << (c.b ? c.b : "null");
 }
 
 TEST(VexString, CompareNoCaseFoldsAsciiOnly)
@@ -104,13 +105,21 @@ TEST(VexString, CompareNoCaseFoldsAsciiOnly)
         const char *self, *other;
         int expected;
     };
-    const Case cases[] = {
-        {"ABC", "abd", -1}, {"ABC", "abc", 0}, {"abcd", "ABC", 1}, {"abc", "ABCD", -1},
-        {"", "", 0},        {"", nullptr, 0},  {"x", "", 1},       {"", "x", -1},
-        {"\xc3\x89", "\xc3\xa9", -1},  // non-ASCII letters are not folded
-    };
+    const Case cases[] =
+        {
+            {"ABC", "abd", -1},
+            {"ABC", "abc", 0},
+            {"abcd", "ABC", 1},
+            {"abc", "ABCD", -1},
+            {"", "", 0},
+            {"", nullptr, 0},
+            {"x", "", 1},
+            {"", "x", -1},
+            {"\xc3\x89", "\xc3\xa9", -1},  // non-ASCII letters are not folded
+        };
     for (const Case& c : cases)
-        EXPECT_EQ(string(c.self).CompareNoCase(c.other), c.expected) << c.self << " vs " << (c.other ? c.other : "null");
+        EXPECT_EQ(string(c.self).CompareNoCase(c.other), c.expected)
+            << c.self << " vs " << (c.other ? c.other : "null");
 }
 
 // ---- numbers and parsing ----
@@ -169,18 +178,19 @@ const NumberCase kNumberCases[] = {
     {-1.25, "+", "-1.25"},
     {3.14159265, "..2", "3.14"},
     {1234.5, "1.2", "1234.5"},
-    {0.5, "0", ".5"},      // no integer digits required
-    {7.0, "3.0", "007"},   // integer path pads too
-    {1e-12, nullptr, "0"},  // tiny values print as zero
-    {2.675, ".2", "2.68"},  // the nudge rounds a half that binary cannot hold exactly
-    {1e10, ".0", "2147483647"},   // the integer path saturates
+    {0.5, "0", ".5"},            // no integer digits required
+    {7.0, "3.0", "007"},         // integer path pads too
+    {1e-12, nullptr, "0"},       // tiny values print as zero
+    {2.675, ".2", "2.68"},       // the nudge rounds a half that binary cannot hold exactly
+    {1e10, ".0", "2147483647"},  // the integer path saturates
     {-1e10, ".0", "-2147483648"},
 };
 
 TEST(FromDouble, FollowsTheNumberSpec)
 {
     for (const NumberCase& c : kNumberCases)
-        EXPECT_STREQ(string::FromDouble(c.value, c.spec).c_str(), c.expected) << c.value << " " << (c.spec ? c.spec : "null");
+        EXPECT_STREQ(string::FromDouble(c.value, c.spec).c_str(), c.expected)
+            << c.value << " " << (c.spec ? c.spec : "null");
 }
 
 TEST(FromDouble, HugeValuesPrintInFull)
@@ -225,7 +235,7 @@ TEST(Format, PlaceholdersTakeArgumentsByNumber)
         {string::Format("%2I/%1i/%0i", 1, 2, 3u).c_str(), "3/2/1"},
         {string::Format("%0i", 4000000000u).c_str(), "4000000000"},
         {string::Format("%0s", string("vex")).c_str(), "vex"},
-        {string::Format("50% off %q").c_str(), "50% off %q"},  // not placeholders
+        {string::Format("50% off %q").c_str(), "50% off %q"},                           // not placeholders
         {string::Format("%0:1234567890123456f", 1.0).c_str(), "%0:1234567890123456f"},  // spec too long
         {string::Format("%0c|", 0).c_str(), "|"},
     };
@@ -301,7 +311,8 @@ TEST(Utf8, MalformedSequencesFailWithoutRunningPastTheEnd)
 
 TEST(VexString, ToolkitStringsRoundTripAsUtf8)
 {
-    const char* text = "Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac";
+    const char* text = "Gr\xc3\xb6\xc3\x9f"
+                       "e \xe2\x82\xac";
     const wxString wide = vex::ToWxString(string(text));
     EXPECT_EQ(wide.length(), 7u);
     EXPECT_STREQ(vex::FromWxString(wide).c_str(), text);
@@ -351,11 +362,20 @@ TEST(VexString, PiecesClipToTheText)
         const char* expected;
     };
     const Case cases[] = {
-        {s.Left(2), "ab"},        {s.Left(0), ""},         {s.Left(99), "abcdef"},
-        {s.Right(2), "ef"},       {s.Right(-1), ""},       {s.Right(99), "abcdef"},
-        {s.Mid(2, 3), "cde"},     {s.Mid(-2, 4), "ab"},    {s.Mid(4, 99), "ef"},
-        {s.Mid(9, 2), ""},        {s.Mid(1, 0), ""},       {s.Mid(INT_MAX, INT_MAX), ""},
-        {s.ChopLeft(2), "cdef"},  {s.ChopRight(2), "abcd"},
+        {s.Left(2), "ab"},
+        {s.Left(0), ""},
+        {s.Left(99), "abcdef"},
+        {s.Right(2), "ef"},
+        {s.Right(-1), ""},
+        {s.Right(99), "abcdef"},
+        {s.Mid(2, 3), "cde"},
+        {s.Mid(-2, 4), "ab"},
+        {s.Mid(4, 99), "ef"},
+        {s.Mid(9, 2), ""},
+        {s.Mid(1, 0), ""},
+        {s.Mid(INT_MAX, INT_MAX), ""},
+        {s.ChopLeft(2), "cdef"},
+        {s.ChopRight(2), "abcd"},
         {string(" \t x y \t").Trim(), "x y"},
         {string("xxaxx").TrimLeft("x"), "axx"},
         {string("xxaxx").TrimRight("x"), "xxa"},

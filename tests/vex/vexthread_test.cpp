@@ -18,8 +18,7 @@ using vex::VexThreadLock;
 
 // Waits until a condition holds; fails the test after a generous limit so
 // that a fault shows as a failure rather than a hang.
-template <class Condition>
-bool WaitFor(Condition condition)
+template <class Condition> bool WaitFor(Condition condition)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {
@@ -171,8 +170,7 @@ public:
     using MemberUser::MemberUser;
 };
 
-template <class WorkerType>
-int StartAndDeleteAtOnce(int count)
+template <class WorkerType> int StartAndDeleteAtOnce(int count)
 {
     std::atomic<int> completed{0};
     for (int i = 0; i < count; ++i) {

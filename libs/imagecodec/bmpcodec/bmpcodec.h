@@ -43,8 +43,8 @@ private:
     bool DecodeRle8();
 
     InfoHeader header_;
-    uint64_t start_ = 0;        // where the file header begins
-    uint32_t dataOffset_ = 0;   // pixel data, from the file header's start
+    uint64_t start_ = 0;       // where the file header begins
+    uint32_t dataOffset_ = 0;  // pixel data, from the file header's start
     uint32_t redMask_ = 0;
     uint32_t greenMask_ = 0;
     uint32_t blueMask_ = 0;
@@ -53,7 +53,7 @@ private:
     uint64_t strideBytes_ = 0;  // a stored row with its padding
     ZeroedBuffer rleImage_;
     bool greyRamp_ = false;
-    bool opaque32_ = false;     // a 32-bit file whose fourth bytes are all zero
+    bool opaque32_ = false;  // a 32-bit file whose fourth bytes are all zero
     std::unique_ptr<Palette> palette_;
     bool bottomUp_ = true;
 };

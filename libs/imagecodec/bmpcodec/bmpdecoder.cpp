@@ -394,7 +394,8 @@ bool BmpDecoder::ReadRow(int32_t y, LineBuffer& line)
         return true;
     }
 
-    const uint64_t storedRow = bottomUp_ ? static_cast<uint64_t>(header_.height - 1 - y) : static_cast<uint64_t>(y);
+    const uint64_t storedRow =
+        bottomUp_ ? static_cast<uint64_t>(header_.height - 1 - y) : static_cast<uint64_t>(y);
     if (!SeekTo(pixelPosition_ + storedRow * strideBytes_) || !ReadExact(line.GetData(), lineBytes))
         return Fail("File truncated");
 

@@ -21,12 +21,9 @@ struct LzwTables {
 class PixelPlacer {
 public:
     PixelPlacer(GifFrame& frame, bool interlaced)
-        : pixels_(frame.pixels.GetData()),
-          width_(static_cast<uint32_t>(frame.width)),
-          height_(static_cast<uint32_t>(frame.height)),
-          interlaced_(interlaced)
-    {
-    }
+        : pixels_(frame.pixels.GetData()), width_(static_cast<uint32_t>(frame.width)),
+          height_(static_cast<uint32_t>(frame.height)), interlaced_(interlaced)
+    {}
 
     bool IsFull() const { return full_; }
 

@@ -235,7 +235,8 @@ bool GifTestSignature(vex::VexFile* file)
         return false;
     FilePositionKeeper keeper(file);
     uint8_t signature[3];
-    return file->Read(signature, sizeof signature) == sizeof signature && std::memcmp(signature, "GIF", 3) == 0;
+    return file->Read(signature, sizeof signature) == sizeof signature &&
+           std::memcmp(signature, "GIF", 3) == 0;
 }
 
 GifResult GifReadImage(GifContext& context)

@@ -139,7 +139,8 @@ JpgDecoder::HeaderOutcome JpgDecoder::ReadHeaderFromLibrary(int level)
     // Whole-image buffers (progressive and multi-scan files) beyond the budget
     // make the library fail rather than allocate.
     const uint64_t budget = GetDecoderMemoryBudget();
-    cinfo_.mem->max_memory_to_use = budget > static_cast<uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(budget);
+    cinfo_.mem->max_memory_to_use =
+        budget > static_cast<uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(budget);
     scanLimit_.pub.progress_monitor = LimitScans;
     scanLimit_.maxScans = JpgMaxScans;
     scanLimit_.exceeded = false;
@@ -153,8 +154,9 @@ JpgDecoder::HeaderOutcome JpgDecoder::ReadHeaderFromLibrary(int level)
         return HeaderOutcome::UnknownType;
     // Grey stays grey, colour arrives in our B, G, R order, four components
     // as CMYK (YCCK is converted by the library).
-    cinfo_.out_color_space =
-        cinfo_.num_components == 1 ? JCS_GRAYSCALE : cinfo_.num_components == 3 ? JCS_EXT_BGR : JCS_CMYK;
+    cinfo_.out_color_space = cinfo_.num_components == 1   ? JCS_GRAYSCALE
+                             : cinfo_.num_components == 3 ? JCS_EXT_BGR
+                                                          : JCS_CMYK;
 
     if (level >= HeaderLevelPrepare) {
         if (!FitsMemoryBudget())

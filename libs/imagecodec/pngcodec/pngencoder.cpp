@@ -87,7 +87,8 @@ bool PngEncoder::WriteHeader()
     layout_ = FindPngWriteLayout(info.GetFormat());
     if (!layout_.valid)
         return Fail("Unknown image type");
-    const auto rowBytes = RowBytes(info.GetWidth(), static_cast<uint32_t>(info.GetFormat().GetBitsPerPixel()));
+    const auto rowBytes =
+        RowBytes(info.GetWidth(), static_cast<uint32_t>(info.GetFormat().GetBitsPerPixel()));
     if (!rowBytes || !IsValidImageSize(info.GetWidth(), info.GetHeight()))
         return Fail("Image is too large for image format");
     rowBytes_ = *rowBytes;

@@ -44,7 +44,8 @@ bool MakeEntry(const Exiv2::Exifdatum& datum, Exiv2::ByteOrder byteOrder, Entry&
 // Sorted by tag; a tag that occurs twice keeps its first datum.
 void SortEntries(std::vector<Entry>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
     entries.erase(std::unique(entries.begin(), entries.end(),
                               [](const Entry& a, const Entry& b) { return a.tag == b.tag; }),
                   entries.end());
@@ -98,8 +99,8 @@ private:
 
 }  // namespace
 
-bool EncodeExifDirectory(const Exiv2::ExifData& part, ExifGroup group, uint64_t position, Exiv2::ByteOrder byteOrder,
-                         std::vector<uint8_t>& bytes)
+bool EncodeExifDirectory(const Exiv2::ExifData& part, ExifGroup group, uint64_t position,
+                         Exiv2::ByteOrder byteOrder, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     const std::string mainGroup = group == ExifGroup::Exif ? "Photo" : "GPSInfo";
@@ -110,7 +111,8 @@ bool EncodeExifDirectory(const Exiv2::ExifData& part, ExifGroup group, uint64_t 
         const bool isMain = name == mainGroup;
         const bool isIop = group == ExifGroup::Exif && name == "Iop";
         // The pointer to the Interoperability directory is ours to write.
-        if ((!isMain && !isIop) || (isMain && group == ExifGroup::Exif && datum.tag() == kInteroperabilityPointer))
+        if ((!isMain && !isIop) ||
+            (isMain && group == ExifGroup::Exif && datum.tag() == kInteroperabilityPointer))
             continue;
         Entry entry;
         if (MakeEntry(datum, byteOrder, entry))

@@ -20,5 +20,5 @@ enum class ExifGroup {
 // The bytes that belong at file offset `position` (which must be even): the
 // directory starts at their first byte. False, leaving `bytes` empty, when
 // there is nothing of the group to write or an offset would not fit in 32 bits.
-bool EncodeExifDirectory(const Exiv2::ExifData& part, ExifGroup group, uint64_t position, Exiv2::ByteOrder byteOrder,
-                         std::vector<uint8_t>& bytes);
+bool EncodeExifDirectory(const Exiv2::ExifData& part, ExifGroup group, uint64_t position,
+                         Exiv2::ByteOrder byteOrder, std::vector<uint8_t>& bytes);

@@ -91,7 +91,8 @@ bool AppendToFile(TIFF* tif, uint64_t position, std::vector<uint8_t>& bytes)
     const thandle_t client = TIFFClientdata(tif);
     if (seek(client, position, SEEK_SET) != position)
         return false;
-    return write(client, bytes.data(), static_cast<tmsize_t>(bytes.size())) == static_cast<tmsize_t>(bytes.size());
+    return write(client, bytes.data(), static_cast<tmsize_t>(bytes.size())) ==
+           static_cast<tmsize_t>(bytes.size());
 }
 
 // A pointer still at its placeholder 0 would send readers to the file
@@ -119,7 +120,8 @@ Exiv2::ExifData FilterExifGroup(const Exiv2::ExifData& exif, ExifGroup group)
     return part;
 }
 
-void WriteIfd0Tags(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc, const Exiv2::XmpData& xmp)
+void WriteIfd0Tags(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc,
+                   const Exiv2::XmpData& xmp)
 {
     for (const Exiv2::Exifdatum& datum : exif) {
         if (datum.groupName() != "Image" || !IsCopiedIfd0Tag(datum.tag()) || datum.count() < 1)
@@ -132,7 +134,8 @@ void WriteIfd0Tags(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcData
     SetXmp(tif, xmp);
 }
 
-void WriteExifToTiff(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc, const Exiv2::XmpData& xmp)
+void WriteExifToTiff(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc,
+                     const Exiv2::XmpData& xmp)
 {
     try {
         WriteIfd0Tags(tif, exif, iptc, xmp);
@@ -159,7 +162,8 @@ void WriteExifToTiff(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcDa
             const Exiv2::ExifData& part;
             ExifGroup group;
             uint32_t pointerTag;
-        } directories[] = {{exifPart, ExifGroup::Exif, TIFFTAG_EXIFIFD}, {gpsPart, ExifGroup::Gps, TIFFTAG_GPSIFD}};
+        } directories[] = {{exifPart, ExifGroup::Exif, TIFFTAG_EXIFIFD},
+                           {gpsPart, ExifGroup::Gps, TIFFTAG_GPSIFD}};
         for (const auto& directory : directories) {
             if (directory.part.empty())
                 continue;

@@ -23,8 +23,7 @@ void WriteExifToTiff(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcDa
                      const Exiv2::XmpData& xmp);
 
 // libtiff's field setter that throws when the field is refused.
-template <typename... Values>
-void SetTiffField(TIFF* tif, uint32_t tag, Values... values)
+template <typename... Values> void SetTiffField(TIFF* tif, uint32_t tag, Values... values)
 {
     if (TIFFSetField(tif, tag, values...) != 1)
         throw Exiv2::Error(Exiv2::kerErrorMessage, "TIFFSetField failed");
@@ -34,7 +33,8 @@ void SetTiffField(TIFF* tif, uint32_t tag, Values... values)
 // colorimetry, copyright), then the IPTC block and the XMP packet. A datum
 // whose type is not the standard one for its tag is skipped. Throws on the
 // first refusal, leaving later tags, IPTC and XMP unset.
-void WriteIfd0Tags(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc, const Exiv2::XmpData& xmp);
+void WriteIfd0Tags(TIFF* tif, const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc,
+                   const Exiv2::XmpData& xmp);
 
 // A copy holding only the data of one sub-directory: for Exif the "Photo"
 // and "Iop" groups (a maker note that was not decoded stays as the raw

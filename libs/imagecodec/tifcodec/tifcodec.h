@@ -68,7 +68,7 @@ private:
     TiffClient client_;
     TiffHandle handle_;
     std::vector<TiffHandle> planeHandles_;  // separate planes 1.. read in strips
-    ZeroedBuffer raster_;                    // RGBA route: the whole image
+    ZeroedBuffer raster_;                   // RGBA route: the whole image
     TiffRowReader rows_;
     Route route_ = Route::None;
     vex::PixelFormat format_;
@@ -81,10 +81,10 @@ private:
     uint16_t bitsPerSample_ = 1;
     uint16_t samplesPerPixel_ = 1;
     int extraSamples_ = 0;
-    int copySamples_ = 0;     // samples the copy takes from each pixel
-    bool floatGrey_ = false;  // 32-bit floating-point grey, scaled to 16 bits
-    int planes_ = 1;          // separate planes read (1 for contiguous rows)
-    int rowStride_ = 0;       // samples per pixel in the assembled row
+    int copySamples_ = 0;         // samples the copy takes from each pixel
+    bool floatGrey_ = false;      // 32-bit floating-point grey, scaled to 16 bits
+    int planes_ = 1;              // separate planes read (1 for contiguous rows)
+    int rowStride_ = 0;           // samples per pixel in the assembled row
     int alphaKindFromFile_ = -1;  // the first ExtraSamples value, -1 when none
     bool bigEndian_ = false;
 };

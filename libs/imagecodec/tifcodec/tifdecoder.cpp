@@ -121,7 +121,8 @@ void TifDecoder::ReadResolution(double& x, double& y)
         return;
     float xValue = 0.0f;
     float yValue = 0.0f;
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xValue) != 1 || TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yValue) != 1)
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xValue) != 1 ||
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yValue) != 1)
         return;
     double axes[2] = {xValue, yValue};
     // libtiff gives 0 for a rational with a zero denominator; some writers
@@ -129,7 +130,8 @@ void TifDecoder::ReadResolution(double& x, double& y)
     const uint16_t tags[2] = {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION};
     for (int i = 0; i < 2; ++i) {
         TiffRational raw;
-        if (ReadRawRational(GetFile(), bigEndian_, TIFFCurrentDirOffset(tif), tags[i], raw) && raw.denominator == 0)
+        if (ReadRawRational(GetFile(), bigEndian_, TIFFCurrentDirOffset(tif), tags[i], raw) &&
+            raw.denominator == 0)
             axes[i] = raw.numerator <= 1 ? 0.0 : static_cast<double>(raw.numerator);
         if (unit == kUnitCentimetre)
             axes[i] *= 2.54;
@@ -194,7 +196,8 @@ bool TifDecoder::ReadHeader(int level)
     TIFF* tif = handle_.get();
 
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression_);
-    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width_) != 1 || TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height_) != 1)
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width_) != 1 ||
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height_) != 1)
         return FailAfterLibrary("Unknown header");
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planarConfig_);
     if (!IsValidImageSize(width_, height_))
@@ -256,7 +259,8 @@ bool TifDecoder::PrepareRgba()
     if (!bytes || !FitsDecoderMemoryBudget(*bytes) || !raster_.Allocate(*bytes))
         return Fail("Not enough memory");
     client_.errorCount = 0;
-    if (TIFFReadRGBAImage(handle_.get(), width_, height_, reinterpret_cast<uint32_t*>(raster_.GetData()), 0) != 1) {
+    if (TIFFReadRGBAImage(handle_.get(), width_, height_, reinterpret_cast<uint32_t*>(raster_.GetData()),
+                          0) != 1) {
         raster_.Free();
         return FailAfterLibrary("Unknown image type");
     }

@@ -18,14 +18,14 @@ struct TagSet {
 
 // The order is the order of the supported formats.
 const vex::PixelFormat kFormats[] = {
-    vex::kPixelGrey8,  vex::kPixelRGB8,   vex::kPixelBGRA8,  vex::kPixelCMYK8, vex::kPixelGrey16,
-    vex::kPixelRGB16,  vex::kPixelBGRA16, vex::kPixelCMYK16, TiffLab8Format(), TiffLab16Format(),
+    vex::kPixelGrey8, vex::kPixelRGB8,   vex::kPixelBGRA8,  vex::kPixelCMYK8, vex::kPixelGrey16,
+    vex::kPixelRGB16, vex::kPixelBGRA16, vex::kPixelCMYK16, TiffLab8Format(), TiffLab16Format(),
 };
 
 const TagSet kTags[] = {
-    {0, 8, PHOTOMETRIC_MINISBLACK, 1}, {1, 8, PHOTOMETRIC_RGB, 3},       {2, 8, PHOTOMETRIC_RGB, 4},
+    {0, 8, PHOTOMETRIC_MINISBLACK, 1}, {1, 8, PHOTOMETRIC_RGB, 3},         {2, 8, PHOTOMETRIC_RGB, 4},
     {3, 8, PHOTOMETRIC_SEPARATED, 4},  {4, 16, PHOTOMETRIC_MINISBLACK, 1}, {5, 16, PHOTOMETRIC_RGB, 3},
-    {6, 16, PHOTOMETRIC_RGB, 4},       {7, 16, PHOTOMETRIC_SEPARATED, 4}, {8, 8, PHOTOMETRIC_CIELAB, 3},
+    {6, 16, PHOTOMETRIC_RGB, 4},       {7, 16, PHOTOMETRIC_SEPARATED, 4},  {8, 8, PHOTOMETRIC_CIELAB, 3},
     {9, 16, PHOTOMETRIC_CIELAB, 3},
 };
 
@@ -124,14 +124,16 @@ bool TifEncoder::SetTags()
     const vex::PixelFormat format = info.GetFormat();
     const uint32_t width = static_cast<uint32_t>(info.GetWidth());
     const uint32_t height = static_cast<uint32_t>(info.GetHeight());
-    if (TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) != 1 || TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) != 1)
+    if (TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) != 1 ||
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) != 1)
         return false;
 
-    if (ShouldEmbedIcc() &&
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(info.GetIccSize()), info.GetIccData()) != 1) {
+    if (ShouldEmbedIcc() && TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(info.GetIccSize()),
+                                         info.GetIccData()) != 1) {
         return false;
     }
-    if (const ImageResourceBlock* resources = info.GetImageResources(); resources != nullptr && resources->GetSize() > 0) {
+    if (const ImageResourceBlock* resources = info.GetImageResources();
+        resources != nullptr && resources->GetSize() > 0) {
         std::vector<uint8_t> block = resources->data;
         UpdateResolutionResource(block, info.GetXResolution(), info.GetYResolution());
         if (TIFFSetField(tif, TIFFTAG_PHOTOSHOP, static_cast<uint32_t>(block.size()), block.data()) != 1)
@@ -153,7 +155,8 @@ bool TifEncoder::SetTags()
     if (compression == COMPRESSION_JPEG)
         TIFFSetField(tif, TIFFTAG_JPEGQUALITY, GetTiffJpegQuality());
 
-    uint32_t rowsPerStrip = static_cast<uint32_t>(std::max<uint64_t>(1, 8192 / std::max<uint64_t>(rowBytes, 1)));
+    uint32_t rowsPerStrip =
+        static_cast<uint32_t>(std::max<uint64_t>(1, 8192 / std::max<uint64_t>(rowBytes, 1)));
     if (compression == COMPRESSION_JPEG)
         rowsPerStrip = (rowsPerStrip + 7) / 8 * 8;
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);

@@ -172,8 +172,8 @@ TIFF* OpenTiffClient(TiffClient& client, const char* mode)
     // Generous on purpose: one large compressed strip is a legitimate
     // allocation; a size field from a crafted file beyond any real image is not.
     const uint64_t budget = GetDecoderMemoryBudget();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(
-        options.get(), static_cast<tmsize_t>(std::min<uint64_t>(budget, std::numeric_limits<tmsize_t>::max())));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(std::min<uint64_t>(
+                                                           budget, std::numeric_limits<tmsize_t>::max())));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), &HandleTiffError, &client);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), &HandleTiffWarning, &client);
 

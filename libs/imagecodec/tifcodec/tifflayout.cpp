@@ -42,7 +42,8 @@ TiffLayout ChooseTiffLayout(const TiffLayoutTags& tags)
     // Floating-point samples are only understood as 32-bit grey; read as
     // integers they would give nonsense, and libtiff's RGBA reader refuses them.
     if (sampleFormat == kSampleFloat) {
-        if (colour == 1 && extras == 0 && bits == 32 && (photometric == kMinIsBlack || photometric == kMinIsWhite)) {
+        if (colour == 1 && extras == 0 && bits == 32 &&
+            (photometric == kMinIsBlack || photometric == kMinIsWhite)) {
             layout.route = TiffRoute::Direct;
             layout.format = vex::PixelFormat(vex::kPixelGrey16);
             layout.copySamples = 1;

@@ -17,8 +17,9 @@ uint16_t Load16(const uint8_t* p, bool bigEndian)
 
 uint32_t Load32(const uint8_t* p, bool bigEndian)
 {
-    return bigEndian ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
-                     : uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return bigEndian
+               ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
+               : uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 bool ReadAt(vex::VexFile* file, uint64_t offset, void* buffer, int64_t count)

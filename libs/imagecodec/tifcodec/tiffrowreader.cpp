@@ -45,7 +45,8 @@ TiffRowReader::Status TiffRowReader::Prepare(const std::vector<TIFF*>& handles, 
 
     // What one stored row of one plane must hold for the copy that follows.
     const uint32_t samplesInPlane = separate ? 1u : static_cast<uint32_t>(layout.samplesPerPixel);
-    const auto needed = ::RowBytes(layout.width, samplesInPlane * static_cast<uint32_t>(layout.bitsPerSample));
+    const auto needed =
+        ::RowBytes(layout.width, samplesInPlane * static_cast<uint32_t>(layout.bitsPerSample));
     if (!needed)
         return Status::UnsupportedLayout;
     planeRowBytes_ = *needed;
@@ -60,7 +61,8 @@ TiffRowReader::Status TiffRowReader::Prepare(const std::vector<TIFF*>& handles, 
         tileBytes_ = TIFFTileSize64(tif);
         // Tiles are put side by side in whole bytes: their rows must end on
         // a byte boundary, and hold what the tile width promises.
-        const auto tileRowBits = CheckedMul(tileWidth_, samplesInPlane * static_cast<uint64_t>(layout.bitsPerSample));
+        const auto tileRowBits =
+            CheckedMul(tileWidth_, samplesInPlane * static_cast<uint64_t>(layout.bitsPerSample));
         const auto tileRows = CheckedMul(tileRowBytes_, tileLength_);
         if (!tileRowBits || *tileRowBits % 8 != 0 || tileRowBytes_ != *tileRowBits / 8 || !tileRows ||
             tileBytes_ < *tileRows) {

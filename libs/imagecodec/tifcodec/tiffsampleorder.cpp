@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename Sample>
-void SwapFirstAndThird(uint8_t* data, uint32_t width)
+template <typename Sample> void SwapFirstAndThird(uint8_t* data, uint32_t width)
 {
     auto* p = reinterpret_cast<Sample*>(data);
     for (uint32_t x = 0; x < width; ++x, p += 4)
@@ -15,8 +14,7 @@ void SwapFirstAndThird(uint8_t* data, uint32_t width)
 }
 
 // Adding half the range twice gives the value back (modulo the sample size).
-template <typename Sample>
-void OffsetAb(uint8_t* data, uint32_t width, Sample offset)
+template <typename Sample> void OffsetAb(uint8_t* data, uint32_t width, Sample offset)
 {
     auto* p = reinterpret_cast<Sample*>(data);
     for (uint32_t x = 0; x < width; ++x, p += 3) {

@@ -26,7 +26,10 @@ inline constexpr std::array<LanguageEntry, kLanguageCount> kLanguages = {{
     {"de_DE", "Deutsch", "German"},
     {"es_ES", "Espa\xc3\xb1ol", "Spanish"},
     {"fa_IR", "Farsi", "Farsi"},
-    {"fr_FR", "Fran\xc3\xa7" "ais", "French"},
+    {"fr_FR",
+     "Fran\xc3\xa7"
+     "ais",
+     "French"},
     {"it_IT", "Italiano", "Italian"},
     {"ja_JP", "Japanese", "Japanese"},
     {"ko_KR", "Korean", "Korean"},

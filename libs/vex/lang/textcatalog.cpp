@@ -42,7 +42,8 @@ bool IsIgnoredLine(std::string_view line)
 class ErrorSink {
 public:
     ErrorSink(std::string_view fileName, std::vector<std::string>& errors)
-        : fileName_(fileName), errors_(errors) {}
+        : fileName_(fileName), errors_(errors)
+    {}
 
     void Add(std::size_t lineIndex, const std::string& message)
     {
@@ -78,10 +79,18 @@ bool Unescape(std::string_view written, std::string& text, std::string& problem)
             return false;
         }
         switch (written[++i]) {
-        case 'n': text += '\n'; break;
-        case 't': text += '\t'; break;
-        case 's': text += ' '; break;
-        case '\\': text += '\\'; break;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 's':
+            text += ' ';
+            break;
+        case '\\':
+            text += '\\';
+            break;
         default:
             problem = std::string("unknown escape \\") + written[i];
             return false;
@@ -221,7 +230,9 @@ std::vector<std::string> FindPlaceholders(std::string_view text)
             ++end;
             skipWhile([&](char c) { return isDigit(c) || c == '*'; });
         }
-        skipWhile([](char c) { return c == 'h' || c == 'l' || c == 'L' || c == 'z' || c == 'j' || c == 't' || c == 'q'; });
+        skipWhile([](char c) {
+            return c == 'h' || c == 'l' || c == 'L' || c == 'z' || c == 'j' || c == 't' || c == 'q';
+        });
         if (end < text.size() && kConversions.find(text[end]) != std::string_view::npos) {
             found.emplace_back(text.substr(i, end + 1 - i));
             i = end + 1;
@@ -260,8 +271,8 @@ const char* LookupTranslation(const char* const* keys, const char* const* texts,
     return texts[found] != nullptr ? texts[found] : keys[found];
 }
 
-bool ReadKeyList(std::string_view contents, std::string_view fileName,
-                 std::vector<std::string>& keys, std::vector<std::string>& errors)
+bool ReadKeyList(std::string_view contents, std::string_view fileName, std::vector<std::string>& keys,
+                 std::vector<std::string>& errors)
 {
     ErrorSink sink(fileName, errors);
     keys.clear();
@@ -290,8 +301,7 @@ bool ReadKeyList(std::string_view contents, std::string_view fileName,
 }
 
 bool ReadTranslations(std::string_view contents, std::string_view fileName,
-                      const std::vector<std::string>& keys,
-                      std::vector<std::optional<std::string>>& texts,
+                      const std::vector<std::string>& keys, std::vector<std::optional<std::string>>& texts,
                       std::vector<std::string>& errors)
 {
     static constexpr std::string_view kKeyPrefix = "key: ";

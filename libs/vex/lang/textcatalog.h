@@ -45,14 +45,13 @@ const char* LookupTranslation(const char* const* keys, const char* const* texts,
 
 // Reads keys.txt. Appends one message per problem to `errors`, each starting
 // with "<fileName>:<line>: ", and answers false when there was any.
-bool ReadKeyList(std::string_view contents, std::string_view fileName,
-                 std::vector<std::string>& keys, std::vector<std::string>& errors);
+bool ReadKeyList(std::string_view contents, std::string_view fileName, std::vector<std::string>& keys,
+                 std::vector<std::string>& errors);
 
 // Reads one language file against the key list. `texts` receives one entry
 // per key, empty where the file has no translation.
 bool ReadTranslations(std::string_view contents, std::string_view fileName,
-                      const std::vector<std::string>& keys,
-                      std::vector<std::optional<std::string>>& texts,
+                      const std::vector<std::string>& keys, std::vector<std::optional<std::string>>& texts,
                       std::vector<std::string>& errors);
 
 // Reads a whole file as bytes; false when it cannot be opened or read.

@@ -31,7 +31,10 @@ wxString UserConfigFolder()
     return folder.GetPath();
 }
 
-wxString SystemConfigFolder() { return L"/etc/xdg/" + kVendorFolder; }
+wxString SystemConfigFolder()
+{
+    return L"/etc/xdg/" + kVendorFolder;
+}
 
 wxString UserConfigFile(const wxString& configName)
 {

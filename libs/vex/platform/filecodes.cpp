@@ -19,6 +19,9 @@ bool SetFileTypeAndCreator(const wxString& path, uint32_t type, uint32_t creator
     return true;
 }
 
-void SetFileCodesObserver(FileCodesObserver observer) { Observer() = std::move(observer); }
+void SetFileCodesObserver(FileCodesObserver observer)
+{
+    Observer() = std::move(observer);
+}
 
 }  // namespace vex::platform

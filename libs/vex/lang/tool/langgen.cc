@@ -67,7 +67,8 @@ std::string GenerateSource(const std::vector<std::string>& keys,
         out << "// " << kLanguages[language].englishName << "\n"
             << "const char* const " << RowName(language) << "[] = {\n";
         for (std::size_t k = 0; k < keys.size(); ++k) {
-            const std::optional<std::string>& text = language == 0 ? std::optional<std::string>(keys[k]) : rows[language][k];
+            const std::optional<std::string>& text =
+                language == 0 ? std::optional<std::string>(keys[k]) : rows[language][k];
             out << "    " << (text ? CppLiteral(*text) : std::string("nullptr")) << ",\n";
         }
         out << "};\n\n";
