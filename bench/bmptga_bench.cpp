@@ -1,6 +1,8 @@
 // Decoding and encoding speed of the BMP and TGA codecs, from and to memory.
 #include <benchmark/benchmark.h>
 
+#include "decode_bench_support.h"
+
 #include <cstring>
 #include <vector>
 
@@ -33,22 +35,7 @@ std::vector<uint8_t> Encode(const FormatCodec& codec, vex::PixelFormat format)
 
 void DecodeAll(benchmark::State& state, const FormatCodec& codec, std::vector<uint8_t>& bytes)
 {
-    for (auto _ : state) {
-        vex::MemFile* file = vex::NewMemFile(bytes.data(), static_cast<int64_t>(bytes.size()));
-        auto decoder = codec.CreateDecoderFor(file);
-        if (!decoder->Open()) {
-            state.SkipWithError("the image did not open");
-            file->Close();
-            break;
-        }
-        LineBuffer line(*decoder->GetInfo());
-        int32_t rows = 0;
-        while (decoder->ReadLine(line))
-            ++rows;
-        benchmark::DoNotOptimize(rows);
-        decoder->Close();
-        file->Close();
-    }
+    DecodeAllRows(state, codec, bytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 3);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "decode_bench_support.h"
+#include "imagecodec/jpgcodec/jpgcodec.h"
 #include "imagecodec/jpgcodec/jpgdecoder.h"
 #include "imagecodec/jpgcodec/jpgencoder.h"
 #include "vex/memfile.h"
@@ -37,20 +39,7 @@ void BM_JpgDecodeRgb(benchmark::State& state)
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     std::vector<uint8_t> bytes = MakeFile(width, height);
-    for (auto _ : state) {
-        vex::VexFilePtr file(vex::NewMemFile(bytes.data(), int64_t(bytes.size())));
-        JpgDecoder decoder;
-        decoder.AttachFile(file.get());
-        if (!decoder.Open()) {
-            state.SkipWithError("cannot open");
-            break;
-        }
-        LineBuffer line(width, decoder.GetInfo()->GetFormat());
-        for (int y = 0; y < height; ++y)
-            decoder.ReadLine(line);
-        benchmark::DoNotOptimize(line.GetData()[0]);
-        decoder.Close();
-    }
+    DecodeAllRows(state, JpgCodec(), bytes);
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
 }
 BENCHMARK(BM_JpgDecodeRgb)->Args({1024, 768})->Args({4000, 3000})->Unit(benchmark::kMillisecond);

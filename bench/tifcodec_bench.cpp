@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "decode_bench_support.h"
 #include "imagecodec/tifcodec/tifcodec.h"
 #include "vex/memfile.h"
 
@@ -76,20 +77,7 @@ void Decode(benchmark::State& state, vex::PixelFormat format, int compression)
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     std::vector<uint8_t> bytes = EncodeToBytes(width, height, format, compression);
-    for (auto _ : state) {
-        vex::VexFilePtr file(vex::NewMemFile(bytes.data(), int64_t(bytes.size())));
-        TifDecoder decoder;
-        decoder.AttachFile(file.get());
-        if (!decoder.Open()) {
-            state.SkipWithError("cannot open");
-            break;
-        }
-        LineBuffer line(width, decoder.GetInfo()->GetFormat());
-        for (int y = 0; y < height; ++y)
-            decoder.ReadLine(line);
-        benchmark::DoNotOptimize(line.GetData()[0]);
-        decoder.Close();
-    }
+    DecodeAllRows(state, TifCodec(), bytes);
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
 }
 
