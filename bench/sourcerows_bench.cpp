@@ -10,8 +10,8 @@
 #include <fstream>
 #include <vector>
 
-#include "common/pixelcaches.h"
-#include "common/sourceimage.h"
+#include "common/source/pixelcaches.h"
+#include "common/source/sourceimage.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "common/imagerowaccess.h"
-#include "common/unsharpmask.h"
+#include "common/method/imagerowaccess.h"
+#include "common/method/unsharpmask.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "common/filter.h"
-#include "common/filterdoc.h"
-#include "common/filterdocsizes.h"
-#include "common/filtertrellis.h"
+#include "common/method/filter.h"
+#include "common/document/filterdoc.h"
+#include "common/document/filterdocsizes.h"
+#include "common/method/filtertrellis.h"
 #include "common/resizebase/resizesavebase.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"

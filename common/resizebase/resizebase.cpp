@@ -4,7 +4,7 @@
 
 #include <wx/evtloop.h>
 
-#include "common/filter.h"
+#include "common/method/filter.h"
 #include "common/resizebase/filtertimer.h"
 #include "imagecodec/formatencoder.h"
 #include "imagecodec/linebuffer.h"

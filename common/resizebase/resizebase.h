@@ -1,4 +1,6 @@
 #pragma once
+// common/resizebase: resize jobs (in memory or into a file through a ".part" file) and their progress timer.
+//
 // A resize job: one resampling of a document's source image into an output
 // (an encoder over a new file, or over an image in memory), run in the
 // caller's thread or on a worker of its own, with progress, pause, resume and
@@ -23,7 +25,7 @@
 #include <wx/stopwatch.h>
 #include <wx/string.h>
 
-#include "common/imageaccessorbase.h"
+#include "common/method/imageaccessorbase.h"
 #include "vex/geometry.h"
 #include "vex/pixelformat.h"
 #include "vex/vexthread.h"

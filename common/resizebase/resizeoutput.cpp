@@ -4,12 +4,12 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
-#include "common/filter.h"
-#include "common/filterdoc.h"
-#include "common/imageaccessordest.h"
-#include "common/imageaccessorsource.h"
+#include "common/method/filter.h"
+#include "common/document/filterdoc.h"
+#include "common/method/imageaccessordest.h"
+#include "common/method/imageaccessorsource.h"
 #include "common/resizebase/resizebase.h"
-#include "common/sourceimage.h"
+#include "common/source/sourceimage.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/formatencoder.h"
 #include "imagecodec/formatutil.h"

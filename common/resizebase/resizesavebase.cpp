@@ -6,7 +6,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "common/filterdoc.h"
+#include "common/document/filterdoc.h"
 #include "vex/translate.h"
 
 namespace {

@@ -1,4 +1,6 @@
 #pragma once
+// common/trellis: the Trellis engine, the adaptive edge-directed resampler with anti-aliasing and artificial detail.
+//
 // The Trellis engine: adaptive, edge-directed resampling of one source
 // rectangle into a destination raster, row by row.
 //

@@ -14,7 +14,7 @@
 
 #include <wx/log.h>
 
-#include "common/pixelcaches.h"
+#include "common/source/pixelcaches.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/tgacodec/tgacodec.h"

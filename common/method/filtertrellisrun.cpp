@@ -1,0 +1,72 @@
+// One run of the Trellis method: the engine between the job's accessors, with
+// the unsharp mask after it and, for the preview, the preview cache around it.
+#include <memory>
+
+#include "common/method/filtertrellis.h"
+#include "common/method/imageaccessor.h"
+#include "common/method/previewcache.h"
+#include "common/resizebase/resizebase.h"
+#include "common/trellis/trellisengine.h"
+#include "common/method/trellismyparams.h"
+#include "common/method/unsharpmask.h"
+
+namespace {
+
+// Publishes or withdraws the parameters the progress queries read. The job's
+// GUI thread reads them under the job's clone lock, so they are never freed
+// while a query looks at them.
+void SetRunParams(FilterTrellis& method, TrellisParams* params, ResizeBase* job)
+{
+    if (job == nullptr) {
+        method.m_runParams = params;
+        return;
+    }
+    vex::VexLockGuard guard(job->GetCloneLock());
+    method.m_runParams = params;
+}
+
+}  // namespace
+
+void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst,
+                        const vex::IntRect& dstRect, ResizeBase* job, bool usePreviewCache,
+                        uint32_t previewKey)
+{
+    if (src == nullptr || dst == nullptr)
+        return;
+    CreateTrellisTables();
+
+    UnsharpMaskPostProcess usm(dst);
+    auto params = std::make_unique<MyParams>(src, srcRect, dst, dstRect, &usm, job);
+
+    const TrellisRunSettings run = TrellisRunSettingsFrom(*this);
+    usm.SetAmount(run.unsharpAmount);
+    usm.SetRadius(run.unsharpRadius);
+    // Without its buffers the mask lets rows through unchanged; the image is
+    // still complete, only unsharpened.
+    usm.Init(dstRect, dst->GetWorkingFormat());
+    ApplyEngineSettings(run, *params);
+
+    PreviewCache* cache = usePreviewCache ? GetPreviewCache() : nullptr;
+    const int start = cache ? cache->Lookup(dst, dstRect, previewKey) : 0;
+    params->m_row = start;
+
+    SetRunParams(*this, params.get(), job);
+    // A region found whole in the cache is already written: the engine
+    // would produce no row.
+    if (start < dstRect.height)
+        RunTrellis(params.get(), kTrellisAdaptive);
+
+    // The mask cannot resume in the middle of an image, so with the mask on
+    // only a complete result is worth keeping.
+    const int done = params->m_row;
+    if (cache && start < done && (done == dstRect.height || !run.unsharpMask)) {
+        vex::IntRect rendered = dstRect;
+        rendered.height = done;
+        cache->Store(dst, rendered, previewKey);
+    }
+
+    FreeTrellisTables();
+    if (run.unsharpMask)
+        usm.Release();
+    SetRunParams(*this, nullptr, job);
+}

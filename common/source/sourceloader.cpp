@@ -1,0 +1,252 @@
+#include "common/source/sourceloader.h"
+
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <tuple>
+
+#include <wx/log.h>
+
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/memorybudget.h"
+#include "vex/measureunit.h"
+#include "vex/memfile.h"
+#include "vex/translate.h"
+
+namespace {
+
+auto TimeFields(const vex::FileTime& t)
+{
+    return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
+}
+
+vex::string ToVexString(const wxString& text)
+{
+    return vex::string(text.utf8_str().data());
+}
+
+// Pixel bytes of a whole image, or nothing when the size cannot be held.
+std::optional<uint64_t> WholeImageBytes(int32_t width, int32_t height, const vex::PixelFormat& format)
+{
+    const int64_t bytes = vex::ImageByteSize(width, height, format);
+    if (bytes <= 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(bytes);
+}
+
+void LogOutOfMemory(int32_t width, int32_t height, const vex::PixelFormat& format, bool contiguous)
+{
+    const int64_t bytes = vex::ImageByteSize(width, height, format);
+    wxLogError(L"Out of memory (allocating %s%s, %u x %u pixels)",
+               vex::FormatFileSize(bytes > 0 ? static_cast<uint64_t>(bytes) : 0),
+               contiguous ? L"" : L" of lines", static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+std::unique_ptr<FormatDecoder> ChooseDecoder(vex::VexFile* file, const wxString& formatName)
+{
+    if (formatName.empty())
+        return CreateDecoderForFile(file);
+    const FormatCodec* codec = FindCodecByExtension(formatName.utf8_str().data());
+    return codec ? codec->CreateDecoderFor(file) : nullptr;
+}
+
+// Ends the progress display however the decode leaves.
+struct LoadProgressScope {
+    LoadProgressScope() { BeginLoadProgress(vex::TranslateWx("Opening image..."), true); }
+    ~LoadProgressScope() { EndLoadProgress(); }
+    LoadProgressScope(const LoadProgressScope&) = delete;
+    LoadProgressScope& operator=(const LoadProgressScope&) = delete;
+};
+
+}  // namespace
+
+bool FileStamp::operator==(const FileStamp& other) const
+{
+    if (valid != other.valid)
+        return false;
+    if (!valid)
+        return true;
+    return size == other.size && TimeFields(modified) == TimeFields(other.modified);
+}
+
+FileStamp ReadFileStamp(const wxString& fileName)
+{
+    FileStamp stamp;
+    if (fileName.empty())
+        return stamp;
+    const std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
+    const vex::string name = ToVexString(fileName);
+    int64_t size = 0;
+    if (fileSys->GetFileTimes(name, &stamp.modified, nullptr, nullptr) && fileSys->GetFileSize(name, size) &&
+        size >= 0) {
+        stamp.size = static_cast<uint64_t>(size);
+        stamp.valid = true;
+    }
+    return stamp;
+}
+
+vex::VexFilePtr OpenSourceFile(const wxString& fileName, const wxString& formatName)
+{
+    if (formatName == kPluginFormatName)
+        return vex::VexFilePtr(vex::NewEmptyMemFile());
+    if (fileName.empty())
+        return nullptr;
+    return vex::NewFileSys()->OpenRead(ToVexString(fileName));
+}
+
+// ---- LineImage
+
+LineImage::LineImage(int32_t width, int32_t height, vex::PixelFormat format)
+{
+    Set(width, height, format, 0.0, 0.0);
+}
+
+LineImage::~LineImage()
+{
+    FreeRows();
+}
+
+bool LineImage::AllocateRows()
+{
+    FreeRows();
+    const uint64_t rowBytes = GetBytesPerLine();
+    if (GetHeight() <= 0 || rowBytes == 0 || rowBytes > SIZE_MAX)
+        return false;
+    try {
+        rows_.reserve(static_cast<size_t>(GetHeight()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int32_t y = 0; y < GetHeight(); ++y) {
+        void* row = std::malloc(static_cast<size_t>(rowBytes));
+        if (row == nullptr) {
+            FreeRows();
+            return false;
+        }
+        rows_.push_back(static_cast<uint8_t*>(row));
+    }
+    return true;
+}
+
+void LineImage::FreeRows()
+{
+    for (uint8_t* row : rows_)
+        std::free(row);
+    rows_.clear();
+}
+
+std::unique_ptr<LineImage> NewLineImage(int32_t width, int32_t height, vex::PixelFormat format)
+{
+    std::unique_ptr<LineImage> image(new (std::nothrow) LineImage(width, height, format));
+    if (!image || !image->AllocateRows())
+        return nullptr;
+    return image;
+}
+
+// ---- Decoding
+
+ImageLoader::~ImageLoader()
+{
+    Clear();
+}
+
+void ImageLoader::Clear()
+{
+    CloseAndDeleteDecoder(decoder);
+    image.reset();
+    lineImage.reset();
+    scanLine.reset();
+}
+
+bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
+{
+    loader.Clear();
+    if (file != nullptr)
+        loader.decoder = ChooseDecoder(file, loader.formatName);
+    if (!loader.decoder) {
+        wxLogError(L"%s", vex::TranslateWx("Unrecognized file format"));
+        return false;
+    }
+    if (!loader.decoder->Open())
+        return false;
+
+    const ImageInfo& info = *loader.decoder->GetInfo();
+    const int32_t width = info.GetWidth();
+    const int32_t height = info.GetHeight();
+    vex::PixelFormat format = info.GetFormat();
+    // Palette indices are expanded by the decoder's row conversion.
+    if (format.IsPaletted())
+        format = vex::PixelFormat(vex::kPixelBGR8);
+    if (width <= 0 || height <= 0 || !format.IsValid())
+        return false;
+
+    // The size comes from the file: a header that lies must not make us
+    // claim more memory than the machine could ever hold for an image.
+    const std::optional<uint64_t> bytes = WholeImageBytes(width, height, format);
+    if (!bytes || !FitsDecoderMemoryBudget(*bytes)) {
+        LogOutOfMemory(width, height, format, contiguous);
+        return false;
+    }
+
+    std::unique_ptr<vex::VexImage> image;
+    std::unique_ptr<LineImage> lineImage;
+    if (contiguous) {
+        const uint64_t stride = (static_cast<uint64_t>(format.GetBitsPerPixel()) * width + 7) / 8;
+        if (stride <= INT32_MAX)
+            image = vex::VexImage::New(width, height, format, static_cast<int>(stride));
+    } else {
+        lineImage = NewLineImage(width, height, format);
+    }
+    if (!image && !lineImage) {
+        LogOutOfMemory(width, height, format, contiguous);
+        return false;
+    }
+
+    loader.scanLine = std::make_unique<LineBuffer>();
+    uint8_t* firstRow = contiguous ? image->GetFirstRow() : lineImage->GetRow(0);
+    if (!loader.scanLine->Init(width, format, firstRow))
+        return false;
+
+    LoadProgressScope progress;
+    for (int32_t y = 0; y < height; ++y) {
+        loader.scanLine->SetData(contiguous ? image->GetRow(y) : lineImage->GetRow(y));
+        if (!ShowLoadProgress(static_cast<float>(y) / static_cast<float>(height)))
+            return false;
+        if (!loader.decoder->ReadLine(*loader.scanLine))
+            return false;
+    }
+    if (contiguous)
+        loader.image = std::move(image);
+    else
+        loader.lineImage = std::move(lineImage);
+    return true;
+}
+
+namespace {
+
+template <typename Result> Result FinishLoad(ImageLoader& loader, Result ImageLoader::*member, bool ok)
+{
+    loader.scanLine.reset();
+    CloseAndDeleteDecoder(loader.decoder);
+    if (!ok)
+        return nullptr;
+    return std::move(loader.*member);
+}
+
+}  // namespace
+
+std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName)
+{
+    ImageLoader loader;
+    loader.formatName = formatName;
+    const bool ok = LoadImageFile(loader, file, true);
+    return FinishLoad(loader, &ImageLoader::image, ok);
+}
+
+std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName)
+{
+    ImageLoader loader;
+    loader.formatName = formatName;
+    const bool ok = LoadImageFile(loader, file, false);
+    return FinishLoad(loader, &ImageLoader::lineImage, ok);
+}

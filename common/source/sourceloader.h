@@ -1,0 +1,100 @@
+#pragma once
+// Decoding a source file into memory, either as one contiguous VexImage or as
+// a LineImage of separately allocated rows, and the identity of a file on
+// disk (FileStamp) by which decoded pixels are matched to it later.
+//
+// Callers: the image caches (common/source/pixelcaches.h) decode through here the
+// first time a source's pixels are needed. Decoded contiguous images are kept
+// in the decoded-image cache (common/source/decodedimagecache.h).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "common/source/decodedimagecache.h"
+#include "common/source/loadprogress.h"
+#include "imagecodec/formatdecoder.h"
+#include "imagecodec/imageinfo.h"
+#include "imagecodec/linebuffer.h"
+#include "vex/filesys.h"
+#include "vex/vexfile.h"
+#include "vex/veximage.h"
+
+// The format name that stands for an image handed over in memory rather than
+// a file.
+inline constexpr const wchar_t* kPluginFormatName = L"plugin";
+
+// What tells two versions of a file apart: its modification time and size.
+// Invalid when the file could not be examined (or is not a file at all).
+struct FileStamp {
+    bool valid = false;
+    vex::FileTime modified;
+    uint64_t size = 0;
+
+    bool operator==(const FileStamp& other) const;
+};
+
+// The stamp of the named file as it is now.
+FileStamp ReadFileStamp(const wxString& fileName);
+
+// The byte stream of a source: an empty memory file for the "plugin" format
+// name, else the file opened for reading. Null when it cannot be opened.
+vex::VexFilePtr OpenSourceFile(const wxString& fileName, const wxString& formatName);
+
+// An image held as separately allocated rows, for images too large to keep in
+// one block. The rows are owned and freed with the image.
+class LineImage : public BasicImageInfo {
+public:
+    LineImage(int32_t width, int32_t height, vex::PixelFormat format);
+    ~LineImage() override;
+    LineImage(const LineImage&) = delete;
+    LineImage& operator=(const LineImage&) = delete;
+
+    // Allocates every row; false (and no rows) when memory runs out.
+    bool AllocateRows();
+    void FreeRows();
+
+    uint8_t* GetRow(int32_t y) const { return rows_[static_cast<size_t>(y)]; }
+    uint8_t* GetPixelAddress(int32_t x, int32_t y) const
+    {
+        return GetRow(y) + static_cast<size_t>(x) * GetBitsPerPixel() / 8;
+    }
+    // One pointer per row, for loops that walk down a column.
+    uint8_t* const* GetRows() const { return rows_.data(); }
+    size_t GetRowCount() const { return rows_.size(); }
+
+private:
+    std::vector<uint8_t*> rows_;  // each from malloc, owned
+};
+
+// A new line image with all its rows, or null when memory runs out.
+std::unique_ptr<LineImage> NewLineImage(int32_t width, int32_t height, vex::PixelFormat format);
+
+// The state of one decode.
+struct ImageLoader {
+    wxString formatName;  // empty: recognise the codec from the file
+    std::unique_ptr<FormatDecoder> decoder;
+    std::unique_ptr<vex::VexImage> image;
+    std::unique_ptr<LineImage> lineImage;
+    std::unique_ptr<LineBuffer> scanLine;
+
+    ImageLoader() = default;
+    ~ImageLoader();
+    ImageLoader(const ImageLoader&) = delete;
+    ImageLoader& operator=(const ImageLoader&) = delete;
+
+    // Closes the decoder and frees everything.
+    void Clear();
+};
+
+// Decodes the open file row by row straight into a new image (contiguous or
+// line image), showing progress on the GUI thread. Paletted files are
+// delivered as 24-bit B, G, R. False on any failure or cancellation, with a
+// message in the toolkit's error log or the codec's report; nothing partly
+// decoded is kept.
+bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous);
+
+// LoadImageFile, then the decoder is closed. The caller closes the file.
+std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName);
+std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName);

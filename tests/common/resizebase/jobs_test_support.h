@@ -1,0 +1,259 @@
+#pragma once
+// Helpers for the resize-job tests: every codec registered as at start-up, a
+// stand-in method whose run the test steers row by row, a job that records
+// its hooks, and small file utilities.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/method/filter.h"
+#include "common/document/filterdoc.h"
+#include "common/method/filtertrellis.h"
+#include "common/method/imageaccessor.h"
+#include "common/source/pixelcaches.h"
+#include "common/resizebase/resizesavebase.h"
+#include "imagecodec/bmpcodec/bmpcodec.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/gifcodec/gifcodec.h"
+#include "imagecodec/internalcodec/veximagecodec.h"
+#include "imagecodec/jpgcodec/jpgcodec.h"
+#include "imagecodec/pngcodec/pngcodec.h"
+#include "imagecodec/tgacodec/tgacodec.h"
+#include "imagecodec/tifcodec/tifcodec.h"
+#include "../source_test_support.h"
+#include "support/test_helpers.h"
+
+namespace jobtest {
+
+namespace fs = std::filesystem;
+
+inline wxString Wx(const std::string& utf8)
+{
+    return wxString::FromUTF8(utf8.c_str());
+}
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Every ".part" file left in a folder.
+inline std::vector<std::string> PartFiles(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".part")
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// A gate the stand-in method can wait at until the test opens it.
+class Gate {
+public:
+    void Reach()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void WaitUntilReached()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_reached; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_open = false;
+};
+
+// How the stand-in method behaves; the job runs a clone, so the knobs are
+// shared rather than per object.
+struct FakeRunControl {
+    // Rows handed on before the run returns on its own (-1: all).
+    int stopAfter = -1;
+    // Called before each row with the row number, on the job's thread.
+    std::function<void(int row, ResizeBase* job)> beforeRow;
+    std::atomic<int> rowsWritten{0};
+    std::atomic<int> rowsTotal{1};
+};
+
+inline FakeRunControl& FakeControl()
+{
+    static FakeRunControl control;
+    return control;
+}
+
+inline void ResetFakeControl()
+{
+    FakeRunControl& c = FakeControl();
+    c.stopAfter = -1;
+    c.beforeRow = nullptr;
+    c.rowsWritten = 0;
+    c.rowsTotal = 1;
+}
+
+// Makes the stand-in method wait at gate before it produces row `row`.
+inline void HoldBeforeRow(Gate& gate, int row)
+{
+    FakeControl().beforeRow = [&gate, row](int current, ResizeBase*) {
+        if (current == row)
+            gate.Reach();
+    };
+}
+
+// Nearest-neighbour resampling that asks the abort test before every row,
+// as the real engine does.
+class FakeMethod : public Filter {
+public:
+    void RegisterSettings() override {}
+    uint32_t GetMethodCode() const override { return MakeMethodCode('f', 'a', 'k', 'e'); }
+    float GetProgress() const override
+    {
+        return float(FakeControl().rowsWritten.load()) / float(FakeControl().rowsTotal.load());
+    }
+    std::unique_ptr<Filter> CreateInstance() const override { return std::make_unique<FakeMethod>(); }
+    wxString GetDisplayName() const override { return L"Fake"; }
+    wxString GetKey() const override { return L"fake"; }
+
+    void Run(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst,
+             const vex::IntRect& dstRect, ResizeBase* job, bool, uint32_t) override
+    {
+        FakeRunControl& control = FakeControl();
+        control.rowsTotal = std::max(dstRect.height, 1);
+        const size_t samples = size_t(src->GetBytesPerPixel() / 2);
+        std::vector<uint16_t> in(size_t(src->GetWidth()) * samples);
+        std::vector<uint16_t> out(size_t(dstRect.width) * samples);
+        for (int row = 0; row < dstRect.height; ++row) {
+            if (control.stopAfter >= 0 && row >= control.stopAfter)
+                return;
+            if (control.beforeRow)
+                control.beforeRow(row, job);
+            if (job && job->CheckAbort())
+                return;
+            const int sy = int(float(row) * srcRect.height / float(dstRect.height));
+            src->ReadRows(0, sy, src->GetWidth(), in.data(), nullptr);
+            for (int x = 0; x < dstRect.width; ++x) {
+                const int sx = int(float(x) * srcRect.width / float(dstRect.width));
+                std::copy_n(&in[size_t(sx) * samples], samples, &out[size_t(x) * samples]);
+            }
+            dst->WriteRows(0, row, dstRect.width, out.data(), nullptr);
+            ++control.rowsWritten;
+        }
+    }
+};
+
+// A file job that records its hooks.
+class TestJob : public ResizeSaveBase {
+public:
+    explicit TestJob(bool threaded) : ResizeSaveBase(threaded) {}
+    ~TestJob() override { JoinWorker(); }
+
+    bool UsesPreviewCache() override { return false; }
+    void OnRestart() override {}
+    bool OnProgress(float done, float rowsDone) override
+    {
+        progress.push_back(done);
+        (void)rowsDone;
+        return abortOnProgress;
+    }
+    void OnStop() override { ++stops; }
+    void OnFinished() override
+    {
+        ResizeSaveBase::OnFinished();
+        ++finished;
+    }
+
+    // Waits for the worker (threaded jobs).
+    void Wait() { JoinWorker(); }
+
+    std::vector<float> progress;
+    bool abortOnProgress = false;
+    int stops = 0;
+    std::atomic<int> finished{0};
+};
+
+// Codecs as the application registers them, every pixel cache emptied
+// around each test, and the Trellis method registered.
+class JobTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterCodec(&CreateTifCodec);
+        RegisterCodec(&CreatePngCodec);
+        RegisterCodec(&CreateJpgCodec);
+        RegisterCodec(&CreateBmpCodec);
+        RegisterCodec(&CreateTgaCodec);
+        RegisterCodec(&CreateGifCodec);
+        RegisterCodec(&CreateVexImageCodec);
+        RegisterMethod(std::make_unique<FilterTrellis>());
+    }
+    static void TearDownTestSuite()
+    {
+        ReleasePixelCaches();
+        UnregisterAllMethods();
+        DeleteAllCodecs();
+    }
+    void SetUp() override
+    {
+        ReleasePixelCaches();
+        ResetFakeControl();
+    }
+    void TearDown() override
+    {
+        ReleasePixelCaches();
+        ResetFakeControl();
+    }
+
+    // A 24-bit BMP source with a distinct colour per pixel.
+    std::string WriteSource(const std::string& name, int width, int height)
+    {
+        const std::string path = dir.file(name);
+        sourcetest::WriteBmp24(path, width, height, sourcetest::UniqueColour);
+        return path;
+    }
+
+    // A document that resizes source into output (format from its
+    // extension) at width x height with the stand-in method.
+    void SetUpDocument(FilterDoc& doc, const std::string& source, const std::string& output, int width,
+                       int height)
+    {
+        ASSERT_TRUE(doc.OpenImage(Wx(source), wxString()));
+        const fs::path out(output);
+        doc.SetOutputPath(wxFileName(Wx(output)));
+        doc.SetOutputFormat(Wx(out.extension().string()));
+        doc.SetWidth(width, vex::kUnitPixels);
+        doc.SetHeight(height, vex::kUnitPixels);
+        doc.SetMethod(FakeMethod());
+    }
+
+    testing_support::TempDir dir;
+};
+
+}  // namespace jobtest
