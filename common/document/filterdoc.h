@@ -1,5 +1,6 @@
 #pragma once
-// common/document: the resize document, its sizes and selection, views and hints, undoable edit commands and the preview stopping guard.
+// common/document: the resize document, its sizes and selection, views and hints, undoable edit commands and
+// the preview stopping guard.
 //
 // FilterDoc: the resize document. Everything one resize needs besides the
 // pixels: the source file and its source record (with the crop, mirror and
@@ -80,16 +81,18 @@ public:
 
     virtual void SetAspectMode(int mode);
     // Each stores the value in its field and the unit unless it is kUnitNone.
-    virtual void SetWidth(double value, vex::MeasureUnit unit);
-    virtual void SetHeight(double value, vex::MeasureUnit unit);
-    virtual void SetPrintWidth(double value, vex::MeasureUnit unit);
-    virtual void SetPrintHeight(double value, vex::MeasureUnit unit);
+    // A value that is no finite number is refused: nothing changes and the
+    // answer is false.
+    virtual bool SetWidth(double value, vex::MeasureUnit unit);
+    virtual bool SetHeight(double value, vex::MeasureUnit unit);
+    virtual bool SetPrintWidth(double value, vex::MeasureUnit unit);
+    virtual bool SetPrintHeight(double value, vex::MeasureUnit unit);
     // What a size page typed, stored by its unit: a print length (or percent
     // of the print size) goes to the print field, anything else to the pixel
     // field. Through the setters above, so the wizard's document also gives
     // the partner field the unit.
-    void SetWidthInUnit(double value, vex::MeasureUnit unit);
-    void SetHeightInUnit(double value, vex::MeasureUnit unit);
+    bool SetWidthInUnit(double value, vex::MeasureUnit unit);
+    bool SetHeightInUnit(double value, vex::MeasureUnit unit);
     virtual vex::MeasureUnit GetWidthUnit() const;
     virtual void SetWidthUnit(vex::MeasureUnit unit);
     virtual bool HasWidthUnit() const;
@@ -111,7 +114,8 @@ public:
     // owner writes value and unit directly.
     const SizeFields& GetSizeFields() const { return m_sizes; }
     SizeFields& GetSizeFields() { return m_sizes; }
-    void SetSizeField(int field, double value, vex::MeasureUnit unit);
+    // False, changing nothing, for a value that is no finite number.
+    bool SetSizeField(int field, double value, vex::MeasureUnit unit);
 
     // Every field unset, every unit none.
     void ClearSizes();
@@ -123,8 +127,11 @@ public:
                       vex::MeasureUnit resolutionUnit) const;
     // The output size in whole pixels, each side within 1..GetMaxPixelSize.
     OutputPixelSize GetPixelSize() const;
+    // The print size of those pixels; a side the limits changed reads as it
+    // will be written, not as typed.
     void GetPrintSize(double* width, vex::MeasureUnit widthUnit, double* height,
                       vex::MeasureUnit heightUnit) const;
+    // The resolution the output file is given: positive and finite.
     void GetResolution(double* resolution, vex::MeasureUnit unit) const;
     // After a quarter turn: the pairs trade values, and "height follows
     // width" becomes "width follows height" and back.
@@ -243,10 +250,10 @@ class ResampleJobMain : public FilterDoc {
 public:
     ResampleJobMain() = default;
 
-    void SetWidth(double value, vex::MeasureUnit unit) override;
-    void SetHeight(double value, vex::MeasureUnit unit) override;
-    void SetPrintWidth(double value, vex::MeasureUnit unit) override;
-    void SetPrintHeight(double value, vex::MeasureUnit unit) override;
+    bool SetWidth(double value, vex::MeasureUnit unit) override;
+    bool SetHeight(double value, vex::MeasureUnit unit) override;
+    bool SetPrintWidth(double value, vex::MeasureUnit unit) override;
+    bool SetPrintHeight(double value, vex::MeasureUnit unit) override;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(ResampleJobMain);

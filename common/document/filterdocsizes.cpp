@@ -25,6 +25,38 @@ double ClampSide(double side)
     return side > kMaxPixelSize ? kMaxPixelSize : side;
 }
 
+// The largest leading side whose following side, in the source's
+// proportions, is still within the limit.
+double LargestLeadingSide(double leadingSource, double followingSource)
+{
+    const double ratio = leadingSource / followingSource;
+    // NaN and infinity (a source without pixels) leave the limit as it is.
+    return ratio < 1.0 ? kMaxPixelSize * ratio : kMaxPixelSize;
+}
+
+// A leading side within the limit for both sides; NaN stays NaN (and so
+// becomes 1 pixel later).
+double LimitLeadingSide(double side, double limit)
+{
+    return side > limit ? limit : side;
+}
+
+// The resolution a file can be given. A number that is no positive finite
+// one means nothing usable was asked for: the source's own. A positive one
+// is at least the smallest value the controls accept, as a typed one is.
+double UsableResolution(double dpi, double sourceDpi)
+{
+    if (!(dpi > 0.0) || !std::isfinite(dpi))
+        return sourceDpi;
+    return std::max(dpi, kMinSizeValue);
+}
+
+// A resolved value differs from the one asked for (NaN asked: always).
+bool Changed(double resolved, double asked)
+{
+    return !(resolved == asked);
+}
+
 bool IsPixelField(int field)
 {
     return field == kSizePixelWidth || field == kSizePixelHeight;
@@ -43,7 +75,30 @@ vex::UnitGroup GroupOfField(int field)
     return vex::kGroupResolution;
 }
 
+// Whether a set field's own number is what the resolution used: not raised
+// to the smallest accepted value, and not changed by the limits.
+bool ReadsBackAsTyped(const SizeFields& fields, const ResolvedSizes& sizes, int field)
+{
+    if (fields.values[field] < kMinSizeValue)
+        return false;
+    if (IsPixelField(field) || IsPrintField(field))
+        return !(vex::IsHorizontalSizeField(field) ? sizes.widthLimited : sizes.heightLimited);
+    // The vertical resolution is never read, so nothing changes it.
+    return field != kSizeResolutionX || !sizes.dpiReplaced;
+}
+
 }  // namespace
+
+bool SizeFields::SameSizes(const SizeFields& other) const
+{
+    for (int f = 0; f < kSizeFieldCount; ++f) {
+        if (IsSet(f) != other.IsSet(f))
+            return false;
+        if (IsSet(f) && (values[f] != other.values[f] || units[f] != other.units[f]))
+            return false;
+    }
+    return true;
+}
 
 void SizeFields::SwapAxes()
 {
@@ -169,6 +224,11 @@ ResolvedSizes ResolveSizes(const SizeFields& fields, int aspectMode, const SizeS
         res = ph / printHInches;
     else
         res = R;
+    // Huge or contradictory numbers can work out as 0, a negative number or
+    // no number at all; none of them may reach a file.
+    const double askedRes = res;
+    res = UsableResolution(res, R);
+    out.dpiReplaced = Changed(res, askedRes);
 
     // A print side sets the pixels at that resolution, overriding a pixel
     // side; a side with neither follows the resolution's scale.
@@ -181,13 +241,24 @@ ResolvedSizes ResolveSizes(const SizeFields& fields, int aspectMode, const SizeS
     else if (printH)
         ph = res * printHInches;
 
-    if (aspectMode == kAspectHeightFollowsWidth)
+    // Proportions kept: the leading side is held where the following one
+    // still fits, so a side at the limit never stretches the picture.
+    double askedW = pw;
+    double askedH = ph;
+    if (aspectMode == kAspectHeightFollowsWidth) {
+        askedH = (H / W) * pw;
+        pw = LimitLeadingSide(pw, LargestLeadingSide(W, H));
         ph = (H / W) * pw;
-    else if (aspectMode == kAspectWidthFollowsHeight)
+    } else if (aspectMode == kAspectWidthFollowsHeight) {
+        askedW = ph / (H / W);
+        ph = LimitLeadingSide(ph, LargestLeadingSide(H, W));
         pw = ph / (H / W);
+    }
 
     out.pixelWidth = ClampSide(pw);
     out.pixelHeight = ClampSide(ph);
+    out.widthLimited = Changed(out.pixelWidth, askedW);
+    out.heightLimited = Changed(out.pixelHeight, askedH);
     out.dpi = res;
     return out;
 }
@@ -198,7 +269,7 @@ double ReportSize(const SizeFields& fields, const ResolvedSizes& sizes, int fiel
     if (!vex::IsValidUnit(unit))
         unit = vex::DefaultUnitOfGroup(group);
 
-    if (fields.IsSet(field) && fields.units[field] == unit) {
+    if (fields.IsSet(field) && fields.units[field] == unit && ReadsBackAsTyped(fields, sizes, field)) {
         const double stored = fields.values[field];
         // A typed pixel count is shown as typed, but never beyond what a side
         // can be.

@@ -6,6 +6,7 @@
 // against the oriented source on demand, so a typed number and unit are
 // always shown back exactly as typed.
 #include <array>
+#include <cmath>
 
 #include "vex/measureunit.h"
 
@@ -42,8 +43,12 @@ struct SizeFields {
 
     bool operator==(const SizeFields& other) const = default;
 
-    // A value below 0 means "not set".
-    bool IsSet(int field) const { return values[field] >= 0.0; }
+    // A value below 0 means "not set"; so does a value that is no finite
+    // number, which no setter accepts but arithmetic on a huge one can make.
+    bool IsSet(int field) const { return values[field] >= 0.0 && std::isfinite(values[field]); }
+    // The same wanted size: the same fields set, to the same values in the
+    // same units. The unit an unset field keeps does not count.
+    bool SameSizes(const SizeFields& other) const;
     // Every value unset, every unit none.
     void Clear() { *this = SizeFields(); }
     // After a quarter turn: the values of each pair (width/height of pixels,
@@ -62,21 +67,35 @@ struct SizeSource {
     double dpi = 0.0;     // horizontal resolution; not positive: the decoders' default
 };
 
-// The output in pixels and its resolution, each side within 1..kMaxPixelSize.
+// The output in pixels and its resolution, each side within 1..kMaxPixelSize
+// and the resolution a positive finite number.
 struct ResolvedSizes {
     double pixelWidth = 1.0;
     double pixelHeight = 1.0;
     double dpi = 0.0;
+    // Whether the limits made a side, or the resolution, other than the
+    // fields asked for. Such a value reads back as it will be written, not
+    // as it was typed.
+    bool widthLimited = false;
+    bool heightLimited = false;
+    bool dpiReplaced = false;
     SizeSource source;  // with a usable resolution
 };
 
+// With a proportion mode set, a side beyond the limit scales both sides by
+// one factor, so the picture keeps its shape: the larger side becomes
+// kMaxPixelSize. Each side is still at least 1 pixel. A resolution that
+// works out as no positive finite number is the source's, and one below
+// kMinSizeValue is kMinSizeValue.
 ResolvedSizes ResolveSizes(const SizeFields& fields, int aspectMode, const SizeSource& source);
 
 // The value of one field for the resolved sizes, in `unit`. An invalid unit
 // means the default of the field's group (pixels, inch, dpi). When the field
 // is set in that very unit its stored value comes back unchanged, so numbers
-// are not converted back and forth; a stored pixel count is still held
-// within 1..kMaxPixelSize. A unit of another group gives 0.
+// are not converted back and forth, unless the limits changed what it asked
+// for (then the resolved value comes back, as it will be written); a stored
+// pixel count is still held within 1..kMaxPixelSize. A unit of another group
+// gives 0.
 double ReportSize(const SizeFields& fields, const ResolvedSizes& sizes, int field, vex::MeasureUnit unit);
 
 // The pieces of the resolution, open for tests and for callers that convert

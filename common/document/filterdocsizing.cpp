@@ -27,49 +27,50 @@ uint32_t WholePixels(double side)
 
 }  // namespace
 
-void FilterDoc::SetSizeField(int field, double value, MeasureUnit unit)
+bool FilterDoc::SetSizeField(int field, double value, MeasureUnit unit)
 {
-    if (field < 0 || field >= kSizeFieldCount)
-        return;
+    // NaN would read as unset and infinity as the largest size, and neither
+    // gives a resolution a file can hold: such a value changes nothing.
+    if (field < 0 || field >= kSizeFieldCount || !std::isfinite(value))
+        return false;
     if (unit != vex::kUnitNone)
         m_sizes.units[field] = unit;
     m_sizes.values[field] = value;
+    return true;
 }
 
 void FilterDoc::SetAspectMode(int mode)
 {
     m_aspectMode = mode;
 }
-void FilterDoc::SetWidth(double value, MeasureUnit unit)
+bool FilterDoc::SetWidth(double value, MeasureUnit unit)
 {
-    SetSizeField(kSizePixelWidth, value, unit);
+    return SetSizeField(kSizePixelWidth, value, unit);
 }
-void FilterDoc::SetHeight(double value, MeasureUnit unit)
+bool FilterDoc::SetHeight(double value, MeasureUnit unit)
 {
-    SetSizeField(kSizePixelHeight, value, unit);
+    return SetSizeField(kSizePixelHeight, value, unit);
 }
-void FilterDoc::SetPrintWidth(double value, MeasureUnit unit)
+bool FilterDoc::SetPrintWidth(double value, MeasureUnit unit)
 {
-    SetSizeField(kSizePrintWidth, value, unit);
+    return SetSizeField(kSizePrintWidth, value, unit);
 }
-void FilterDoc::SetPrintHeight(double value, MeasureUnit unit)
+bool FilterDoc::SetPrintHeight(double value, MeasureUnit unit)
 {
-    SetSizeField(kSizePrintHeight, value, unit);
+    return SetSizeField(kSizePrintHeight, value, unit);
 }
 
-void FilterDoc::SetWidthInUnit(double value, MeasureUnit unit)
+bool FilterDoc::SetWidthInUnit(double value, MeasureUnit unit)
 {
     if (vex::GetUnitGroup(unit) == vex::kGroupPrintLength)
-        SetPrintWidth(value, unit);
-    else
-        SetWidth(value, unit);
+        return SetPrintWidth(value, unit);
+    return SetWidth(value, unit);
 }
-void FilterDoc::SetHeightInUnit(double value, MeasureUnit unit)
+bool FilterDoc::SetHeightInUnit(double value, MeasureUnit unit)
 {
     if (vex::GetUnitGroup(unit) == vex::kGroupPrintLength)
-        SetPrintHeight(value, unit);
-    else
-        SetHeight(value, unit);
+        return SetPrintHeight(value, unit);
+    return SetHeight(value, unit);
 }
 
 MeasureUnit FilterDoc::GetWidthUnit() const
@@ -211,30 +212,38 @@ wxString FilterDoc::GetSizeSwitch(int field)
 
 // ---- The wizard's document: both sides of a pair share their unit
 
-void ResampleJobMain::SetWidth(double value, MeasureUnit unit)
+bool ResampleJobMain::SetWidth(double value, MeasureUnit unit)
 {
-    FilterDoc::SetWidth(value, unit);
+    if (!FilterDoc::SetWidth(value, unit))
+        return false;
     if (unit != vex::kUnitNone)
         SetHeightUnit(unit);
+    return true;
 }
 
-void ResampleJobMain::SetHeight(double value, MeasureUnit unit)
+bool ResampleJobMain::SetHeight(double value, MeasureUnit unit)
 {
-    FilterDoc::SetHeight(value, unit);
+    if (!FilterDoc::SetHeight(value, unit))
+        return false;
     if (unit != vex::kUnitNone)
         SetWidthUnit(unit);
+    return true;
 }
 
-void ResampleJobMain::SetPrintWidth(double value, MeasureUnit unit)
+bool ResampleJobMain::SetPrintWidth(double value, MeasureUnit unit)
 {
-    FilterDoc::SetPrintWidth(value, unit);
+    if (!FilterDoc::SetPrintWidth(value, unit))
+        return false;
     if (unit != vex::kUnitNone)
         SetPrintHeightUnit(unit);
+    return true;
 }
 
-void ResampleJobMain::SetPrintHeight(double value, MeasureUnit unit)
+bool ResampleJobMain::SetPrintHeight(double value, MeasureUnit unit)
 {
-    FilterDoc::SetPrintHeight(value, unit);
+    if (!FilterDoc::SetPrintHeight(value, unit))
+        return false;
     if (unit != vex::kUnitNone)
         SetPrintWidthUnit(unit);
+    return true;
 }

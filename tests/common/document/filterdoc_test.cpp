@@ -3,6 +3,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +185,116 @@ TEST(FilterDocSizes, TypedSideGoesToTheFieldOfItsUnit)
         EXPECT_EQ(doc.GetSizeFields().units[c.widthField], c.unit);
         EXPECT_EQ(setFields(doc), 1);
     }
+}
+
+TEST(FilterDocSizes, SettersRefuseValuesThatAreNoFiniteNumbers)
+{
+    // Each setter, on the plain document and on the wizard's, which would
+    // also give the partner field the unit: nothing may change.
+    const std::function<bool(FilterDoc&, double)> setters[] = {
+        [](FilterDoc& d, double v) { return d.SetWidth(v, kUnitCm); },
+        [](FilterDoc& d, double v) { return d.SetHeight(v, kUnitCm); },
+        [](FilterDoc& d, double v) { return d.SetPrintWidth(v, kUnitCm); },
+        [](FilterDoc& d, double v) { return d.SetPrintHeight(v, kUnitCm); },
+        [](FilterDoc& d, double v) { return d.SetWidthInUnit(v, kUnitCm); },
+        [](FilterDoc& d, double v) { return d.SetHeightInUnit(v, kUnitPercent); },
+        [](FilterDoc& d, double v) { return d.SetSizeField(kSizeResolutionX, v, kUnitDpcm); },
+        [](FilterDoc& d, double v) { return d.SetSizeField(kSizeResolutionY, v, kUnitDpcm); },
+    };
+    const double refused[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    FilterDoc plain;
+    ResampleJobMain wizard;
+    for (FilterDoc* doc : {&plain, static_cast<FilterDoc*>(&wizard)}) {
+        for (size_t i = 0; i < std::size(setters); ++i) {
+            doc->ClearSizes();
+            doc->SetWidth(1500, kUnitPixels);
+            doc->SetPrintHeight(5, kUnitInch);
+            doc->SetSizeField(kSizeResolutionX, 300, kUnitDpi);
+            const SizeFields before = doc->GetSizeFields();
+            for (const double value : refused) {
+                SCOPED_TRACE(testing::Message() << "setter " << i << ", value " << value);
+                EXPECT_FALSE(setters[i](*doc, value));
+                EXPECT_EQ(doc->GetSizeFields(), before);
+            }
+            EXPECT_TRUE(setters[i](*doc, 2)) << "a finite value is stored";
+            EXPECT_TRUE(setters[i](*doc, kUnsetSize)) << "and so is unset";
+        }
+    }
+    EXPECT_FALSE(plain.SetSizeField(kSizeFieldCount, 1, kUnitDpi)) << "no such field";
+}
+
+TEST_F(FilterDocTest, KeptProportionsSurviveTheSizeLimit)
+{
+    // A portrait picture asked for more than the limit allows keeps its
+    // shape, and its print size reads back as what will be written.
+    ResampleJobMain doc;
+    ASSERT_TRUE(doc.OpenImage(Wx(WriteImage("portrait.bmp", 255, 330)), wxString()));
+    struct Case {
+        const char* name;
+        std::function<void(FilterDoc&)> ask;
+        int mode;
+        double dpi;
+    };
+    const Case cases[] = {
+        {"30000 pixels wide", [](FilterDoc& d) { d.SetWidth(30000, kUnitPixels); }, kAspectHeightFollowsWidth,
+         96},
+        {"30000 percent wide", [](FilterDoc& d) { d.SetWidth(30000, kUnitPercent); },
+         kAspectHeightFollowsWidth, 96},
+        {"120 inches wide at 300 dpi",
+         [](FilterDoc& d) {
+             d.SetPrintWidth(120, kUnitInch);
+             d.SetSizeField(kSizeResolutionX, 300, kUnitDpi);
+         },
+         kAspectHeightFollowsWidth, 300},
+        {"150 inches tall at 300 dpi",
+         [](FilterDoc& d) {
+             d.SetPrintHeight(150, kUnitInch);
+             d.SetSizeField(kSizeResolutionX, 300, kUnitDpi);
+         },
+         kAspectWidthFollowsHeight, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ClearSizes();
+        doc.SetAspectMode(c.mode);
+        c.ask(doc);
+        EXPECT_EQ(doc.GetPixelSize(), (OutputPixelSize{23182, 30000}));
+        double printWidth = 0, printHeight = 0, dpi = 0;
+        doc.GetPrintSize(&printWidth, kUnitInch, &printHeight, kUnitInch);
+        doc.GetResolution(&dpi, kUnitDpi);
+        EXPECT_DOUBLE_EQ(dpi, c.dpi);
+        EXPECT_NEAR(printWidth, 23182 / c.dpi, 1 / c.dpi);
+        EXPECT_DOUBLE_EQ(printHeight, 30000 / c.dpi);
+    }
+
+    // Within the limit a typed number reads back exactly as typed.
+    doc.ClearSizes();
+    doc.SetAspectMode(kAspectHeightFollowsWidth);
+    doc.SetPrintWidth(33.3, kUnitInch);
+    doc.SetSizeField(kSizeResolutionX, 300, kUnitDpi);
+    double printWidth = 0;
+    doc.GetPrintSize(&printWidth, kUnitInch, nullptr, kUnitNone);
+    EXPECT_EQ(printWidth, 33.3);
+}
+
+TEST_F(FilterDocTest, ResolutionReadBackIsTheOneUsed)
+{
+    FilterDoc doc;
+    ASSERT_TRUE(doc.OpenImage(Wx(WriteImage("a.bmp", 40, 20)), wxString()));
+    doc.SetSizeField(kSizeResolutionX, 1e-300, kUnitDpi);
+    double dpi = 0;
+    doc.GetResolution(&dpi, kUnitDpi);
+    EXPECT_EQ(dpi, kMinSizeValue);
+
+    // A document whose setters were offered no numbers keeps what it had.
+    doc.ClearSizes();
+    EXPECT_FALSE(doc.SetWidth(std::numeric_limits<double>::infinity(), kUnitPixels));
+    EXPECT_FALSE(doc.SetPrintWidth(std::numeric_limits<double>::infinity(), kUnitInch));
+    doc.GetResolution(&dpi, kUnitDpi);
+    EXPECT_DOUBLE_EQ(dpi, 96);
+    EXPECT_EQ(doc.GetPixelSize(), (OutputPixelSize{40, 20}));
 }
 
 TEST(FilterDocSizes, SwapSizeAxesSwapsFieldsAndProportionMode)

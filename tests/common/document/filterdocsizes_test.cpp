@@ -2,6 +2,7 @@
 // resolution.
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -107,8 +108,10 @@ const ResolveCase kResolveCases[] = {
      kSourceInchesH},
     {"ModeOneHeightClampedToo", Fields({{kSizePixelWidth, 30000, kUnitPixels}}), kAspectHeightFollowsWidth,
      30000, 15000, 72, 30000.0 / 72, 15000.0 / 72},
-    {"ModeTwoWidthClamped", Fields({{kSizePixelHeight, 20000, kUnitPixels}}), kAspectWidthFollowsHeight,
-     30000, 20000, 72, 30000.0 / 72, 20000.0 / 72},
+    // The following width would be 40000: both sides shrink by one factor
+    // rather than the picture being stretched to 30000 x 20000.
+    {"ModeTwoKeepsProportionsAtTheLimit", Fields({{kSizePixelHeight, 20000, kUnitPixels}}),
+     kAspectWidthFollowsHeight, 30000, 15000, 72, 30000.0 / 72, 15000.0 / 72},
     // Every print unit, one inch each at the source's 72 dpi.
     {"PrintCm", Fields({{kSizePrintWidth, 2.54, kUnitCm}}), kAspectFree, 72, 500, 72, 1, kSourceInchesH},
     {"PrintPica", Fields({{kSizePrintWidth, 6, kUnitPica}}), kAspectFree, 72, 500, 72, 1, kSourceInchesH},
@@ -138,6 +141,207 @@ const ResolveCase kResolveCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResolveSizesTest, ::testing::ValuesIn(kResolveCases),
                          [](const auto& info) { return info.param.name; });
+
+// Whole pixels of a resolved side, as the document hands them to a job.
+double WholePixels(double side)
+{
+    return std::ceil(side - 0.000001);
+}
+
+TEST(ResolveSizes, KeptProportionsSurviveTheSizeLimit)
+{
+    // A portrait page scan, 8.5 x 11 inches at 300 dpi, asked in every way
+    // for more than the limit allows: the height reaches the limit and the
+    // width keeps the page's shape, and the print size reads back as what
+    // will be written.
+    constexpr SizeSource kPage{2550.0, 3300.0, 300.0};
+    struct Case {
+        const char* name;
+        SizeFields fields;
+        int mode;
+    };
+    const Case cases[] = {
+        {"30000 pixels wide", Fields({{kSizePixelWidth, 30000, kUnitPixels}}), kAspectHeightFollowsWidth},
+        {"3000 percent wide", Fields({{kSizePixelWidth, 3000, kUnitPercent}}), kAspectHeightFollowsWidth},
+        {"120 inches wide at 300 dpi",
+         Fields({{kSizePrintWidth, 120, kUnitInch}, {kSizeResolutionX, 300, kUnitDpi}}),
+         kAspectHeightFollowsWidth},
+        {"150 inches tall at 300 dpi",
+         Fields({{kSizePrintHeight, 150, kUnitInch}, {kSizeResolutionX, 300, kUnitDpi}}),
+         kAspectWidthFollowsHeight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResolvedSizes r = ResolveSizes(c.fields, c.mode, kPage);
+        EXPECT_EQ(WholePixels(ReportSize(c.fields, r, kSizePixelWidth, kUnitPixels)), 23182);
+        EXPECT_EQ(WholePixels(ReportSize(c.fields, r, kSizePixelHeight, kUnitPixels)), 30000);
+        EXPECT_DOUBLE_EQ(ReportSize(c.fields, r, kSizePrintWidth, kUnitInch), 30000.0 * 2550 / 3300 / 300);
+        EXPECT_DOUBLE_EQ(ReportSize(c.fields, r, kSizePrintHeight, kUnitInch), 100.0);
+        EXPECT_DOUBLE_EQ(ReportSize(c.fields, r, kSizePixelWidth, kUnitPercent), 100.0 * 30000 / 3300);
+        EXPECT_EQ(ReportSize(c.fields, r, kSizeResolutionX, kUnitDpi), 300.0);
+    }
+}
+
+TEST(ResolveSizes, EveryWayOfAskingKeepsLimitsProportionsAndReadsBackWhatIsWritten)
+{
+    // Sources of every shape, a size asked through each kind of field, from
+    // far below a pixel to far beyond the limit, in each proportion mode.
+    const SizeSource sources[] = {
+        {4000, 3000, 300},  // landscape
+        {2550, 3300, 72},   // portrait
+        {1000, 1000, 96},   // square
+        {1, 1, 72},         // a single pixel
+    };
+    enum Lead { kLeadPixels, kLeadPercent, kLeadInchesAt72, kLeadCmAt300 };
+    const Lead leads[] = {kLeadPixels, kLeadPercent, kLeadInchesAt72, kLeadCmAt300};
+    const double factors[] = {1e-4, 0.5, 3, 40, 1e5};  // of the leading source side
+    const int modes[] = {kAspectHeightFollowsWidth, kAspectWidthFollowsHeight, kAspectFree};
+
+    for (const SizeSource& source : sources) {
+        for (const Lead lead : leads) {
+            for (const double factor : factors) {
+                for (const int mode : modes) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "source " << source.width << " x " << source.height << ", lead " << lead
+                                 << ", factor " << factor << ", mode " << mode);
+                    const bool heightLeads = mode == kAspectWidthFollowsHeight;
+                    const double pixels = factor * (heightLeads ? source.height : source.width);
+                    const int pixelField = heightLeads ? kSizePixelHeight : kSizePixelWidth;
+                    const int printField = heightLeads ? kSizePrintHeight : kSizePrintWidth;
+                    SizeFields fields;
+                    int typedField = pixelField;
+                    switch (lead) {
+                    case kLeadPixels:
+                        fields = Fields({{pixelField, pixels, kUnitPixels}});
+                        break;
+                    case kLeadPercent:
+                        fields = Fields({{pixelField, 100 * factor, kUnitPercent}});
+                        break;
+                    case kLeadInchesAt72:
+                        fields =
+                            Fields({{printField, pixels / 72, kUnitInch}, {kSizeResolutionX, 72, kUnitDpi}});
+                        typedField = printField;
+                        break;
+                    case kLeadCmAt300:
+                        fields = Fields(
+                            {{printField, pixels / 300 * 2.54, kUnitCm}, {kSizeResolutionX, 300, kUnitDpi}});
+                        typedField = printField;
+                        break;
+                    }
+                    const ResolvedSizes r = ResolveSizes(fields, mode, source);
+                    const double width = ReportSize(fields, r, kSizePixelWidth, kUnitPixels);
+                    const double height = ReportSize(fields, r, kSizePixelHeight, kUnitPixels);
+                    const double dpi = ReportSize(fields, r, kSizeResolutionX, kUnitDpi);
+                    EXPECT_GE(width, 1.0);
+                    EXPECT_LE(width, kMaxPixelSize);
+                    EXPECT_GE(height, 1.0);
+                    EXPECT_LE(height, kMaxPixelSize);
+                    EXPECT_TRUE(dpi > 0.0 && std::isfinite(dpi)) << dpi;
+
+                    if (mode != kAspectFree) {
+                        // The smaller side, in whole pixels, against the
+                        // larger one in the source's proportions.
+                        const double w = WholePixels(width);
+                        const double h = WholePixels(height);
+                        if (source.width >= source.height)
+                            EXPECT_NEAR(h, w * source.height / source.width, 1.0);
+                        else
+                            EXPECT_NEAR(w, h * source.width / source.height, 1.0);
+                    }
+
+                    // What is read back is what will be written.
+                    EXPECT_NEAR(ReportSize(fields, r, kSizePrintWidth, kUnitInch), width / dpi,
+                                1e-9 * width / dpi);
+                    EXPECT_NEAR(ReportSize(fields, r, kSizePrintHeight, kUnitInch), height / dpi,
+                                1e-9 * height / dpi);
+                    const bool typedHorizontal =
+                        typedField == kSizePixelWidth || typedField == kSizePrintWidth;
+                    const double typedPixels = typedHorizontal ? width : height;
+                    const double typedSourceSide = typedHorizontal ? source.width : source.height;
+                    double expected = typedPixels;
+                    if (lead == kLeadPercent)
+                        expected = 100 * typedPixels / typedSourceSide;
+                    else if (lead == kLeadInchesAt72)
+                        expected = typedPixels / dpi;
+                    else if (lead == kLeadCmAt300)
+                        expected = typedPixels / dpi * 2.54;
+                    EXPECT_NEAR(ReportSize(fields, r, typedField, fields.units[typedField]), expected,
+                                1e-9 * expected);
+                }
+            }
+        }
+    }
+}
+
+TEST(ResolveSizes, ResolutionIsAlwaysOneAFileCanHoldAndReadsBackAsUsed)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        SizeFields fields;
+        double dpi;
+    };
+    const Case cases[] = {
+        // A stored resolution below the smallest accepted value is used as
+        // that value, and must read back as it too.
+        {"stored 1e-300 dpi", Fields({{kSizeResolutionX, 1e-300, kUnitDpi}}), kMinSizeValue},
+        {"stored 0 dpcm", Fields({{kSizeResolutionX, 0, kUnitDpcm}}), kMinSizeValue * 2.54},
+        // Finite numbers whose resolution works out as no number: the
+        // source's resolution.
+        {"percent overflowing with a print width",
+         Fields({{kSizePixelWidth, 1e308, kUnitPercent}, {kSizePrintWidth, 1, kUnitInch}}), 72},
+        {"resolution overflowing", Fields({{kSizeResolutionX, 1e308, kUnitDpcm}}), 72},
+        {"print field in pixels with a pixel width",
+         Fields({{kSizePixelWidth, 1000, kUnitPixels}, {kSizePrintWidth, 10, kUnitPixels}}), 72},
+        // Values no setter accepts, written straight into the fields, are
+        // not set.
+        {"infinite pixel and print width",
+         Fields({{kSizePixelWidth, inf, kUnitPixels}, {kSizePrintWidth, inf, kUnitInch}}), 72},
+        {"infinite resolution", Fields({{kSizeResolutionX, inf, kUnitDpi}}), 72},
+        {"NaN resolution", Fields({{kSizeResolutionX, nan, kUnitDpi}}), 72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResolvedSizes r = ResolveSizes(c.fields, kAspectHeightFollowsWidth, kSource);
+        EXPECT_DOUBLE_EQ(r.dpi, c.dpi);
+        EXPECT_DOUBLE_EQ(ReportSize(c.fields, r, kSizeResolutionX, kUnitDpi), c.dpi);
+        EXPECT_DOUBLE_EQ(ReportSize(c.fields, r, kSizeResolutionX, c.fields.units[kSizeResolutionX]),
+                         ReportSize(SizeFields(), r, kSizeResolutionX, c.fields.units[kSizeResolutionX]));
+        EXPECT_GE(r.pixelWidth, 1.0);
+        EXPECT_LE(r.pixelWidth, kMaxPixelSize);
+        EXPECT_GE(r.pixelHeight, 1.0);
+        EXPECT_LE(r.pixelHeight, kMaxPixelSize);
+    }
+}
+
+TEST(SizeFields, NonFiniteValuesAreNotSet)
+{
+    SizeFields fields;
+    fields.values[kSizePixelWidth] = std::numeric_limits<double>::infinity();
+    fields.values[kSizePixelHeight] = std::numeric_limits<double>::quiet_NaN();
+    fields.values[kSizePrintWidth] = 0;
+    EXPECT_FALSE(fields.IsSet(kSizePixelWidth));
+    EXPECT_FALSE(fields.IsSet(kSizePixelHeight));
+    EXPECT_TRUE(fields.IsSet(kSizePrintWidth));
+}
+
+TEST(SizeFields, SameSizesIgnoresTheUnitsOfUnsetFields)
+{
+    const SizeFields typed = Fields({{kSizePixelWidth, 2000, kUnitPixels}});
+    SizeFields otherUnsetUnit = typed;
+    otherUnsetUnit.units[kSizePixelHeight] = kUnitPixels;
+    EXPECT_TRUE(typed.SameSizes(otherUnsetUnit));
+    EXPECT_TRUE(typed.SameSizes(typed));
+
+    SizeFields otherUnit = typed;
+    otherUnit.units[kSizePixelWidth] = kUnitPercent;
+    EXPECT_FALSE(typed.SameSizes(otherUnit));
+    SizeFields otherValue = typed;
+    otherValue.values[kSizePixelWidth] = 2000.000148;
+    EXPECT_FALSE(typed.SameSizes(otherValue));
+    EXPECT_FALSE(typed.SameSizes(SizeFields()));
+}
 
 TEST(ResolveSizes, PrintWidthInPixelUnitsResolvesToOnePixel)
 {

@@ -199,6 +199,39 @@ public:
     std::atomic<int> finished{0};
 };
 
+// A test's own output format: a 4-byte header, then the rows as they come.
+// Tests derive from it to fail or to look at what the job hands over.
+class PlainRowEncoder : public FormatEncoder {
+public:
+    bool WantsBottomUpRows() const override { return false; }
+    int SupportedFormatCount() const override { return 1; }
+    const vex::PixelFormat* SupportedFormats() const override
+    {
+        static const vex::PixelFormat formats[] = {vex::PixelFormat(vex::kPixelBGR8)};
+        return formats;
+    }
+    bool WriteHeader() override { return WriteAll("HEAD", 4); }
+    bool WriteRow(const LineBuffer& line) override
+    {
+        return WriteAll(line.GetData(), line.GetBytesPerLine());
+    }
+};
+
+// A format that is only written, with a test's own encoder, found by the
+// extension the test names it with.
+template <class Encoder> class EncoderOnlyCodec : public FormatCodec {
+public:
+    explicit EncoderOnlyCodec(const char* extension) : m_extension(extension) {}
+    vex::string GetDescription() const override { return m_extension; }
+    std::unique_ptr<FormatDecoder> CreateDecoder() const override { return nullptr; }
+    std::unique_ptr<FormatEncoder> CreateEncoder() const override { return std::make_unique<Encoder>(); }
+    vex::string GetExtensions() const override { return m_extension; }
+    uint32_t GetFileType() const override { return FourCharCode("TEST"); }
+
+private:
+    vex::string m_extension;
+};
+
 // Codecs as the application registers them, every pixel cache emptied
 // around each test, and the Trellis method registered.
 class JobTest : public ::testing::Test {

@@ -17,38 +17,14 @@ namespace {
 
 // A format whose encoder writes every row but cannot finish its file, like
 // a disk that fills up on the last flush.
-class FailingCloseEncoder : public FormatEncoder {
+class FailingCloseEncoder : public PlainRowEncoder {
 public:
-    bool WantsBottomUpRows() const override { return false; }
-    int SupportedFormatCount() const override { return 1; }
-    const vex::PixelFormat* SupportedFormats() const override
-    {
-        static const vex::PixelFormat formats[] = {vex::PixelFormat(vex::kPixelBGR8)};
-        return formats;
-    }
-    bool WriteHeader() override { return WriteAll("HEAD", 4); }
-    bool WriteRow(const LineBuffer& line) override
-    {
-        return WriteAll(line.GetData(), line.GetBytesPerLine());
-    }
     bool OnClose() override { return false; }
-};
-
-class FailingCloseCodec : public FormatCodec {
-public:
-    vex::string GetDescription() const override { return vex::string("Failing close"); }
-    std::unique_ptr<FormatDecoder> CreateDecoder() const override { return nullptr; }
-    std::unique_ptr<FormatEncoder> CreateEncoder() const override
-    {
-        return std::make_unique<FailingCloseEncoder>();
-    }
-    vex::string GetExtensions() const override { return vex::string("failclose"); }
-    uint32_t GetFileType() const override { return FourCharCode("FAIL"); }
 };
 
 std::unique_ptr<FormatCodec> CreateFailingCloseCodec()
 {
-    return std::make_unique<FailingCloseCodec>();
+    return std::make_unique<EncoderOnlyCodec<FailingCloseEncoder>>("failclose");
 }
 
 // Width and height of an image file, read through the codecs.
