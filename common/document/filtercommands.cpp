@@ -158,6 +158,9 @@ bool gxFilterCommand::CropInFileFrame(vex::FloatRect& crop) const
     const vex::SelectionRect unturned =
         vex::SelectionRect::Transform(m_selection, static_cast<int>(size.width),
                                       static_cast<int>(size.height), (4 - turns) & 3, transform.IsMirrored());
+    // Not a number, or nothing of it on the picture.
+    if (!unturned.valid)
+        return false;
     vex::FloatRect r = unturned.Rect();
     if (!unturned.IsRelative()) {
         const auto cropWidth = static_cast<float>(pixelCrop.width);
@@ -192,8 +195,9 @@ void gxFilterCommand::ApplyCrop(bool backward, const vex::FloatRect& crop)
     if (backward) {
         // A float rescale there and back may not land on the typed number
         // (2000 could come back as 2001): put the old numbers back when the
-        // sizes are still what the crop made of them.
-        const bool sizesUntouched = m_doc->GetSizeFields() == m_sizesAfterCrop;
+        // sizes are still what the crop made of them. A turn there and back
+        // may leave an unset field another unit; that changes no size.
+        const bool sizesUntouched = m_doc->GetSizeFields().SameSizes(m_sizesAfterCrop);
         m_doc->ApplyCrop(m_previousCrop.Rect());
         transform.SetCropSelection(m_previousCrop);
         if (sizesUntouched)

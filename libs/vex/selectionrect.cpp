@@ -1,6 +1,7 @@
 #include "vex/selectionrect.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vex {
 
@@ -16,6 +17,43 @@ constexpr OrientationMatrix kOrientations[8] = {
     {0, 1, 1, 0, 0, -1},   // half turn, mirrored (= mirrored top to bottom)
     {0, 0, 0, 1, 1, 0},    // one quarter turn, mirrored (= transposed)
 };
+
+bool IsFinite(const FloatRect& r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+// Cuts the span start..start+extent to 0..limit. False when nothing of it
+// is left. A span already inside keeps its numbers exactly.
+bool CutToRange(float& start, float& extent, double limit)
+{
+    const double begin = start;
+    const double end = begin + static_cast<double>(extent);
+    if (begin >= 0.0 && end <= limit)
+        return extent > 0.0f;
+    const double cutBegin = std::max(begin, 0.0);
+    const double cutEnd = std::min(end, limit);
+    if (!(cutEnd > cutBegin))
+        return false;
+    start = static_cast<float>(cutBegin);
+    extent = static_cast<float>(cutEnd - cutBegin);
+    return true;
+}
+
+// Whether the span start..start+extent covers part of 0..size.
+bool Overlaps(float start, float extent, int size)
+{
+    const double begin = start;
+    const double end = begin + static_cast<double>(extent);
+    return extent > 0.0f && end > 0.0 && begin < static_cast<double>(size);
+}
+
+// The pixel under a coordinate, truncated toward zero and held on the
+// picture, so that no coordinate beyond int's range is ever converted.
+int PixelOnPicture(float coordinate, int size)
+{
+    return static_cast<int>(std::clamp(static_cast<double>(coordinate), 0.0, static_cast<double>(size - 1)));
+}
 
 }  // namespace
 
@@ -69,12 +107,22 @@ SelectionRect SelectionRect::Transform(const SelectionRect& selection, int width
 
     SelectionRect s = selection;
     const bool relative = selection.unit == kRelative;
+    SelectionRect nothing;
+    nothing.unit = selection.unit;
+    if (!IsFinite(s.Rect()))
+        return nothing;
     if (relative) {
+        // Cut first in relative numbers: a relative 1e30 would overflow as
+        // pixels.
+        if (!CutToRange(s.x, s.width, 1.0) || !CutToRange(s.y, s.height, 1.0))
+            return nothing;
         s.x *= static_cast<float>(width);
         s.width *= static_cast<float>(width);
         s.y *= static_cast<float>(height);
         s.height *= static_cast<float>(height);
     }
+    if (!Overlaps(s.x, s.width, width) || !Overlaps(s.y, s.height, height))
+        return nothing;
 
     const bool swapSides = (quarterTurns & 1) != 0;
     const int newWidth = swapSides ? height : width;
@@ -82,11 +130,12 @@ SelectionRect SelectionRect::Transform(const SelectionRect& selection, int width
     const OrientationMatrix& m = OrientationMatrixAt(OrientationRow(quarterTurns, mirror));
 
     // Map the first and the last pixel of the selection; the turned
-    // selection spans the pixels between their images.
-    const int x0 = static_cast<int>(s.x);
-    const int y0 = static_cast<int>(s.y);
-    const int x1 = static_cast<int>(s.x + s.width - 1.0f);
-    const int y1 = static_cast<int>(s.y + s.height - 1.0f);
+    // selection spans the pixels between their images. A selection reaching
+    // past the picture stops at its edge pixels.
+    const int x0 = PixelOnPicture(s.x, width);
+    const int y0 = PixelOnPicture(s.y, height);
+    const int x1 = PixelOnPicture(s.x + s.width - 1.0f, width);
+    const int y1 = PixelOnPicture(s.y + s.height - 1.0f, height);
     const int mx0 = m.tx * (newWidth - 1) + m.a * x0 + m.c * y0;
     const int my0 = m.ty * (newHeight - 1) + m.b * x0 + m.d * y0;
     const int mx1 = m.tx * (newWidth - 1) + m.a * x1 + m.c * y1;

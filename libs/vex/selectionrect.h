@@ -35,7 +35,10 @@ struct SelectionRect : FloatRect {
     // quarterTurns clockwise quarter turns (0..3) and, when mirror is set,
     // mirroring the turned image left to right. The result keeps the
     // selection's unit and valid flag; a relative selection stays relative
-    // to the turned image.
+    // to the turned image. A selection reaching past the picture is cut to
+    // it. One with a coordinate that is no finite number, or with nothing on
+    // the picture, selects nothing: the result is the empty rectangle, not
+    // valid.
     static SelectionRect Transform(const SelectionRect& selection, int width, int height, int quarterTurns,
                                    bool mirror);
 };

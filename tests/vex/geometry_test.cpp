@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "vex/geometry.h"
 #include "vex/selectionrect.h"
@@ -175,6 +176,59 @@ TEST(SelectionRect, ValidFlagAndUnitFollowTheirOwnRules)
 
     // An invalid selection stays invalid through a transform.
     EXPECT_FALSE(SelectionRect::Transform(SelectionRect::EmptyInPixels(), 10, 10, 1, false).valid);
+}
+
+TEST(SelectionRect, HostileSelectionsAreRefusedOrCutToThePicture)
+{
+    // Each is tried in every orientation of a 100 x 50 image: a selection
+    // that is no number selects nothing, one reaching far past the picture
+    // is the part on the picture, and none may overflow on the way.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        SelectionRect selection;
+        bool refused;
+        SelectionRect cut;  // what it selects of the picture, when not refused
+    };
+    const Case cases[] = {
+        {"NaN x", SelectionRect::FromPixels(FloatRect(nan, 0, 10, 10)), true, {}},
+        {"NaN height, relative", SelectionRect::FromRelative(FloatRect(0, 0, 0.5f, nan)), true, {}},
+        {"infinite width", SelectionRect::FromPixels(FloatRect(0, 0, inf, 10)), true, {}},
+        {"minus infinite y", SelectionRect::FromRelative(FloatRect(0, -inf, 1, 1)), true, {}},
+        {"relative width 1e8", SelectionRect::FromRelative(FloatRect(0.5f, 0, 1e8f, 1)), false,
+         SelectionRect::FromRelative(FloatRect(0.5f, 0, 0.5f, 1))},
+        {"relative from -1e30 to 1e30", SelectionRect::FromRelative(FloatRect(-1e30f, 0.5f, 2e30f, 0.5f)),
+         false, SelectionRect::FromRelative(FloatRect(0, 0.5f, 1, 0.5f))},
+        {"3e9 pixels wide", SelectionRect::FromPixels(FloatRect(10, 5, 3e9f, 10)), false,
+         SelectionRect::FromPixels(FloatRect(10, 5, 90, 10))},
+        {"-3e9 to 3e9 pixels", SelectionRect::FromPixels(FloatRect(-3e9f, -3e9f, 6e9f, 6e9f)), false,
+         SelectionRect::FromPixels(FloatRect(0, 0, 100, 50))},
+        {"largest floats, ending where the picture starts",
+         SelectionRect::FromPixels(FloatRect(-3e38f, -3e38f, 3e38f, 3e38f)),
+         true,
+         {}},
+        {"largest floats past the picture", SelectionRect::FromPixels(FloatRect(50, 20, 3e38f, 3e38f)), false,
+         SelectionRect::FromPixels(FloatRect(50, 20, 50, 30))},
+        {"wholly beside the picture", SelectionRect::FromPixels(FloatRect(200, 0, 10, 10)), true, {}},
+        {"no width", SelectionRect::FromRelative(FloatRect(0.5f, 0.5f, 0, 0.2f)), true, {}},
+    };
+    for (const Case& c : cases) {
+        for (int row = 0; row < 8; ++row) {
+            const bool mirror = row >= 4;
+            const int turns = (4 - row % 4) % 4;
+            SCOPED_TRACE(testing::Message() << c.name << ", row " << row);
+            const SelectionRect result = SelectionRect::Transform(c.selection, 100, 50, turns, mirror);
+            EXPECT_EQ(result.unit, c.selection.unit);
+            if (c.refused) {
+                EXPECT_FALSE(result.valid);
+                EXPECT_EQ(result.Rect(), FloatRect());
+            } else {
+                EXPECT_EQ(result, SelectionRect::Transform(c.cut, 100, 50, turns, mirror));
+                EXPECT_TRUE(result.valid);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -284,6 +286,27 @@ TEST_F(FilterCommandsTest, CropToNothingIsRefused)
     EXPECT_FALSE(doc.Crop(SelectionRect::FromRelative(FloatRect(0.5f, 0.5f, 0, 0.2f))));
     EXPECT_EQ(doc.GetSourceImage().GetSize(), (OrientedSize{16, 12}));
     EXPECT_EQ(Processor().GetCommands().GetCount(), 0u);
+
+    // A selection that is no number selects nothing, however the picture
+    // is turned.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const SelectionRect noNumbers[] = {
+        SelectionRect::FromPixels(FloatRect(nan, 0, 4, 4)),
+        SelectionRect::FromRelative(FloatRect(0, nan, 0.5f, 0.5f)),
+        SelectionRect::FromRelative(FloatRect(0, 0, inf, 1)),
+        SelectionRect::FromPixels(FloatRect(-inf, 0, 4, 4)),
+    };
+    for (int orientation = 0; orientation < 8; ++orientation) {
+        Orient(orientation);
+        for (const SelectionRect& selection : noNumbers) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", selection " << selection.x
+                                            << ", " << selection.y << ", " << selection.width);
+            EXPECT_FALSE(doc.Crop(selection));
+            EXPECT_EQ(Transform().GetPixelCrop(), IntRect(0, 0, 16, 12));
+            EXPECT_EQ(Processor().GetCommands().GetCount(), 0u);
+        }
+    }
 }
 
 TEST_F(FilterCommandsTest, CropKeepsOnlyWhatLiesOnThePicture)
@@ -307,6 +330,10 @@ TEST_F(FilterCommandsTest, CropKeepsOnlyWhatLiesOnThePicture)
              IntRect(0, 6, 6, hi - 6)},
             {"relative past the top and right", SelectionRect::FromRelative(FloatRect(0.5f, -0.5f, 1, 1)),
              IntRect(wi / 2, 0, wi / 2, hi / 2)},
+            {"relative width 1e8", SelectionRect::FromRelative(FloatRect(0.5f, 0, 1e8f, 1)),
+             IntRect(wi / 2, 0, wi / 2, hi)},
+            {"3e9 pixels wide", SelectionRect::FromPixels(FloatRect(2, 1, 3e9f, 3)),
+             IntRect(2, 1, wi - 2, 3)},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", " << c.name);
@@ -325,6 +352,42 @@ TEST_F(FilterCommandsTest, CropKeepsOnlyWhatLiesOnThePicture)
     }
     EXPECT_FALSE(doc.Crop(SelectionRect::FromPixels(FloatRect(-10, 0, 5, 5))))
         << "a selection wholly beside the picture crops to nothing";
+}
+
+TEST_F(FilterCommandsTest, MarkedRegionsThatAreNoNumbersOrHugeFollowTurnsSafely)
+{
+    // A marked region that is no number is dropped by the first turn; a
+    // huge one is cut to the picture and stays on it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<SelectionRect, bool> marks[] = {
+        {SelectionRect::FromPixels(FloatRect(nan, 0, 4, 4)), false},
+        {SelectionRect::FromRelative(FloatRect(0, 0, 0.5f, -inf)), false},
+        {SelectionRect::FromRelative(FloatRect(0.5f, 0, 1e8f, 1)), true},
+        {SelectionRect::FromPixels(FloatRect(2, 1, 3e9f, 3)), true},
+    };
+    Open(16, 12);
+    for (int orientation = 0; orientation < 8; ++orientation) {
+        for (const auto& [mark, kept] : marks) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", mark " << mark.x << ", "
+                                            << mark.y << ", " << mark.width << " x " << mark.height);
+            Orient(orientation);
+            doc.SetCropRect(mark);
+            ASSERT_TRUE(doc.RotateLeft(nullptr));
+            ASSERT_TRUE(doc.FlipHorizontal(nullptr));
+            const SelectionRect& marked = doc.GetCropRect();
+            ASSERT_EQ(marked.valid, kept);
+            if (!kept)
+                continue;
+            const OrientedSize size = doc.GetSourceImage().GetSize();
+            const float right = marked.IsRelative() ? 1.0f : static_cast<float>(size.width);
+            const float bottom = marked.IsRelative() ? 1.0f : static_cast<float>(size.height);
+            EXPECT_GE(marked.x, 0.0f);
+            EXPECT_GE(marked.y, 0.0f);
+            EXPECT_LE(marked.x + marked.width, right * 1.000001f);
+            EXPECT_LE(marked.y + marked.height, bottom * 1.000001f);
+        }
+    }
 }
 
 TEST_F(FilterCommandsTest, NestedCropsOfOddSizesShowTheMarkedPixels)
@@ -410,6 +473,22 @@ TEST_F(FilterCommandsTest, UndoOfCropRestoresTheTypedSizesExactly)
     ASSERT_TRUE(Processor().Redo());
     ASSERT_TRUE(Processor().Undo());
     EXPECT_EQ(doc.GetSizeFields(), typed);
+}
+
+TEST_F(FilterCommandsTest, UndoOfCropAfterATurnThereAndBackRestoresTheTypedSizes)
+{
+    // A turn and its undo leave the unset height with the width's unit; that
+    // changes no size, so undoing the crop still restores 2000 exactly.
+    Open(300, 30);
+    doc.SetWidth(2000, kUnitPixels);
+    const SizeFields typed = doc.GetSizeFields();
+    ASSERT_TRUE(doc.Crop(SelectionRect::FromPixels(FloatRect(0, 0, 100, 10))));
+    ASSERT_TRUE(doc.RotateRight(nullptr));
+    ASSERT_TRUE(Processor().Undo());
+    ASSERT_TRUE(Processor().Undo());
+    EXPECT_EQ(doc.GetSizeFields().values[kSizePixelWidth], 2000);
+    EXPECT_EQ(doc.GetSizeFields(), typed);
+    EXPECT_EQ(doc.GetPixelSize().width, 2000u);
 }
 
 TEST_F(FilterCommandsTest, UndoOfCropRescalesSizesChangedSinceTheCrop)
