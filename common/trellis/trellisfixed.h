@@ -26,6 +26,10 @@ inline int RoundToInt(double value)
 }
 
 // Floor of a float position: truncate toward zero, one less for negatives.
+// A negative whole number therefore comes out one too low (-1.0 gives -2).
+// That is kept on purpose: the engine's source windows are placed by this
+// rule, and where it errs it only moves a window's start one pixel further
+// out, widening its margin.
 inline int FloorToInt(float value)
 {
     int truncated = static_cast<int>(value);

@@ -410,6 +410,18 @@ TEST(BmpDecoder, RunLengthImageMustFitTheMemoryBudget)
     EXPECT_EQ(d.message, "Not enough memory");
 }
 
+// Uncompressed rows are read one at a time, so only the decoder's row buffer
+// stands between a wide image and the budget.
+TEST(BmpDecoder, RowMustFitTheMemoryBudget)
+{
+    const Bytes file = BuildBmp(BmpImage(1000, 1, 24, Bytes(3000, 0x5A)));
+    ASSERT_TRUE(DecodeBytes(codec, file).ok);
+    ScopedDecoderMemoryBudget budget(2999);
+    const Decoded d = DecodeBytes(codec, file);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.message, "Not enough memory");
+}
+
 // ---- encoder ----
 
 struct RoundTripCase {

@@ -24,6 +24,7 @@
 #include "imagecodec/metadata.h"
 #include "imagecodec/reportsink.h"
 #include "jpeg_test_support.h"
+#include "metadata_lookup.h"
 #include "support/test_helpers.h"
 #include "vex/memfile.h"
 #include "vex/wxvexfile.h"
@@ -32,6 +33,7 @@ namespace {
 
 using jpeg_test::JpegSpec;
 using jpeg_test::MakeJpeg;
+using metadata_test::DatumText;
 
 class MetadataEnvironment : public ::testing::Environment {
 public:
@@ -728,10 +730,10 @@ TEST_F(JpgEncoderTest, SourceMetadataReachesTheOutputWithUpdatedSizeAndResolutio
     }
     EXPECT_EQ(gpsTags, 2);
     const Exiv2::ExifData& exif = after->exifData();
-    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"))->toString(), "1500000/10000");
-    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"))->toLong(), 2);
-    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"))->toLong(), 32);
-    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"))->toLong(), 16);
+    EXPECT_EQ(DatumText(exif, "Exif.Image.XResolution"), "1500000/10000");
+    EXPECT_EQ(DatumText(exif, "Exif.Image.ResolutionUnit"), "2");
+    EXPECT_EQ(DatumText(exif, "Exif.Photo.PixelXDimension"), "32");
+    EXPECT_EQ(DatumText(exif, "Exif.Photo.PixelYDimension"), "16");
 
     ASSERT_EQ(after->iptcData().count(), before->iptcData().count());
     for (const Exiv2::Iptcdatum& datum : before->iptcData()) {
@@ -748,8 +750,8 @@ TEST_F(JpgEncoderTest, SourceMetadataReachesTheOutputWithUpdatedSizeAndResolutio
             EXPECT_EQ(ValueText(*found), ValueText(datum)) << datum.key();
         }
     }
-    EXPECT_EQ(after->xmpData().findKey(Exiv2::XmpKey("Xmp.tiff.XResolution"))->toString(), "1500000/10000");
-    EXPECT_EQ(after->xmpData().findKey(Exiv2::XmpKey("Xmp.exif.PixelXDimension"))->toString(), "32");
+    EXPECT_EQ(DatumText(after->xmpData(), "Xmp.tiff.XResolution"), "1500000/10000");
+    EXPECT_EQ(DatumText(after->xmpData(), "Xmp.exif.PixelXDimension"), "32");
     EXPECT_EQ(after->comment(), "a comment");
 
     // The rewritten file is still a complete image.

@@ -14,6 +14,7 @@
 #include "imagecodec/metadata.h"
 #include "imagecodec/vexfileio.h"
 #include "jpeg_test_support.h"
+#include "metadata_lookup.h"
 #include "support/test_helpers.h"
 #include "vex/memfile.h"
 
@@ -23,6 +24,7 @@ using jpeg_test::AddSampleMetadata;
 using jpeg_test::JpegSpec;
 using jpeg_test::MakeJpeg;
 using jpeg_test::WithMetadata;
+using metadata_test::DatumText;
 
 class MetadataEnvironment : public ::testing::Environment {
 public:
@@ -142,12 +144,12 @@ TEST(MetadataReadTest, JpegMetadataArrivesAndThePositionIsKept)
     ASSERT_TRUE(metadata.HasIptc());
     ASSERT_TRUE(metadata.HasXmp());
     const Exiv2::ExifData& exif = *metadata.GetExifData();
-    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "TestMaker");
-    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitudeRef"))->toString(), "N");
+    EXPECT_EQ(DatumText(exif, "Exif.Image.Make"), "TestMaker");
+    EXPECT_EQ(DatumText(exif, "Exif.GPSInfo.GPSLatitudeRef"), "N");
     const Exiv2::IptcData& iptc = *metadata.GetIptcData();
-    EXPECT_EQ(iptc.findKey(Exiv2::IptcKey("Iptc.Application2.City"))->toString(), "Paris");
+    EXPECT_EQ(DatumText(iptc, "Iptc.Application2.City"), "Paris");
     const Exiv2::XmpData& xmp = *metadata.GetXmpData();
-    EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.dc.creator"))->toString(), "Someone");
+    EXPECT_EQ(DatumText(xmp, "Xmp.dc.creator"), "Someone");
     EXPECT_EQ(metadata.Comment(), "a comment");
 }
 
@@ -319,8 +321,8 @@ TEST(MetadataUpdateTest, XmpValuesAreUpdatedOnlyWhenPresentAndStillSerialise)
     metadata.UpdateForImage(OutputInfo(800, 600, 300.0, 300.0));
 
     const Exiv2::XmpData& xmp = metadata.Xmp();
-    EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.tiff.XResolution"))->toString(), "3000000/10000");
-    EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.exif.PixelYDimension"))->toString(), "600");
+    EXPECT_EQ(DatumText(xmp, "Xmp.tiff.XResolution"), "3000000/10000");
+    EXPECT_EQ(DatumText(xmp, "Xmp.exif.PixelYDimension"), "600");
     EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.tiff.YResolution")), xmp.end());
     EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.exif.PixelXDimension")), xmp.end());
 
@@ -348,7 +350,7 @@ TEST(MetadataCloneTest, CopiesAreIndependent)
     exivCopy->Exif()["Exif.Image.Make"] = "Second";
     exivCopy->Iptc().clear();
 
-    EXPECT_EQ(original.Exif().findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "First");
+    EXPECT_EQ(DatumText(original.Exif(), "Exif.Image.Make"), "First");
     EXPECT_TRUE(original.HasIptc());
 }
 
@@ -380,10 +382,9 @@ TEST_F(MetadataWriteTest, RewritesTheFileWithTheMetadata)
 
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
     image->readMetadata();
-    EXPECT_EQ(image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Model"))->toString(), "Model 7");
-    EXPECT_EQ(image->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Headline"))->toString(),
-              "A headline");
-    EXPECT_EQ(image->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.creator"))->toString(), "Someone");
+    EXPECT_EQ(DatumText(image->exifData(), "Exif.Image.Model"), "Model 7");
+    EXPECT_EQ(DatumText(image->iptcData(), "Iptc.Application2.Headline"), "A headline");
+    EXPECT_EQ(DatumText(image->xmpData(), "Xmp.dc.creator"), "Someone");
     EXPECT_EQ(image->comment(), "a comment");
 
     struct stat status {};

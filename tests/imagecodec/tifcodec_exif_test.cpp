@@ -10,6 +10,7 @@
 #include "imagecodec/tifcodec/exifdirectory.h"
 #include "imagecodec/tifcodec/exivlibtiff.h"
 #include "imagecodec/tifcodec/tifcodec.h"
+#include "metadata_lookup.h"
 #include "tif_test_files.h"
 #include "vex/vexfile.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using codectest::Bytes;
 using codectest::TiffReader;
+using metadata_test::DatumText;
 
 class ByteOrderGuard {
 public:
@@ -128,18 +130,18 @@ TEST(TifExif, MetadataRoundTripsInBothByteOrders)
         expected->UpdateForImage(decoded.info);
         ExpectGroupsEqual(expected->Exif(), *back.GetExifData(), label);
         const Exiv2::ExifData& exif = *back.GetExifData();
-        EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"))->toLong(), 6) << label;
+        EXPECT_EQ(DatumText(exif, "Exif.Photo.PixelXDimension"), "6") << label;
         for (const char* key : {"Exif.Image.ImageDescription", "Exif.Image.Make", "Exif.Image.Model",
                                 "Exif.Image.Artist", "Exif.Image.Copyright"}) {
             const auto found = exif.findKey(Exiv2::ExifKey(key));
             ASSERT_NE(found, exif.end()) << label << ": " << key;
-            EXPECT_EQ(found->toString(), metadata.Exif().findKey(Exiv2::ExifKey(key))->toString()) << label;
+            EXPECT_EQ(DatumText(metadata.Exif(), key), found->toString()) << label;
         }
 
         const Exiv2::IptcData& iptc = *back.GetIptcData();
         ASSERT_EQ(iptc.size(), metadata.Iptc().size()) << label;
         for (const Exiv2::Iptcdatum& datum : metadata.Iptc())
-            EXPECT_EQ(iptc.findKey(Exiv2::IptcKey(datum.key()))->toString(), datum.toString()) << label;
+            EXPECT_EQ(DatumText(iptc, datum.key()), datum.toString()) << label;
         const Exiv2::XmpData& xmp = *back.GetXmpData();
         for (const Exiv2::Xmpdatum& datum : metadata.Xmp()) {
             const auto found = xmp.findKey(Exiv2::XmpKey(datum.key()));
@@ -281,6 +283,56 @@ std::string Text(const TiffReader& tiff, uint32_t tag)
 {
     const char* text = nullptr;
     return TIFFGetField(tiff.get(), tag, &text) == 1 && text != nullptr ? text : "";
+}
+
+TEST(TifExif, EveryCopiedIfd0TagIsWritten)
+{
+    InitMetadataSupport();
+    const struct {
+        const char* key;
+        Exiv2::TypeId type;
+        const char* value;
+    } cases[] = {
+        {"Exif.Image.ImageDescription", Exiv2::asciiString, "A test scene"},
+        {"Exif.Image.Make", Exiv2::asciiString, "Maker"},
+        {"Exif.Image.Model", Exiv2::asciiString, "Model 7"},
+        {"Exif.Image.XResolution", Exiv2::unsignedRational, "240/1"},
+        {"Exif.Image.YResolution", Exiv2::unsignedRational, "180/1"},
+        {"Exif.Image.ResolutionUnit", Exiv2::unsignedShort, "3"},
+        {"Exif.Image.Software", Exiv2::asciiString, "Editor 2.1"},
+        {"Exif.Image.DateTime", Exiv2::asciiString, "2021:03:04 05:06:07"},
+        {"Exif.Image.Artist", Exiv2::asciiString, "Someone"},
+        {"Exif.Image.WhitePoint", Exiv2::unsignedRational, "3127/10000 329/1000"},
+        {"Exif.Image.PrimaryChromaticities", Exiv2::unsignedRational, "64/100 33/100 3/10 6/10 15/100 6/100"},
+        {"Exif.Image.YCbCrCoefficients", Exiv2::unsignedRational, "299/1000 587/1000 114/1000"},
+        {"Exif.Image.ReferenceBlackWhite", Exiv2::unsignedRational, "0/1 255/1 128/1 255/1 128/1 255/1"},
+        {"Exif.Image.Copyright", Exiv2::asciiString, "(c) nobody"},
+    };
+    Exiv2::ExifData exif;
+    for (const auto& c : cases) {
+        const Exiv2::Value::AutoPtr value = Exiv2::Value::create(c.type);
+        ASSERT_EQ(value->read(c.value), 0) << c.key;
+        exif.add(Exiv2::ExifKey(c.key), value.get());
+    }
+
+    const Bytes file = WriteDirectly(exif, Exiv2::IptcData(), Exiv2::XmpData());
+    dmExiv back;
+    Bytes copy = file;
+    vex::VexFilePtr handle(vex::NewMemFile(copy.data(), static_cast<int64_t>(copy.size())));
+    ASSERT_TRUE(back.Read(handle.get()));
+    for (const Exiv2::Exifdatum& written : exif) {
+        const auto found = back.Exif().findKey(Exiv2::ExifKey(written.key()));
+        ASSERT_NE(found, back.Exif().end()) << written.key();
+        EXPECT_EQ(found->typeId(), written.typeId()) << written.key();
+        ASSERT_EQ(found->count(), written.count()) << written.key();
+        if (written.typeId() == Exiv2::asciiString) {
+            EXPECT_EQ(found->toString(), written.toString()) << written.key();
+            continue;
+        }
+        // Rationals pass through libtiff as floats.
+        for (long i = 0; i < written.count(); ++i)
+            EXPECT_NEAR(found->toFloat(i), written.toFloat(i), 1e-5) << written.key() << " value " << i;
+    }
 }
 
 TEST(TifExif, Ifd0TagsOfTheWrongShapeAreSkipped)

@@ -95,11 +95,12 @@ TEST(PixelValues, ValuesThroughSixteenBitChannels)
     }
 }
 
+// {8-bit id, 16-bit id} of one colour model each.
+constexpr std::pair<int, int> kDepthPairs[] = {{20, 25}, {19, 24}, {22, 27}, {10, 11}, {12, 13}, {23, 28}};
+
 TEST(ConvertPixelsTest, EightToSixteenBitsRoundTrip)
 {
-    // {8-bit id, 16-bit id}
-    const std::pair<int, int> pairs[] = {{20, 25}, {19, 24}, {22, 27}, {10, 11}, {12, 13}, {23, 28}};
-    for (auto [narrowId, wideId] : pairs) {
+    for (auto [narrowId, wideId] : kDepthPairs) {
         const PixelFormat narrow(narrowId), wide(wideId);
         const int count = 37;
         const auto src = RandomBytes(static_cast<size_t>(count * narrow.GetBytesPerPixel()), narrowId);
@@ -115,13 +116,44 @@ TEST(ConvertPixelsTest, EightToSixteenBitsRoundTrip)
     }
 }
 
+// Widened samples have two equal bytes; these do not, so keeping the low byte
+// instead of the high one shows.
+TEST(ConvertPixelsTest, SixteenToEightBitsKeepsTheHighByte)
+{
+    const uint16_t samples[] = {0x12AB, 0xFF00, 0x00FF};
+    for (auto [narrowId, wideId] : kDepthPairs) {
+        const PixelFormat narrow(narrowId), wide(wideId);
+        const int count = 5;
+        const size_t sampleCount = static_cast<size_t>(count * wide.GetBytesPerPixel() / 2);
+        std::vector<uint16_t> src(sampleCount);
+        std::vector<uint8_t> expected(sampleCount);
+        for (size_t i = 0; i < sampleCount; ++i) {
+            src[i] = samples[i % 3];
+            expected[i] = static_cast<uint8_t>(src[i] >> 8);
+        }
+        std::vector<uint8_t> dst(expected.size());
+        ASSERT_TRUE(ConvertPixels(wide, src.data(), dst.data(), narrow, false, count, true));
+        EXPECT_EQ(dst, expected) << wideId << " -> " << narrowId;
+    }
+}
+
 TEST(ConvertPixelsTest, GreyWithAlphaToARGB)
 {
-    const uint8_t src[] = {10, 200, 90, 0};
-    uint8_t dst[8] = {};
-    ASSERT_TRUE(ConvertPixels(PixelFormat(12), src, dst, PixelFormat(22), false, 2, true));
-    const uint8_t expected[] = {10, 10, 10, 200, 90, 90, 90, 0};
-    EXPECT_EQ(0, std::memcmp(dst, expected, 8));
+    const struct {
+        int id;
+        std::vector<uint8_t> src, expected;
+    } cases[] = {
+        {12, {10, 200, 90, 0}, {10, 10, 10, 200, 90, 90, 90, 0}},
+        // Grey 0x12AB, alpha 0x34CD: the high bytes of both words are kept.
+        {13, {0xAB, 0x12, 0xCD, 0x34}, {0x12, 0x12, 0x12, 0x34}},
+    };
+    for (const auto& c : cases) {
+        const PixelFormat greyAlpha(c.id);
+        const int count = static_cast<int>(c.src.size()) / greyAlpha.GetBytesPerPixel();
+        std::vector<uint8_t> dst(c.expected.size());
+        ASSERT_TRUE(ConvertPixels(greyAlpha, c.src.data(), dst.data(), PixelFormat(22), false, count, true));
+        EXPECT_EQ(dst, c.expected) << "id " << c.id;
+    }
 }
 
 TEST(ConvertPixelsTest, ThroughLittleCmsBuildsOneTransformPerPair)
