@@ -11,7 +11,7 @@
 #include "wizard/accesskeys.h"
 #include "wizard/gxwizard.h"
 #include "wizard/rnwizard.h"
-#include "wizard/standin_guifunctions.h"
+#include "guicontrols/guifunctions.h"
 
 namespace {
 // Page texts wrap at this width.
