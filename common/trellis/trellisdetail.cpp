@@ -17,12 +17,13 @@ namespace {
 // finer pixels (2x + dx, 2y + dy), the finer map being twice as wide.
 // channelValue(block, coarse, c) gives the new byte c of the coarse pixel
 // from the four finer pixels and the coarse pixel's current word.
+// Only coarse rows rowBegin..rowEnd-1 are done, so threads can share a level.
 template <typename ChannelValue>
-void ForEachBlock2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser,
-                     ChannelValue channelValue)
+void ForEachBlock2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
+                     std::uint32_t* coarser, ChannelValue channelValue)
 {
     const int finerWidth = 2 * width;
-    for (int y = 0; y < height; ++y) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
         const std::uint32_t* top = finer + static_cast<std::size_t>(2 * y) * finerWidth;
         const std::uint32_t* bottom = top + finerWidth;
         std::uint32_t* out = coarser + static_cast<std::size_t>(y) * width;
@@ -37,10 +38,10 @@ void ForEachBlock2x2(int width, int height, int channels, const std::uint32_t* f
 }
 
 // Each coarse pixel takes the mean of its 2 x 2 block.
-void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t* finer,
+void DownsampleMean2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
                        std::uint32_t* coarser)
 {
-    ForEachBlock2x2(width, height, channels, finer, coarser,
+    ForEachBlock2x2(width, rowBegin, rowEnd, channels, finer, coarser,
                     [](const std::uint32_t* block, std::uint32_t, int c) {
                         return (Channel(block[0], c) + Channel(block[1], c) + Channel(block[2], c) +
                                 Channel(block[3], c)) >>
@@ -51,10 +52,10 @@ void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t*
 // Replaces each coarse mean by the local detail amplitude of its block: four
 // times the summed deviation from the mean, or 0 once the deviation is large
 // enough to be an edge rather than texture.
-void DetailDifference2x2(int width, int height, int channels, const std::uint32_t* finer,
+void DetailDifference2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
                          std::uint32_t* coarser)
 {
-    ForEachBlock2x2(width, height, channels, finer, coarser,
+    ForEachBlock2x2(width, rowBegin, rowEnd, channels, finer, coarser,
                     [](const std::uint32_t* block, std::uint32_t coarse, int c) {
                         const int mean = Channel(coarse, c);
                         int s = 0;
@@ -63,6 +64,9 @@ void DetailDifference2x2(int width, int height, int channels, const std::uint32_
                         return s < 64 ? 4 * s : 0;
                     });
 }
+
+// Coarse pyramid rows handed to one thread at a time.
+constexpr int kPyramidRowChunk = 4;
 
 // a * b >> 14 on 64-bit values.
 inline std::int64_t MulQ14(std::int64_t a, std::int64_t b)
@@ -98,14 +102,22 @@ inline int CombineResidues(int a, int b)
 
 void TrellisEngine::BuildPyramid()
 {
+    // One step over a whole level, its rows spread over the threads; the
+    // levels themselves go one after the other.
+    using Step = void (*)(int, int, int, int, const std::uint32_t*, std::uint32_t*);
+    auto level = [&](Step step, int k, const std::uint32_t* finer) {
+        m_workers->ForChunks(m_levelHeight[k], kPyramidRowChunk, [&](int begin, int end) {
+            step(m_levelWidth[k], begin, end, m_channels, finer, m_level[k].data());
+        });
+    };
     // Means first, coarse to fine differences after, so every mean is still
     // there when the level below it needs it.
-    DownsampleMean2x2(m_levelWidth[0], m_levelHeight[0], m_channels, m_interpSrc, m_level[0].data());
-    DownsampleMean2x2(m_levelWidth[1], m_levelHeight[1], m_channels, m_level[0].data(), m_level[1].data());
-    DownsampleMean2x2(m_levelWidth[2], m_levelHeight[2], m_channels, m_level[1].data(), m_level[2].data());
-    DetailDifference2x2(m_levelWidth[2], m_levelHeight[2], m_channels, m_level[1].data(), m_level[2].data());
-    DetailDifference2x2(m_levelWidth[1], m_levelHeight[1], m_channels, m_level[0].data(), m_level[1].data());
-    DetailDifference2x2(m_levelWidth[0], m_levelHeight[0], m_channels, m_interpSrc, m_level[0].data());
+    level(&DownsampleMean2x2, 0, m_interpSrc);
+    level(&DownsampleMean2x2, 1, m_level[0].data());
+    level(&DownsampleMean2x2, 2, m_level[1].data());
+    level(&DetailDifference2x2, 2, m_level[1].data());
+    level(&DetailDifference2x2, 1, m_level[0].data());
+    level(&DetailDifference2x2, 0, m_interpSrc);
 }
 
 // Gradient noise on a lattice of Q14 units: each lattice corner has a random

@@ -19,6 +19,11 @@ int WindowFlagsFor(int mode)
                                     : kWindowTemplate | kWindowPyramid;
 }
 
+// Template rows done between two abort tests.
+constexpr int kTemplateRowsPerAbortTest = 2;
+// Destination columns handed to one thread at a time.
+constexpr int kOutputColumnChunk = 128;
+
 void MoveRowsUp(std::vector<std::uint32_t>& map, int width, int shift, int keptRows)
 {
     std::memmove(map.data(), map.data() + static_cast<std::size_t>(shift) * width,
@@ -146,22 +151,32 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
     const int hi = std::max(rows - 2, 2);
     if (m_params.m_bAntiAliasing)
         lo = std::max(FirstTemplateRowToRecompute(firstNew), 2);
+    // Each stage's rows depend only on the maps of the stage before, so a
+    // stage's rows and columns are spread over the threads together.
     if (flags & kWindowEdge)
-        for (int y = lo; y < hi; ++y)
-            ComputeGradientMap(y);
+        ForMapRows(lo, hi, [&](int row, int begin, int end) {
+            WithChannelCount(m_channels,
+                             [&](auto channels) { GradientRow<decltype(channels)::value>(row, begin, end); });
+        });
     if (m_params.m_bAntiAliasing) {
-        for (int y = lo; y < hi; ++y) {
-            if (!EdgeTemplatePass(y)) {
+        // The template pass can be slow on busy pictures: the abort test
+        // comes between small groups of rows.
+        for (int y = lo; y < hi; y += kTemplateRowsPerAbortTest) {
+            if (m_params.IsAborted()) {
                 m_error = -1;
                 return;
             }
+            ForMapRows(y, std::min(y + kTemplateRowsPerAbortTest, hi),
+                       [&](int row, int begin, int end) { TemplateColumns(row, begin, end); });
         }
     }
     const int lo2 = std::max(lo - 2, 2);
     const int hi2 = std::max(hi - 2, 2);
     if (flags & kWindowEnvelopes)
-        for (int y = lo2; y < hi2; ++y)
-            ComputeEnvelopes(y);
+        ForMapRows(lo2, hi2, [&](int row, int begin, int end) {
+            WithChannelCount(m_channels,
+                             [&](auto channels) { EnvelopeRow<decltype(channels)::value>(row, begin, end); });
+        });
     if (m_params.m_detail != 0 && (flags & kWindowPyramid))
         BuildPyramid();
 }
@@ -269,22 +284,26 @@ template <int Mode, int C, bool Detail> void TrellisEngine::ProduceRow(std::uint
         detailTables = m_allowWeightCache && PrepareDetailRow(y, detailRow);
 
     const int yi = static_cast<int>(y >> m_bits) - m_ringTop;
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t pixel;
-        if constexpr (Mode == kTrellisAdaptive) {
-            if (sharedWeights)
-                pixel = AdaptiveAt<C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, yi,
-                                      m_smoothWeights.ForColumn(i), m_sharpWeights.ForColumn(i));
-            else
+    // Every output pixel reads only the maps and the row's tables, filled
+    // above, so the columns are spread over the threads.
+    m_workers->ForChunks(count, kOutputColumnChunk, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            std::uint32_t pixel;
+            if constexpr (Mode == kTrellisAdaptive) {
+                if (sharedWeights)
+                    pixel = AdaptiveAt<C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, yi,
+                                          m_smoothWeights.ForColumn(i), m_sharpWeights.ForColumn(i));
+                else
+                    pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
+            } else {
                 pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
-        } else {
-            pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
+            }
+            if constexpr (Detail)
+                pixel = detailTables ? AddDetailFromTables<C>(pixel, i, detailRow)
+                                     : AddArtificialDetail(pixel, columnX[i], y, 1);
+            out[i] = pixel;
         }
-        if constexpr (Detail)
-            pixel = detailTables ? AddDetailFromTables<C>(pixel, i, detailRow)
-                                 : AddArtificialDetail(pixel, columnX[i], y, 1);
-        out[i] = pixel;
-    }
+    });
 }
 
 TrellisEngine::RowProducer TrellisEngine::ChooseRowProducer(int mode) const

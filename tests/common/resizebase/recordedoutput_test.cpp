@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/trellis/trellisthreads.h"
 #include "imagecodec/linebuffer.h"
 #include "jobs_test_support.h"
 #include "vex/filesys.h"
@@ -176,11 +177,19 @@ protected:
     }
 };
 
-TEST_P(RecordedOutputTest, KeepsItsBytes)
+// Threads split every output row, map row and pyramid level into column or
+// row chunks; 3 threads give chunks of uneven ownership, 8 more threads than
+// a wide row of these pictures has chunks.
+TEST_P(RecordedOutputTest, KeepsItsBytesOnEveryThreadCount)
 {
     const RecordedCase& c = GetParam();
-    const uint64_t hash = Run(c);
-    EXPECT_EQ(hash, c.hash) << c.name << " now hashes to 0x" << std::hex << hash << "ull";
+    for (int threads : {1, 2, 3, 8}) {
+        trellis::SetRunThreads(threads);
+        const uint64_t hash = Run(c);
+        EXPECT_EQ(hash, c.hash) << c.name << " on " << threads << " threads now hashes to 0x" << std::hex
+                                << hash << "ull";
+    }
+    trellis::SetRunThreads(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordedOutputTest, ::testing::ValuesIn(kRecorded),
