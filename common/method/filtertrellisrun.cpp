@@ -7,6 +7,7 @@
 #include "common/method/previewcache.h"
 #include "common/resizebase/resizebase.h"
 #include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisthreads.h"
 #include "common/method/trellismyparams.h"
 #include "common/method/unsharpmask.h"
 
@@ -53,12 +54,19 @@ void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, Image
     SetRunParams(*this, params.get(), job);
     // A region found whole in the cache is already written: the engine
     // would produce no row.
-    if (start < dstRect.height)
+    bool written = true;
+    if (start < dstRect.height) {
+        // With threads to spare, sharpening and encoding go beside the
+        // resampling; with one thread everything stays in this one.
+        if (trellis::RunThreads() > 1)
+            params->StartHandOff();
         RunTrellis(params.get(), kTrellisAdaptive);
+        written = params->FinishHandOff();
+    }
 
     // The mask cannot resume in the middle of an image, so with the mask on
     // only a complete result is worth keeping.
-    const int done = params->m_row;
+    const int done = written ? params->m_row : start;
     if (cache && start < done && (done == dstRect.height || !run.unsharpMask)) {
         vex::IntRect rendered = dstRect;
         rendered.height = done;
