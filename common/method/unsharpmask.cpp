@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/method/imagerowaccess.h"
+#include "common/trellis/trellisthreads.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
     m_lastRow = kNoRowYet;
     m_r = 0;
     m_n = 0;
+    m_bWideVectors = trellis::UseWideVectors();
 
     // Written so that NaN turns the mask off as well.
     if (!(m_radius >= 0.01) || !(m_amount >= 0.01)) {
@@ -349,20 +351,33 @@ template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::Co
                 outSamples);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+template <typename Sample, typename Accumulator>
+__attribute__((target("avx2"), flatten)) void UnsharpMaskPostProcess::ComputeOutputRowAvx2(int width)
+{
+    ComputeOutputRow<Sample, Accumulator>(width);
+}
+#endif
+
 void UnsharpMaskPostProcess::ComputeOutputRow(int width)
 {
+#if defined(__x86_64__) || defined(__i386__)
+    // The same loops compiled for AVX2 vectorise twice as wide.
+    if (m_bWideVectors) {
+        if (m_bitsPerChannel == 16) {
+            m_bWideSums ? ComputeOutputRowAvx2<uint16_t, int64_t>(width)
+                        : ComputeOutputRowAvx2<uint16_t, int32_t>(width);
+        } else {
+            m_bWideSums ? ComputeOutputRowAvx2<uint8_t, int64_t>(width)
+                        : ComputeOutputRowAvx2<uint8_t, int32_t>(width);
+        }
+        return;
+    }
+#endif
     if (m_bitsPerChannel == 16) {
-        if (m_bWideSums) {
-            ComputeOutputRow<uint16_t, int64_t>(width);
-        } else {
-            ComputeOutputRow<uint16_t, int32_t>(width);
-        }
+        m_bWideSums ? ComputeOutputRow<uint16_t, int64_t>(width) : ComputeOutputRow<uint16_t, int32_t>(width);
     } else {
-        if (m_bWideSums) {
-            ComputeOutputRow<uint8_t, int64_t>(width);
-        } else {
-            ComputeOutputRow<uint8_t, int32_t>(width);
-        }
+        m_bWideSums ? ComputeOutputRow<uint8_t, int64_t>(width) : ComputeOutputRow<uint8_t, int32_t>(width);
     }
 }
 

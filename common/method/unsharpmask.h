@@ -65,6 +65,11 @@ private:
     void RepeatLastRow();
     template <typename Sample> void WidenInto(uint8_t* ringRow, const uint8_t* data, int width) const;
     template <typename Sample, typename Accumulator> void ComputeOutputRow(int width);
+#if defined(__x86_64__) || defined(__i386__)
+    // The same row with the loops compiled for AVX2 (chosen at run time).
+    template <typename Sample, typename Accumulator>
+    __attribute__((target("avx2"), flatten)) void ComputeOutputRowAvx2(int width);
+#endif
     void ComputeOutputRow(int width);
 
     double m_radius = 0.0;
@@ -75,7 +80,8 @@ private:
     int m_r = 0;  // kernel radius in whole pixels
     int m_n = 0;  // kernel size and ring length, 2r + 1
     bool m_bEnabled = false;
-    bool m_bWideSums = false;  // sums may leave the int32 range
+    bool m_bWideSums = false;     // sums may leave the int32 range
+    bool m_bWideVectors = false;  // the AVX2 loops
     int m_bytesPerPixel = 0;
     int m_channels = 0;
     int m_bitsPerChannel = 0;

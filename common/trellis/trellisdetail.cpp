@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellispixel.h"
@@ -90,14 +92,6 @@ inline std::int64_t LatticeHash(std::int64_t ix, std::int64_t iy)
     return HashResidue(kHashFactorX * ix + kHashFactorY * iy);
 }
 
-// Residues add like the numbers they stand for: the hash of a corner is the
-// sum of its axes' residues, less the count once when it reaches it.
-inline int CombineResidues(int a, int b)
-{
-    const int sum = a + b;
-    return sum >= kRandomVectorCount ? sum - kRandomVectorCount : sum;
-}
-
 }  // namespace
 
 void TrellisEngine::BuildPyramid()
@@ -157,32 +151,6 @@ TrellisEngine::NoiseAxis TrellisEngine::MakeNoiseAxis(std::int64_t coordinate, i
     return axis;
 }
 
-// The same terms as LatticeNoise(x, y) above, with everything that depends
-// on one coordinate alone taken from the axes. Every intermediate fits 32 bits.
-int TrellisEngine::LatticeNoise(const NoiseAxis& x, const NoiseAxis& y) const
-{
-    const RandomVector& g00 = m_randomVectors[CombineResidues(x.hash, y.hash)];
-    const RandomVector& g10 = m_randomVectors[CombineResidues(x.hashNext, y.hash)];
-    const RandomVector& g01 = m_randomVectors[CombineResidues(x.hash, y.hashNext)];
-    const RandomVector& g11 = m_randomVectors[CombineResidues(x.hashNext, y.hashNext)];
-    const int fx = x.fraction, fy = y.fraction, fx1 = x.fractionMinusOne, fy1 = y.fractionMinusOne;
-    auto mul = [](int a, int b) { return (a * b) >> kQ14Shift; };
-
-    int n = 0;
-    n += mul(mul(fx, g00.u) + mul(fy, g00.v), mul(fx1, fy1));
-    n += mul(mul(fx1, g10.u) + mul(fy, g10.v), mul(-fy1, x.curve));
-    n += mul(mul(fx, g01.u) + mul(fy1, g01.v), mul(-fx1, y.curve));
-    n += mul(mul(fx1, g11.u) + mul(fy1, g11.v), mul(x.curve, y.curve));
-    return n;
-}
-
-template <int C>
-std::uint32_t TrellisEngine::SampleLevel(int k, int levelX, int levelY,
-                                         const BlockWeights<kBSplineTaps>& weights) const
-{
-    return ConvolveWeighted<C, kBSplineTaps>(m_level[k].data(), levelX, levelY, m_levelWidth[k], weights);
-}
-
 std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64_t x, std::int64_t y,
                                                  int sharedAmplitude) const
 {
@@ -199,43 +167,13 @@ std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64
                                                  &m_bspline[(uy & m_phaseMask) * kBSplineTaps]);
         const int lx = static_cast<int>(ux >> m_bits) - 1, ly = static_cast<int>(uy >> m_bits) - 1;
         levels[k] = WithChannelCount(m_channels, [&](auto channels) {
-            return SampleLevel<decltype(channels)::value>(k, lx, ly, weights);
+            return SampleLevel<BaselineConvolver, decltype(channels)::value>(k, lx, ly, weights);
         });
         noise[k] = LatticeNoise(NoiseCoordinate(m_noiseRatioX, x, k), NoiseCoordinate(m_noiseRatioY, y, k));
     }
     return WithChannelCount(m_channels, [&](auto channels) {
         return FinishDetail<decltype(channels)::value>(pixel, levels, noise, sharedAmplitude);
     });
-}
-
-template <int C>
-std::uint32_t TrellisEngine::FinishDetail(std::uint32_t pixel, const std::uint32_t* levels, const int* noise,
-                                          int sharedAmplitude) const
-{
-    std::int64_t amplitude[C];
-    std::int64_t sum[C] = {};
-    for (int k = 0; k < 3; ++k) {
-        std::int64_t shared = 0;
-        for (int c = 0; c < C; ++c) {
-            amplitude[c] = 64 * Channel(levels[k], c);
-            shared += amplitude[c];
-        }
-        if (sharedAmplitude != 0)
-            for (int c = 0; c < C; ++c)
-                amplitude[c] = shared >> 2;
-        for (int c = 0; c < C; ++c)
-            sum[c] += (2 * static_cast<std::int64_t>(noise[k]) * amplitude[c]) >> kQ14Shift;
-    }
-
-    std::uint32_t result = pixel;
-    for (int c = 0; c < C; ++c) {
-        std::int64_t value =
-            ((static_cast<std::int64_t>(Channel(pixel, c)) << kQ14Shift) + sum[c] * m_params.m_detail) >>
-            kQ14Shift;
-        int clamped = static_cast<int>(std::clamp<std::int64_t>(value, 0, 255));
-        result = (result & ~(255u << (8 * c))) | (static_cast<std::uint32_t>(clamped) << (8 * c));
-    }
-    return result;
 }
 
 void TrellisEngine::PlanDetailColumns()
@@ -271,25 +209,3 @@ bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row)
     }
     return true;
 }
-
-template <int C>
-std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row) const
-{
-    std::uint32_t levels[3];
-    int noise[3];
-    bool anyDetail = false;
-    for (int k = 0; k < 3; ++k) {
-        const DetailColumns& columns = m_detailColumns[k];
-        levels[k] =
-            SampleLevel<C>(k, columns.levelX[column], row.levelY[k], columns.weights.ForColumn(column));
-        // A level without texture here adds exactly nothing, whatever its noise.
-        noise[k] = levels[k] != 0 ? LatticeNoise(columns.noiseX[column], row.noiseY[k]) : 0;
-        anyDetail = anyDetail || levels[k] != 0;
-    }
-    return anyDetail ? FinishDetail<C>(pixel, levels, noise, 1) : pixel;
-}
-
-template std::uint32_t TrellisEngine::AddDetailFromTables<1>(std::uint32_t, int, const DetailRow&) const;
-template std::uint32_t TrellisEngine::AddDetailFromTables<2>(std::uint32_t, int, const DetailRow&) const;
-template std::uint32_t TrellisEngine::AddDetailFromTables<3>(std::uint32_t, int, const DetailRow&) const;
-template std::uint32_t TrellisEngine::AddDetailFromTables<4>(std::uint32_t, int, const DetailRow&) const;

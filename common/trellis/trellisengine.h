@@ -223,11 +223,33 @@ private:
     };
     void PlanDetailColumns();
     bool PrepareDetailRow(std::int64_t y, DetailRow& row);
-    template <int C>
+    template <class Conv, int C>
     std::uint32_t AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row) const;
-    template <int C>
+    template <class Conv, int C>
     std::uint32_t SampleLevel(int k, int levelX, int levelY,
                               const trellis::BlockWeights<trellis::kBSplineTaps>& weights) const;
+
+    // What the columns of one output row share: its position and the
+    // row's tables (filled before the columns are spread over the threads).
+    struct OutputRow {
+        std::int64_t y = 0;  // fixed-point source row
+        int yi = 0;          // its map row
+        bool sharedWeights = false;
+        bool detailTables = false;
+        DetailRow detail{};
+    };
+    // Output columns begin..end-1 of a row; Conv does the block convolutions
+    // (trellis::BaselineConvolver or trellis::Avx2Convolver).
+    template <class Conv, int Mode, int C, bool Detail>
+    void ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
+#if defined(__x86_64__) || defined(__i386__)
+    // The same compiled for AVX2, everything it calls inlined.
+    template <int Mode, int C, bool Detail>
+    __attribute__((target("avx2"), flatten)) void ProduceColumnsAvx2(const OutputRow& row, std::uint32_t* out,
+                                                                     int begin, int end) const;
+#endif
+    // Whether the row loops take the AVX2 path (set up per run).
+    bool m_wideVectors = false;
     template <int C>
     std::uint32_t FinishDetail(std::uint32_t pixel, const std::uint32_t* levels, const int* noise,
                                int sharedAmplitude) const;

@@ -88,6 +88,7 @@ bool TrellisEngine::Setup(int mode)
 
     m_channels = m_params.m_channels;
     m_workers = std::make_unique<ColumnWorkers>(RunThreads());
+    m_wideVectors = UseWideVectors();
     m_width = geometry.width;
     m_windowRows = geometry.windowRows;
     m_phases = geometry.phases;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/method/unsharpmask.h"
+#include "common/trellis/trellisthreads.h"
 #include "memoryrows.h"
 
 namespace {
@@ -226,7 +227,8 @@ TEST(UnsharpMask, EmitsEveryRowOnceInOrder)
     EXPECT_EQ(sink.writes, all);
 }
 
-TEST(UnsharpMask, EqualsTheWholeImageComputation)
+// On both vector paths: the AVX2 loops must give the plain loops' bytes.
+TEST(UnsharpMask, EqualsTheWholeImageComputationOnEveryVectorPath)
 {
     struct Case {
         int width, height;
@@ -244,19 +246,24 @@ TEST(UnsharpMask, EqualsTheWholeImageComputation)
         {7, 9, vex::kPixelRGB16, 3, 2.0, 900.0},      // sums beyond 32 bits
         {15, 9, vex::kPixelRGB8, 3, 2.5, 1.0},        // 8-bit samples
         {9, 5, vex::kPixelGrey8, 1, 0.5, 2.5},
+        {67, 9, vex::kPixelRGB16, 3, 2.5, 1.0},  // wide enough for whole vectors and a tail
+        {61, 7, vex::kPixelBGRA8, 4, 1.5, 2.0},
     };
-    unsigned seed = 10;
-    for (const Case& c : cases) {
-        const int bits = c.format.GetBitsPerChannel() == 16 ? 16 : 8;
-        const Image in = RandomImage(c.width, c.height, c.channels, (1 << bits) - 1, seed++);
-        const Image out = RunMask(in, c.format, c.radius, c.amount);
-        const std::vector<int> kernel = MakeUnsharpKernel(c.radius, c.amount);
-        const int r = int(std::trunc(c.radius + 0.99));
-        const Image expected = ReferenceSharpen(in, kernel, r, bits);
-        EXPECT_EQ(out.samples, expected.samples)
-            << c.width << " x " << c.height << ", " << c.channels << " channels, radius " << c.radius
-            << " amount " << c.amount;
-    }
+    for (bool wide : {true, false})
+        for (unsigned seed = 10; const Case& c : cases) {
+            trellis::SetWideVectorsAllowed(wide);
+            SCOPED_TRACE(wide ? "AVX2 where the processor has it" : "without AVX2");
+            const int bits = c.format.GetBitsPerChannel() == 16 ? 16 : 8;
+            const Image in = RandomImage(c.width, c.height, c.channels, (1 << bits) - 1, seed++);
+            const Image out = RunMask(in, c.format, c.radius, c.amount);
+            trellis::SetWideVectorsAllowed(true);
+            const std::vector<int> kernel = MakeUnsharpKernel(c.radius, c.amount);
+            const int r = int(std::trunc(c.radius + 0.99));
+            const Image expected = ReferenceSharpen(in, kernel, r, bits);
+            EXPECT_EQ(out.samples, expected.samples)
+                << c.width << " x " << c.height << ", " << c.channels << " channels, radius " << c.radius
+                << " amount " << c.amount;
+        }
 }
 
 TEST(UnsharpMask, FlatAreasStayFlatWithinAFewUnits)

@@ -179,17 +179,25 @@ protected:
 
 // Threads split every output row, map row and pyramid level into column or
 // row chunks; 3 threads give chunks of uneven ownership, 8 more threads than
-// a wide row of these pictures has chunks.
-TEST_P(RecordedOutputTest, KeepsItsBytesOnEveryThreadCount)
+// a wide row of these pictures has chunks. The last run takes the plain
+// vector paths where the processor would take the AVX2 ones.
+TEST_P(RecordedOutputTest, KeepsItsBytesOnEveryThreadCountAndVectorPath)
 {
     const RecordedCase& c = GetParam();
-    for (int threads : {1, 2, 3, 8}) {
-        trellis::SetRunThreads(threads);
+    struct Setup {
+        int threads;
+        bool wideVectors;
+    };
+    for (Setup setup : {Setup{1, true}, Setup{2, true}, Setup{3, true}, Setup{8, true}, Setup{3, false}}) {
+        trellis::SetRunThreads(setup.threads);
+        trellis::SetWideVectorsAllowed(setup.wideVectors);
         const uint64_t hash = Run(c);
-        EXPECT_EQ(hash, c.hash) << c.name << " on " << threads << " threads now hashes to 0x" << std::hex
-                                << hash << "ull";
+        EXPECT_EQ(hash, c.hash) << c.name << " on " << setup.threads << " threads"
+                                << (setup.wideVectors ? "" : " without AVX2") << " now hashes to 0x"
+                                << std::hex << hash << "ull";
     }
     trellis::SetRunThreads(0);
+    trellis::SetWideVectorsAllowed(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordedOutputTest, ::testing::ValuesIn(kRecorded),
