@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/method/imageaccessor.h"
-#include "common/method/rowhandoff.h"
 #include "common/resizebase/resizebase.h"
 #include "common/method/unsharpmask.h"
 
@@ -17,29 +16,6 @@ MyParams::MyParams(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAcces
     m_channels = src->GetWorkingFormat().GetSamplesPerPixel();
     m_sourceStride = src->GetBytesPerPixel() / 2;
     m_destStride = dst->GetBytesPerPixel() / 2;
-}
-
-namespace {
-
-// Rows that may wait between the resampling and the writing thread.
-constexpr int kHandOffRows = 8;
-
-}  // namespace
-
-MyParams::~MyParams() = default;
-
-void MyParams::StartHandOff()
-{
-    m_handOff = std::make_unique<RowHandOff>(std::size_t(std::max(m_dstRect.width, 0)), kHandOffRows,
-                                             [this](int row, const std::uint32_t* pixels) {
-                                                 DeliverRow(row, pixels);
-                                                 return true;
-                                             });
-}
-
-bool MyParams::FinishHandOff()
-{
-    return !m_handOff || m_handOff->Finish();
 }
 
 void MyParams::SetSourceWindow(int x0, int y0, int width, int rows)
@@ -78,17 +54,6 @@ bool MyParams::GetSourceRow(int i, std::uint8_t* out)
 
 bool MyParams::PutRow(int row, const std::uint32_t* pixels)
 {
-    if (m_handOff) {
-        if (!m_handOff->Put(row, pixels))
-            return false;
-    } else {
-        DeliverRow(row, pixels);
-    }
-    return !IsAborted();
-}
-
-void MyParams::DeliverRow(int row, const std::uint32_t* pixels)
-{
     const int width = m_dstRect.width;
     m_outputProgress = m_dstRect.height > 0 ? float(row) / float(m_dstRect.height) : 0.0f;
 
@@ -102,6 +67,7 @@ void MyParams::DeliverRow(int row, const std::uint32_t* pixels)
             out[c] = std::uint16_t(in[c] * 257u);
     }
     m_usm->ProcessLine(m_dstRect.y + row, width, m_destRow.data());
+    return !IsAborted();
 }
 
 bool MyParams::IsAborted()

@@ -3,7 +3,6 @@
 // job's source accessor, finished rows go through the unsharp mask to the
 // destination accessor, and the abort test is the job's.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "common/trellis/trellisparams.h"
@@ -11,7 +10,6 @@
 
 class ImageAccessor;
 class ResizeBase;
-class RowHandOff;
 class UnsharpMaskPostProcess;
 
 class MyParams : public TrellisParams {
@@ -19,21 +17,12 @@ public:
     // job may be null: the run then never stops early by itself.
     MyParams(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst,
              const vex::IntRect& dstRect, UnsharpMaskPostProcess* usm, ResizeBase* job);
-    ~MyParams() override;
-
-    // From here on finished rows are sharpened and written on a thread of
-    // their own, beside the resampling, in the same order.
-    void StartHandOff();
-    // Waits until every row handed on has been written. False when writing
-    // a row failed. Without a hand-off there is nothing to wait for.
-    bool FinishHandOff();
 
     void SetSourceWindow(int x0, int y0, int width, int rows) override;
     // Window row i of the source, narrowed to 8 bits per channel. Rows above
     // or below the image read its first or last row.
     bool GetSourceRow(int i, std::uint8_t* out) override;
-    // Widens the row to 16 bits per channel and hands it to the unsharp mask
-    // (through the hand-off when one was started).
+    // Widens the row to 16 bits per channel and hands it to the unsharp mask.
     bool PutRow(int row, const std::uint32_t* pixels) override;
     bool IsAborted() override;
 
@@ -47,15 +36,10 @@ public:
     ResizeBase* m_job;
 
 private:
-    // Progress, widening and the unsharp mask, on the thread that writes.
-    void DeliverRow(int row, const std::uint32_t* pixels);
-
     // 16-bit samples of a working-format pixel (more than m_channels for
     // layouts with an unused sample).
     int m_sourceStride = 0;
     int m_destStride = 0;
     std::vector<std::uint16_t> m_sourceRow;
     std::vector<std::uint16_t> m_destRow;
-    // Last, so that its thread has ended before the members it uses go.
-    std::unique_ptr<RowHandOff> m_handOff;
 };
