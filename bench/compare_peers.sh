@@ -12,10 +12,11 @@
 # ImageMagick or libvips. The peers are reference tools on a developer's
 # machine, never dependencies of the project: a missing one is skipped.
 # IMAGEMAGICK and VIPS name the programs to call (default: convert and vips
-# from PATH). Every program writes the same format at quality 100 (JPEG).
+# from PATH; "none" leaves one out). Every program writes the same format at
+# quality 100 (JPEG).
 #
-# The big case of the benchmark notes:
-#   bench/compare_peers.sh --size 6000x4000 --format tif --runs 3 --no-single
+# The big case of the benchmark notes (ImageMagick needs gigabytes there):
+#   IMAGEMAGICK=none bench/compare_peers.sh --size 6000x4000 --format tif --runs 3 --no-single
 set -euo pipefail
 
 build=build/release
@@ -37,7 +38,7 @@ while [[ $# -gt 0 ]]; do
     --runs) runs=$2; shift 2 ;;
     --preset) preset=$2; shift 2 ;;
     --no-single) single=0; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ {sub(/^# ?/, ""); print; next} NR > 1 {exit}' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 64 ;;
   esac
 done
@@ -49,6 +50,9 @@ if [[ ! -x $resize_file ]]; then
 fi
 imagemagick=${IMAGEMAGICK:-$(command -v convert || true)}
 vips=${VIPS:-$(command -v vips || true)}
+# IMAGEMAGICK=none (or VIPS=none) leaves that peer out.
+[[ -n $imagemagick && ! -x $imagemagick ]] && imagemagick=""
+[[ -n $vips && ! -x $vips ]] && vips=""
 if [[ ! -x /usr/bin/time ]]; then
   echo "/usr/bin/time (Debian package time) measures wall time and peak memory" >&2
   exit 1
