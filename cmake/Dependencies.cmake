@@ -17,6 +17,8 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(EXPAT REQUIRED)
 find_package(ZLIB REQUIRED)
+# oneTBB spreads the resampling engine's rows over the cores.
+find_package(TBB REQUIRED)
 
 if(GRANDIX_TESTS)
   find_package(GTest REQUIRED)

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache
   libwxgtk3.2-dev liblcms2-dev libjpeg-dev libpng-dev libtiff-dev
-  libexiv2-dev libexpat1-dev zlib1g-dev
+  libexiv2-dev libexpat1-dev zlib1g-dev libtbb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--test" ]]; then

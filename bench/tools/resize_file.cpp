@@ -2,8 +2,8 @@
 // cost: the file is opened as a resize document, given an output size and a
 // preset of the Trellis method, and written by a file job run in this thread.
 //
-//   resize_file INPUT OUTPUT --width N [--height N] [--preset NAME]
-//   resize_file INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME]
+//   resize_file INPUT OUTPUT --width N [--height N] [--preset NAME] [--threads N]
+//   resize_file INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME] [--threads N]
 //
 // Without a height the height follows the width. The output format comes from
 // OUTPUT's extension; an existing OUTPUT is replaced. Prints the input and
@@ -27,6 +27,7 @@
 #include "common/document/filterdocsizes.h"
 #include "common/method/filtertrellis.h"
 #include "common/resizebase/resizesavebase.h"
+#include "common/trellis/trellisthreads.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/gifcodec/gifcodec.h"
@@ -55,11 +56,13 @@ struct Options {
     long width = 0;
     long height = 0;  // 0: follows the width
     std::string preset = "Generic";
+    long threads = 0;  // 0: every core
     bool help = false;
 };
 
-constexpr const char* kSynopsis = "usage: resize_file INPUT OUTPUT --width N [--height N] [--preset NAME]\n"
-                                  "       resize_file INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME]\n";
+constexpr const char* kSynopsis =
+    "usage: resize_file INPUT OUTPUT --width N [--height N] [--preset NAME] [--threads N]\n"
+    "       resize_file INPUT OUTPUT WIDTH [HEIGHT] [--preset NAME] [--threads N]\n";
 constexpr const char* kDetails =
     "\n"
     "Enlarges INPUT into OUTPUT the way the application does, in this thread, and\n"
@@ -71,10 +74,15 @@ constexpr const char* kDetails =
     "                 picture's proportions\n"
     "  --preset NAME  a preset of the Trellis method by its English name\n"
     "                 (default \"Generic\")\n"
+    "  --threads N    threads of the resampling (1 to 1024); without it every\n"
+    "                 core, as in the application. More than one thread also\n"
+    "                 encodes the rows beside the resampling\n"
     "  --help         this text\n"
     "\n"
     "The output format follows OUTPUT's extension (jpg, png, tif, bmp, tga);\n"
     "an existing OUTPUT is replaced.\n";
+
+constexpr long kMaxThreads = 1024;
 
 // A side length in pixels, or 0 when text is none.
 long ParseSide(const char* text)
@@ -96,7 +104,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.help = true;
             return true;
         }
-        if (argument == "--preset" || argument == "--width" || argument == "--height") {
+        if (argument == "--preset" || argument == "--width" || argument == "--height" ||
+            argument == "--threads") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "%s needs a value\n", argument.c_str());
                 return false;
@@ -104,6 +113,16 @@ bool ParseOptions(int argc, char** argv, Options& options)
             const char* value = argv[++i];
             if (argument == "--preset") {
                 options.preset = value;
+                continue;
+            }
+            if (argument == "--threads") {
+                char* end = nullptr;
+                options.threads = std::strtol(value, &end, 10);
+                if (end == value || *end != '\0' || options.threads < 1 || options.threads > kMaxThreads) {
+                    std::fprintf(stderr, "--threads: \"%s\" is not a whole number from 1 to %ld\n", value,
+                                 kMaxThreads);
+                    return false;
+                }
                 continue;
             }
             long& side = argument == "--width" ? options.width : options.height;
@@ -218,6 +237,7 @@ int Run(const Options& options)
         return 2;
     }
 
+    trellis::SetRunThreads(int(options.threads));
     const auto start = std::chrono::steady_clock::now();
     FileJob job;
     job.Start(&doc, nullptr);
@@ -227,6 +247,7 @@ int Run(const Options& options)
     const double megapixels = double(outputSize.width) * double(outputSize.height) / 1e6;
     std::printf("input      %u x %u\n", inputSize.width, inputSize.height);
     std::printf("output     %u x %u (%s)\n", outputSize.width, outputSize.height, options.preset.c_str());
+    std::printf("threads    %d%s\n", trellis::RunThreads(), trellis::UseWideVectors() ? ", AVX2" : "");
     std::printf("result     %s\n", job.GetResult() ? "written" : "FAILED");
     std::printf("wall time  %.3f s\n", seconds);
     std::printf("throughput %.3f output MP/s\n", seconds > 0 ? megapixels / seconds : 0.0);

@@ -5,12 +5,18 @@
 #include "common/method/filtertrellis.h"
 #include "common/method/imageaccessor.h"
 #include "common/method/previewcache.h"
+#include "common/method/rowhandoff.h"
 #include "common/resizebase/resizebase.h"
+#include "common/trellis/columnworkers.h"
 #include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisthreads.h"
 #include "common/method/trellismyparams.h"
 #include "common/method/unsharpmask.h"
 
 namespace {
+
+// Rows that may wait between the resampling and the encoding thread.
+constexpr int kQueuedRows = 8;
 
 // Publishes or withdraws the parameters the progress queries read. The job's
 // GUI thread reads them under the job's clone lock, so they are never freed
@@ -35,7 +41,21 @@ void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, Image
         return;
     CreateTrellisTables();
 
-    UnsharpMaskPostProcess usm(dst);
+    // With threads to spare, the finished rows of a file are converted and
+    // encoded on a thread of their own behind a short queue, in row order.
+    // The preview writes into memory, where there is no encoder to keep
+    // busy, and its progress must only count rows that are in the image.
+    const int threads = trellis::RunThreads();
+    std::unique_ptr<QueuedRowWriter> queue;
+    ImageRowAccess* sink = dst;
+    if (threads > 1 && !usePreviewCache) {
+        queue = std::make_unique<QueuedRowWriter>(dst, dstRect.width, kQueuedRows);
+        sink = queue.get();
+    }
+    // The mask's rows come one after the other, their columns in parallel.
+    trellis::ColumnWorkers maskWorkers(threads);
+    UnsharpMaskPostProcess usm(sink);
+    usm.SetWorkers(&maskWorkers);
     auto params = std::make_unique<MyParams>(src, srcRect, dst, dstRect, &usm, job);
 
     const TrellisRunSettings run = TrellisRunSettingsFrom(*this);
@@ -55,10 +75,11 @@ void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, Image
     // would produce no row.
     if (start < dstRect.height)
         RunTrellis(params.get(), kTrellisAdaptive);
+    const bool written = !queue || queue->Finish();
 
     // The mask cannot resume in the middle of an image, so with the mask on
     // only a complete result is worth keeping.
-    const int done = params->m_row;
+    const int done = written ? params->m_row : start;
     if (cache && start < done && (done == dstRect.height || !run.unsharpMask)) {
         vex::IntRect rendered = dstRect;
         rendered.height = done;

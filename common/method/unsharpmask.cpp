@@ -7,12 +7,16 @@
 #include <new>
 
 #include "common/method/imagerowaccess.h"
+#include "common/trellis/columnworkers.h"
+#include "common/trellis/trellisthreads.h"
 
 namespace {
 
 // Kernel weights and the band limiter's factors are fixed point: 4096 = 1.0.
 constexpr int kFixedShift = 12;
 constexpr int kBandScale = 3276;  // trunc(4096 x 0.8)
+// Output samples of a row handed to one thread at a time.
+constexpr int kSpanSamples = 2048;
 
 int KernelRadiusFor(double radius)
 {
@@ -157,6 +161,7 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
     m_lastRow = kNoRowYet;
     m_r = 0;
     m_n = 0;
+    m_bWideVectors = trellis::UseWideVectors();
 
     // Written so that NaN turns the mask off as well.
     if (!(m_radius >= 0.01) || !(m_amount >= 0.01)) {
@@ -281,23 +286,12 @@ void UnsharpMaskPostProcess::RepeatLastRow()
     m_ring.back() = m_ring[m_ring.size() - 2];
 }
 
-template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::ComputeOutputRow(int width)
+// The rows the kernel weighs alike, added (see OutputSpan), and the
+// minimum and maximum of every column of the band's window.
+template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::PrepareRow(int width)
 {
     const int channels = m_channels;
     const int n = m_n;
-    const size_t outSamples = size_t(width) * size_t(channels);
-    Accumulator* sums = nullptr;
-    if constexpr (sizeof(Accumulator) == sizeof(int32_t)) {
-        sums = m_sums32.data();
-    } else {
-        sums = m_sums64.data();
-    }
-    std::fill(sums, sums + outSamples, Accumulator(0));
-
-    // Convolution. The kernel is symmetric about its centre row and column
-    // (entry i, j equals entries n-1-i, j and i, n-1-j), so rows i and n-1-i
-    // are added first and then columns j and n-1-j: (r + 1)^2 multiply-add
-    // passes over the row instead of n^2, with the same integer result.
     const int r = m_r;
     const size_t ringSamples = size_t(width + 2 * r) * channels;
     uint32_t* folded = m_folded.data();
@@ -306,24 +300,14 @@ template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::Co
                 reinterpret_cast<const Sample*>(m_ring[n - 1 - i]), ringSamples);
     }
     WidenRow(folded + size_t(r) * ringSamples, reinterpret_cast<const Sample*>(m_ring[r]), ringSamples);
-    for (int i = 0; i <= r; ++i) {
-        const uint32_t* row = folded + size_t(i) * ringSamples;
-        const int* weights = m_kernel.data() + size_t(i) * n;
-        for (int j = 0; j < r; ++j) {
-            if (weights[j] != 0) {
-                MultiplyAddPair(sums, row + size_t(j) * channels, row + size_t(n - 1 - j) * channels,
-                                Accumulator(weights[j]), outSamples);
-            }
-        }
-        MultiplyAdd(sums, row + size_t(r) * channels, Accumulator(weights[r]), outSamples);
-    }
 
     // The band comes from the central 5 x 5 samples, first down the rows of
-    // the window for every column, then across its columns. For r = 1 the
-    // ring is only 3 rows tall and its widened rows 3 columns wide, so the
-    // window is clamped to them (the borders hold copies of the edge pixels).
-    const int first = std::max(m_r - 2, 0);
-    const int last = std::min(m_r + 2, n - 1);
+    // the window for every column (here), then across its columns. For r = 1
+    // the ring is only 3 rows tall and its widened rows 3 columns wide, so
+    // the window is clamped to them (the borders hold copies of the edge
+    // pixels).
+    const int first = BandFirst();
+    const int last = BandLast();
     const size_t spanBegin = size_t(first) * channels;
     const size_t spanEnd = size_t(width - 1 + last + 1) * channels;
     uint16_t* columnMin = m_columnMin.data();
@@ -335,34 +319,117 @@ template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::Co
         UpdateMinMax(columnMin + spanBegin, columnMax + spanBegin,
                      reinterpret_cast<const Sample*>(m_ring[i]) + spanBegin, spanCount);
     }
+}
 
-    uint16_t* bandMin = m_bandMin.data();
-    uint16_t* bandMax = m_bandMax.data();
-    CopyPair(bandMin, bandMax, columnMin + spanBegin, columnMax + spanBegin, outSamples);
+// Output samples begin..end-1 of the row. Every sample reads only the
+// prepared rows and columns, so spans can be computed in any order.
+template <typename Sample, typename Accumulator>
+void UnsharpMaskPostProcess::OutputSpan(int width, size_t begin, size_t end)
+{
+    const int channels = m_channels;
+    const int n = m_n;
+    const int r = m_r;
+    const size_t count = end - begin;
+    Accumulator* sums = nullptr;
+    if constexpr (sizeof(Accumulator) == sizeof(int32_t)) {
+        sums = m_sums32.data() + begin;
+    } else {
+        sums = m_sums64.data() + begin;
+    }
+    std::fill(sums, sums + count, Accumulator(0));
+
+    // Convolution. The kernel is symmetric about its centre row and column
+    // (entry i, j equals entries n-1-i, j and i, n-1-j), so rows i and n-1-i
+    // are added first and then columns j and n-1-j: (r + 1)^2 multiply-add
+    // passes over the row instead of n^2, with the same integer result.
+    const size_t ringSamples = size_t(width + 2 * r) * channels;
+    const uint32_t* folded = m_folded.data() + begin;
+    for (int i = 0; i <= r; ++i) {
+        const uint32_t* row = folded + size_t(i) * ringSamples;
+        const int* weights = m_kernel.data() + size_t(i) * n;
+        for (int j = 0; j < r; ++j) {
+            if (weights[j] != 0) {
+                MultiplyAddPair(sums, row + size_t(j) * channels, row + size_t(n - 1 - j) * channels,
+                                Accumulator(weights[j]), count);
+            }
+        }
+        MultiplyAdd(sums, row + size_t(r) * channels, Accumulator(weights[r]), count);
+    }
+
+    // The band across the window's columns.
+    const int first = BandFirst();
+    const int last = BandLast();
+    const uint16_t* columnMin = m_columnMin.data() + begin;
+    const uint16_t* columnMax = m_columnMax.data() + begin;
+    uint16_t* bandMin = m_bandMin.data() + begin;
+    uint16_t* bandMax = m_bandMax.data() + begin;
+    CopyPair(bandMin, bandMax, columnMin + size_t(first) * channels, columnMax + size_t(first) * channels,
+             count);
     for (int j = first + 1; j <= last; ++j) {
         const size_t offset = size_t(j) * channels;
-        UpdatePair(bandMin, bandMax, columnMin + offset, columnMax + offset, outSamples);
+        UpdatePair(bandMin, bandMax, columnMin + offset, columnMax + offset, count);
     }
 
     const int maxSample = (1 << m_bitsPerChannel) - 1;
-    LimitToBand(reinterpret_cast<Sample*>(m_output), sums, bandMin, bandMax, (4096 - kBandScale) * maxSample,
-                outSamples);
+    LimitToBand(reinterpret_cast<Sample*>(m_output) + begin, sums, bandMin, bandMax,
+                (4096 - kBandScale) * maxSample, count);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <typename Sample, typename Accumulator>
+__attribute__((target("avx2"), flatten)) void UnsharpMaskPostProcess::PrepareRowAvx2(int width)
+{
+    PrepareRow<Sample, Accumulator>(width);
+}
+
+template <typename Sample, typename Accumulator>
+__attribute__((target("avx2"), flatten)) void UnsharpMaskPostProcess::OutputSpanAvx2(int width, size_t begin,
+                                                                                     size_t end)
+{
+    OutputSpan<Sample, Accumulator>(width, begin, end);
+}
+#endif
+
+template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::ComputeOutputRow(int width)
+{
+    // The loops compiled for AVX2 vectorise twice as wide.
+#if defined(__x86_64__) || defined(__i386__)
+    const bool wide = m_bWideVectors;
+#else
+    const bool wide = false;
+#endif
+    auto prepare = [&] {
+#if defined(__x86_64__) || defined(__i386__)
+        if (wide) {
+            PrepareRowAvx2<Sample, Accumulator>(width);
+            return;
+        }
+#endif
+        PrepareRow<Sample, Accumulator>(width);
+    };
+    auto span = [&](int begin, int end) {
+#if defined(__x86_64__) || defined(__i386__)
+        if (wide) {
+            OutputSpanAvx2<Sample, Accumulator>(width, size_t(begin), size_t(end));
+            return;
+        }
+#endif
+        OutputSpan<Sample, Accumulator>(width, size_t(begin), size_t(end));
+    };
+    prepare();
+    const int count = width * m_channels;
+    if (m_workers != nullptr)
+        m_workers->ForChunks(count, kSpanSamples, span);
+    else
+        span(0, count);
 }
 
 void UnsharpMaskPostProcess::ComputeOutputRow(int width)
 {
     if (m_bitsPerChannel == 16) {
-        if (m_bWideSums) {
-            ComputeOutputRow<uint16_t, int64_t>(width);
-        } else {
-            ComputeOutputRow<uint16_t, int32_t>(width);
-        }
+        m_bWideSums ? ComputeOutputRow<uint16_t, int64_t>(width) : ComputeOutputRow<uint16_t, int32_t>(width);
     } else {
-        if (m_bWideSums) {
-            ComputeOutputRow<uint8_t, int64_t>(width);
-        } else {
-            ComputeOutputRow<uint8_t, int32_t>(width);
-        }
+        m_bWideSums ? ComputeOutputRow<uint8_t, int64_t>(width) : ComputeOutputRow<uint8_t, int32_t>(width);
     }
 }
 

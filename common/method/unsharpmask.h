@@ -8,6 +8,7 @@
 // of its 5 x 5 neighbourhood, so that sharpening adds little overshoot. Output
 // rows lag r rows behind the input; the last input row releases the rest.
 // When the mask is off, rows pass straight through.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "vex/pixelformat.h"
 
 class ImageRowAccess;
+namespace trellis {
+class ColumnWorkers;
+}
 
 // The integer kernel for a blur radius and an amount: (2r + 1)^2 entries, row
 // by row, with 4096 = 1.0 and r = trunc(radius + 0.99). Entries are truncated
@@ -55,6 +59,10 @@ public:
     // Frees the ring and the kernel.
     void Release();
 
+    // Threads that share the columns of every output row (not owned; null:
+    // the calling thread alone).
+    void SetWorkers(trellis::ColumnWorkers* workers) { m_workers = workers; }
+
     bool IsEnabled() const { return m_bEnabled; }
     int GetKernelRadius() const { return m_r; }
     const std::vector<int>& GetKernel() const { return m_kernel; }
@@ -65,6 +73,27 @@ private:
     void RepeatLastRow();
     template <typename Sample> void WidenInto(uint8_t* ringRow, const uint8_t* data, int width) const;
     template <typename Sample, typename Accumulator> void ComputeOutputRow(int width);
+    template <typename Sample, typename Accumulator> void PrepareRow(int width);
+    template <typename Sample, typename Accumulator>
+    void OutputSpan(int width, std::size_t begin, std::size_t end);
+#if defined(__x86_64__) || defined(__i386__)
+    // The same with the loops compiled for AVX2 (chosen at run time).
+    template <typename Sample, typename Accumulator>
+    __attribute__((target("avx2"), flatten)) void PrepareRowAvx2(int width);
+    template <typename Sample, typename Accumulator>
+    __attribute__((target("avx2"), flatten)) void OutputSpanAvx2(int width, std::size_t begin,
+                                                                 std::size_t end);
+#endif
+    // Rows of the band's window: the central 5 rows and columns, clamped to
+    // the ring for r = 1.
+    int BandFirst() const
+    {
+        return m_r > 2 ? m_r - 2 : 0;
+    }
+    int BandLast() const
+    {
+        return m_r + 2 < m_n - 1 ? m_r + 2 : m_n - 1;
+    }
     void ComputeOutputRow(int width);
 
     double m_radius = 0.0;
@@ -75,7 +104,9 @@ private:
     int m_r = 0;  // kernel radius in whole pixels
     int m_n = 0;  // kernel size and ring length, 2r + 1
     bool m_bEnabled = false;
-    bool m_bWideSums = false;  // sums may leave the int32 range
+    bool m_bWideSums = false;     // sums may leave the int32 range
+    bool m_bWideVectors = false;  // the AVX2 loops
+    trellis::ColumnWorkers* m_workers = nullptr;
     int m_bytesPerPixel = 0;
     int m_channels = 0;
     int m_bitsPerChannel = 0;

@@ -2,6 +2,7 @@
 // by a weighted average across the edge, so enlarged diagonals come out
 // smooth instead of stepped.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "common/trellis/trellisengine.h"
@@ -20,15 +21,23 @@ constexpr int kTemplateReachBelow = kMaxRunLength - 1;
 
 bool TrellisEngine::EdgeTemplatePass(int mapRow)
 {
-    // Asked once per row; the rest of the row is cheap next to a reply.
+    // Asked once per row, in the run's own thread; the rest of the row is
+    // cheap next to a reply.
     if (m_params.IsAborted())
         return false;
+    ForMapRows(mapRow, mapRow + 1, [&](int row, int begin, int end) { TemplateColumns(row, begin, end); });
+    return true;
+}
 
+// Each column reads the source rows around it and writes only its own
+// template and edge words, so columns can be done in any order.
+void TrellisEngine::TemplateColumns(int mapRow, int begin, int end)
+{
     const std::uint32_t* source = MapRow(m_rows, mapRow);
     std::uint32_t* edges = MapRow(m_edge, mapRow);
     std::uint32_t* out = MapRow(m_template, mapRow);
 
-    for (int x = 0; x < m_width; ++x) {
+    for (int x = begin; x < end; ++x) {
         std::uint32_t word = 0;
         std::uint32_t edgeWord = edges[x];
         for (int c = 0; c < m_channels; ++c) {
@@ -64,19 +73,20 @@ bool TrellisEngine::EdgeTemplatePass(int mapRow)
         edges[x] = edgeWord;
         out[x] = word;
     }
-    return true;
 }
 
 // The neighbourhood under the template is reduced to dark (0), middle (128)
 // and bright (255) around its own mean, so the match does not depend on the
 // edge's contrast; a match must reproduce the template's perfect score.
-bool TrellisEngine::MatchEdgeTemplate(int s, int index, int c, int x, int y)
+bool TrellisEngine::MatchEdgeTemplate(int s, int index, int c, int x, int y) const
 {
     const EdgeTemplate& t = m_templates.sizes[s].pattern[index];
     if (!TemplateFits(t, x, y))
         return false;
 
-    int* window = m_scratch.data();
+    // Binarised neighbourhood; on the stack, since threads match at once.
+    std::array<int, kMaxTemplateCells> scratch;
+    int* window = scratch.data();
     int sum = 0, lowest = 255, highest = 0;
     for (int ty = 0; ty < t.height; ++ty) {
         const std::uint32_t* row = MapRow(m_rows, y - t.anchorY + ty) + (x - t.anchorX);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellispixel.h"
@@ -17,12 +19,13 @@ namespace {
 // finer pixels (2x + dx, 2y + dy), the finer map being twice as wide.
 // channelValue(block, coarse, c) gives the new byte c of the coarse pixel
 // from the four finer pixels and the coarse pixel's current word.
+// Only coarse rows rowBegin..rowEnd-1 are done, so threads can share a level.
 template <typename ChannelValue>
-void ForEachBlock2x2(int width, int height, int channels, const std::uint32_t* finer, std::uint32_t* coarser,
-                     ChannelValue channelValue)
+void ForEachBlock2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
+                     std::uint32_t* coarser, ChannelValue channelValue)
 {
     const int finerWidth = 2 * width;
-    for (int y = 0; y < height; ++y) {
+    for (int y = rowBegin; y < rowEnd; ++y) {
         const std::uint32_t* top = finer + static_cast<std::size_t>(2 * y) * finerWidth;
         const std::uint32_t* bottom = top + finerWidth;
         std::uint32_t* out = coarser + static_cast<std::size_t>(y) * width;
@@ -37,10 +40,10 @@ void ForEachBlock2x2(int width, int height, int channels, const std::uint32_t* f
 }
 
 // Each coarse pixel takes the mean of its 2 x 2 block.
-void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t* finer,
+void DownsampleMean2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
                        std::uint32_t* coarser)
 {
-    ForEachBlock2x2(width, height, channels, finer, coarser,
+    ForEachBlock2x2(width, rowBegin, rowEnd, channels, finer, coarser,
                     [](const std::uint32_t* block, std::uint32_t, int c) {
                         return (Channel(block[0], c) + Channel(block[1], c) + Channel(block[2], c) +
                                 Channel(block[3], c)) >>
@@ -51,10 +54,10 @@ void DownsampleMean2x2(int width, int height, int channels, const std::uint32_t*
 // Replaces each coarse mean by the local detail amplitude of its block: four
 // times the summed deviation from the mean, or 0 once the deviation is large
 // enough to be an edge rather than texture.
-void DetailDifference2x2(int width, int height, int channels, const std::uint32_t* finer,
+void DetailDifference2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
                          std::uint32_t* coarser)
 {
-    ForEachBlock2x2(width, height, channels, finer, coarser,
+    ForEachBlock2x2(width, rowBegin, rowEnd, channels, finer, coarser,
                     [](const std::uint32_t* block, std::uint32_t coarse, int c) {
                         const int mean = Channel(coarse, c);
                         int s = 0;
@@ -63,6 +66,9 @@ void DetailDifference2x2(int width, int height, int channels, const std::uint32_
                         return s < 64 ? 4 * s : 0;
                     });
 }
+
+// Coarse pyramid rows handed to one thread at a time.
+constexpr int kPyramidRowChunk = 4;
 
 // a * b >> 14 on 64-bit values.
 inline std::int64_t MulQ14(std::int64_t a, std::int64_t b)
@@ -86,26 +92,26 @@ inline std::int64_t LatticeHash(std::int64_t ix, std::int64_t iy)
     return HashResidue(kHashFactorX * ix + kHashFactorY * iy);
 }
 
-// Residues add like the numbers they stand for: the hash of a corner is the
-// sum of its axes' residues, less the count once when it reaches it.
-inline int CombineResidues(int a, int b)
-{
-    const int sum = a + b;
-    return sum >= kRandomVectorCount ? sum - kRandomVectorCount : sum;
-}
-
 }  // namespace
 
 void TrellisEngine::BuildPyramid()
 {
+    // One step over a whole level, its rows spread over the threads; the
+    // levels themselves go one after the other.
+    using Step = void (*)(int, int, int, int, const std::uint32_t*, std::uint32_t*);
+    auto level = [&](Step step, int k, const std::uint32_t* finer) {
+        m_workers->ForChunks(m_levelHeight[k], kPyramidRowChunk, [&](int begin, int end) {
+            step(m_levelWidth[k], begin, end, m_channels, finer, m_level[k].data());
+        });
+    };
     // Means first, coarse to fine differences after, so every mean is still
     // there when the level below it needs it.
-    DownsampleMean2x2(m_levelWidth[0], m_levelHeight[0], m_channels, m_interpSrc, m_level[0].data());
-    DownsampleMean2x2(m_levelWidth[1], m_levelHeight[1], m_channels, m_level[0].data(), m_level[1].data());
-    DownsampleMean2x2(m_levelWidth[2], m_levelHeight[2], m_channels, m_level[1].data(), m_level[2].data());
-    DetailDifference2x2(m_levelWidth[2], m_levelHeight[2], m_channels, m_level[1].data(), m_level[2].data());
-    DetailDifference2x2(m_levelWidth[1], m_levelHeight[1], m_channels, m_level[0].data(), m_level[1].data());
-    DetailDifference2x2(m_levelWidth[0], m_levelHeight[0], m_channels, m_interpSrc, m_level[0].data());
+    level(&DownsampleMean2x2, 0, m_interpSrc);
+    level(&DownsampleMean2x2, 1, m_level[0].data());
+    level(&DownsampleMean2x2, 2, m_level[1].data());
+    level(&DetailDifference2x2, 2, m_level[1].data());
+    level(&DetailDifference2x2, 1, m_level[0].data());
+    level(&DetailDifference2x2, 0, m_interpSrc);
 }
 
 // Gradient noise on a lattice of Q14 units: each lattice corner has a random
@@ -145,32 +151,6 @@ TrellisEngine::NoiseAxis TrellisEngine::MakeNoiseAxis(std::int64_t coordinate, i
     return axis;
 }
 
-// The same terms as LatticeNoise(x, y) above, with everything that depends
-// on one coordinate alone taken from the axes. Every intermediate fits 32 bits.
-int TrellisEngine::LatticeNoise(const NoiseAxis& x, const NoiseAxis& y) const
-{
-    const RandomVector& g00 = m_randomVectors[CombineResidues(x.hash, y.hash)];
-    const RandomVector& g10 = m_randomVectors[CombineResidues(x.hashNext, y.hash)];
-    const RandomVector& g01 = m_randomVectors[CombineResidues(x.hash, y.hashNext)];
-    const RandomVector& g11 = m_randomVectors[CombineResidues(x.hashNext, y.hashNext)];
-    const int fx = x.fraction, fy = y.fraction, fx1 = x.fractionMinusOne, fy1 = y.fractionMinusOne;
-    auto mul = [](int a, int b) { return (a * b) >> kQ14Shift; };
-
-    int n = 0;
-    n += mul(mul(fx, g00.u) + mul(fy, g00.v), mul(fx1, fy1));
-    n += mul(mul(fx1, g10.u) + mul(fy, g10.v), mul(-fy1, x.curve));
-    n += mul(mul(fx, g01.u) + mul(fy1, g01.v), mul(-fx1, y.curve));
-    n += mul(mul(fx1, g11.u) + mul(fy1, g11.v), mul(x.curve, y.curve));
-    return n;
-}
-
-template <int C>
-std::uint32_t TrellisEngine::SampleLevel(int k, int levelX, int levelY,
-                                         const BlockWeights<kBSplineTaps>& weights) const
-{
-    return ConvolveWeighted<C, kBSplineTaps>(m_level[k].data(), levelX, levelY, m_levelWidth[k], weights);
-}
-
 std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64_t x, std::int64_t y,
                                                  int sharedAmplitude) const
 {
@@ -187,43 +167,13 @@ std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64
                                                  &m_bspline[(uy & m_phaseMask) * kBSplineTaps]);
         const int lx = static_cast<int>(ux >> m_bits) - 1, ly = static_cast<int>(uy >> m_bits) - 1;
         levels[k] = WithChannelCount(m_channels, [&](auto channels) {
-            return SampleLevel<decltype(channels)::value>(k, lx, ly, weights);
+            return SampleLevel<BaselineConvolver, decltype(channels)::value>(k, lx, ly, weights);
         });
         noise[k] = LatticeNoise(NoiseCoordinate(m_noiseRatioX, x, k), NoiseCoordinate(m_noiseRatioY, y, k));
     }
     return WithChannelCount(m_channels, [&](auto channels) {
         return FinishDetail<decltype(channels)::value>(pixel, levels, noise, sharedAmplitude);
     });
-}
-
-template <int C>
-std::uint32_t TrellisEngine::FinishDetail(std::uint32_t pixel, const std::uint32_t* levels, const int* noise,
-                                          int sharedAmplitude) const
-{
-    std::int64_t amplitude[C];
-    std::int64_t sum[C] = {};
-    for (int k = 0; k < 3; ++k) {
-        std::int64_t shared = 0;
-        for (int c = 0; c < C; ++c) {
-            amplitude[c] = 64 * Channel(levels[k], c);
-            shared += amplitude[c];
-        }
-        if (sharedAmplitude != 0)
-            for (int c = 0; c < C; ++c)
-                amplitude[c] = shared >> 2;
-        for (int c = 0; c < C; ++c)
-            sum[c] += (2 * static_cast<std::int64_t>(noise[k]) * amplitude[c]) >> kQ14Shift;
-    }
-
-    std::uint32_t result = pixel;
-    for (int c = 0; c < C; ++c) {
-        std::int64_t value =
-            ((static_cast<std::int64_t>(Channel(pixel, c)) << kQ14Shift) + sum[c] * m_params.m_detail) >>
-            kQ14Shift;
-        int clamped = static_cast<int>(std::clamp<std::int64_t>(value, 0, 255));
-        result = (result & ~(255u << (8 * c))) | (static_cast<std::uint32_t>(clamped) << (8 * c));
-    }
-    return result;
 }
 
 void TrellisEngine::PlanDetailColumns()
@@ -259,25 +209,3 @@ bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row)
     }
     return true;
 }
-
-template <int C>
-std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row) const
-{
-    std::uint32_t levels[3];
-    int noise[3];
-    bool anyDetail = false;
-    for (int k = 0; k < 3; ++k) {
-        const DetailColumns& columns = m_detailColumns[k];
-        levels[k] =
-            SampleLevel<C>(k, columns.levelX[column], row.levelY[k], columns.weights.ForColumn(column));
-        // A level without texture here adds exactly nothing, whatever its noise.
-        noise[k] = levels[k] != 0 ? LatticeNoise(columns.noiseX[column], row.noiseY[k]) : 0;
-        anyDetail = anyDetail || levels[k] != 0;
-    }
-    return anyDetail ? FinishDetail<C>(pixel, levels, noise, 1) : pixel;
-}
-
-template std::uint32_t TrellisEngine::AddDetailFromTables<1>(std::uint32_t, int, const DetailRow&) const;
-template std::uint32_t TrellisEngine::AddDetailFromTables<2>(std::uint32_t, int, const DetailRow&) const;
-template std::uint32_t TrellisEngine::AddDetailFromTables<3>(std::uint32_t, int, const DetailRow&) const;
-template std::uint32_t TrellisEngine::AddDetailFromTables<4>(std::uint32_t, int, const DetailRow&) const;

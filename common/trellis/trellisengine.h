@@ -1,5 +1,6 @@
 #pragma once
-// common/trellis: the Trellis engine, the adaptive edge-directed resampler with anti-aliasing and artificial detail.
+// common/trellis: the Trellis engine, the adaptive edge-directed resampler with anti-aliasing and artificial
+// detail.
 //
 // The Trellis engine: adaptive, edge-directed resampling of one source
 // rectangle into a destination raster, row by row.
@@ -14,8 +15,11 @@
 // up and only new rows are read and processed.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "common/trellis/columnworkers.h"
 #include "common/trellis/edgetemplates.h"
 #include "common/trellis/phaseweightcache.h"
 #include "common/trellis/trelliskernels.h"
@@ -76,11 +80,12 @@ public:
     // Frees every map and table.
     void Release();
 
-    // Map rows, building blocks of AdvanceWindow.
+    // Map rows, building blocks of AdvanceWindow. Each spreads the row's
+    // columns over the run's threads.
     void ComputeGradientMap(int mapRow);
     void ComputeEnvelopes(int mapRow);
     // Fills one row of m_template and marks matched pixels as full edges.
-    // Answers false when the run was aborted during the row.
+    // Answers false (leaving the row alone) when the run was aborted.
     bool EdgeTemplatePass(int mapRow);
     void BuildPyramid();
 
@@ -155,18 +160,26 @@ public:
     // this off computes them per pixel; the output is the same either way.
     bool m_allowWeightCache = true;
 
+    // The run's threads (made by Setup with trellis::RunThreads()).
+    std::unique_ptr<trellis::ColumnWorkers> m_workers;
+
 private:
     using RowProducer = void (TrellisEngine::*)(std::uint32_t* out, std::int64_t y);
 
     template <int Mode, int C, bool Detail> void ProduceRow(std::uint32_t* out, std::int64_t y);
     RowProducer ChooseRowProducer(int mode) const;
 
-    template <int C> void GradientRow(int mapRow);
-    template <int C> void EnvelopeRow(int mapRow);
+    template <int C> void GradientRow(int mapRow, int begin, int end);
+    template <int C> void EnvelopeRow(int mapRow, int begin, int end);
+    void TemplateColumns(int mapRow, int begin, int end);
+
+    // Calls work(mapRow, begin, end) for map rows first..last-1, in column
+    // chunks spread over the run's threads. Rows must not depend on each other.
+    void ForMapRows(int first, int last, const std::function<void(int, int, int)>& work);
 
     // Whether pattern `index` of size s matches the binarised neighbourhood of
     // channel c at map (x, y), and its correlation when it does.
-    bool MatchEdgeTemplate(int s, int index, int c, int x, int y);
+    bool MatchEdgeTemplate(int s, int index, int c, int x, int y) const;
     int CorrelateTemplate(const trellis::EdgeTemplate& t, int c, int x, int y) const;
     // Whether template t laid with its anchor over map (x, y) lies inside the map.
     bool TemplateFits(const trellis::EdgeTemplate& t, int x, int y) const
@@ -210,11 +223,33 @@ private:
     };
     void PlanDetailColumns();
     bool PrepareDetailRow(std::int64_t y, DetailRow& row);
-    template <int C>
+    template <class Conv, int C>
     std::uint32_t AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row) const;
-    template <int C>
+    template <class Conv, int C>
     std::uint32_t SampleLevel(int k, int levelX, int levelY,
                               const trellis::BlockWeights<trellis::kBSplineTaps>& weights) const;
+
+    // What the columns of one output row share: its position and the
+    // row's tables (filled before the columns are spread over the threads).
+    struct OutputRow {
+        std::int64_t y = 0;  // fixed-point source row
+        int yi = 0;          // its map row
+        bool sharedWeights = false;
+        bool detailTables = false;
+        DetailRow detail{};
+    };
+    // Output columns begin..end-1 of a row; Conv does the block convolutions
+    // (trellis::BaselineConvolver or trellis::Avx2Convolver).
+    template <class Conv, int Mode, int C, bool Detail>
+    void ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
+#if defined(__x86_64__) || defined(__i386__)
+    // The same compiled for AVX2, everything it calls inlined.
+    template <int Mode, int C, bool Detail>
+    __attribute__((target("avx2"), flatten)) void ProduceColumnsAvx2(const OutputRow& row, std::uint32_t* out,
+                                                                     int begin, int end) const;
+#endif
+    // Whether the row loops take the AVX2 path (set up per run).
+    bool m_wideVectors = false;
     template <int C>
     std::uint32_t FinishDetail(std::uint32_t pixel, const std::uint32_t* levels, const int* noise,
                                int sharedAmplitude) const;
@@ -239,8 +274,6 @@ private:
         int weight;
     };
     std::vector<ConeCell> m_coneCells;
-    // Binarised neighbourhood of the template under test.
-    std::array<int, trellis::kMaxTemplateCells> m_scratch{};
 
     // A few cells of each pattern next to its anchor, as offsets into the
     // row map: a match needs all of the dark ones below all of the bright

@@ -7,19 +7,47 @@
 
 using namespace trellis;
 
+namespace {
+
+// Columns of a map row handed to one thread at a time: small enough to
+// share a window-wide row among the threads, large enough to outweigh the
+// hand-over.
+constexpr int kMapColumnChunk = 256;
+
+}  // namespace
+
+void TrellisEngine::ForMapRows(int first, int last, const std::function<void(int, int, int)>& work)
+{
+    if (last <= first)
+        return;
+    const int chunksPerRow = (m_width + kMapColumnChunk - 1) / kMapColumnChunk;
+    m_workers->ForChunks((last - first) * chunksPerRow, 1, [&](int begin, int end) {
+        for (int item = begin; item < end; ++item) {
+            const int column = (item % chunksPerRow) * kMapColumnChunk;
+            work(first + item / chunksPerRow, column, std::min(column + kMapColumnChunk, m_width));
+        }
+    });
+}
+
 void TrellisEngine::ComputeGradientMap(int mapRow)
 {
-    WithChannelCount(m_channels, [&](auto channels) { GradientRow<decltype(channels)::value>(mapRow); });
+    ForMapRows(mapRow, mapRow + 1, [&](int row, int begin, int end) {
+        WithChannelCount(m_channels,
+                         [&](auto channels) { GradientRow<decltype(channels)::value>(row, begin, end); });
+    });
 }
 
 void TrellisEngine::ComputeEnvelopes(int mapRow)
 {
-    WithChannelCount(m_channels, [&](auto channels) { EnvelopeRow<decltype(channels)::value>(mapRow); });
+    ForMapRows(mapRow, mapRow + 1, [&](int row, int begin, int end) {
+        WithChannelCount(m_channels,
+                         [&](auto channels) { EnvelopeRow<decltype(channels)::value>(row, begin, end); });
+    });
 }
 
 // Edge strength per channel: the larger of a weighted sum of first
 // differences across the pixel and a weighted second difference (a Laplacian).
-template <int C> void TrellisEngine::GradientRow(int mapRow)
+template <int C> void TrellisEngine::GradientRow(int mapRow, int begin, int end)
 {
     const int a = m_edgeWeightQ;
     const int aDiagonal = static_cast<int>(static_cast<float>(a) * 0.7f);
@@ -31,7 +59,7 @@ template <int C> void TrellisEngine::GradientRow(int mapRow)
     std::uint32_t* out = MapRow(m_edge, mapRow);
     const bool shared = m_params.m_bSharedEdge != 0;
 
-    for (int x = 1; x < m_width - 1; ++x) {
+    for (int x = std::max(begin, 1); x < std::min(end, m_width - 1); ++x) {
         std::uint32_t word = 0;
         int strongest = 0;
         for (int c = 0; c < C; ++c) {
@@ -59,7 +87,7 @@ template <int C> void TrellisEngine::GradientRow(int mapRow)
 // Lower and upper envelope per channel: the extremes of the 5 x 5
 // neighbourhood, each neighbour pulled toward the centre value the more the
 // farther away it is (the cone weights).
-template <int C> void TrellisEngine::EnvelopeRow(int mapRow)
+template <int C> void TrellisEngine::EnvelopeRow(int mapRow, int begin, int end)
 {
     std::uint32_t* lowerOut = MapRow(m_minEnv, mapRow);
     std::uint32_t* upperOut = MapRow(m_maxEnv, mapRow);
@@ -69,7 +97,7 @@ template <int C> void TrellisEngine::EnvelopeRow(int mapRow)
     const ConeCell* cells = m_coneCells.data();
     const int cellCount = static_cast<int>(m_coneCells.size());
 
-    for (int x = 2; x < m_width - 2; ++x) {
+    for (int x = std::max(begin, 2); x < std::min(end, m_width - 2); ++x) {
         std::uint32_t centre = rows[2][x];
         int base[C], lo[C], hi[C];
         for (int c = 0; c < C; ++c)

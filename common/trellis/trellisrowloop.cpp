@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellispixel.h"
@@ -18,6 +20,11 @@ int WindowFlagsFor(int mode)
     return mode == kTrellisAdaptive ? kWindowEdge | kWindowEnvelopes | kWindowTemplate | kWindowPyramid
                                     : kWindowTemplate | kWindowPyramid;
 }
+
+// Template rows done between two abort tests.
+constexpr int kTemplateRowsPerAbortTest = 2;
+// Destination columns handed to one thread at a time.
+constexpr int kOutputColumnChunk = 128;
 
 void MoveRowsUp(std::vector<std::uint32_t>& map, int width, int shift, int keptRows)
 {
@@ -146,22 +153,32 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
     const int hi = std::max(rows - 2, 2);
     if (m_params.m_bAntiAliasing)
         lo = std::max(FirstTemplateRowToRecompute(firstNew), 2);
+    // Each stage's rows depend only on the maps of the stage before, so a
+    // stage's rows and columns are spread over the threads together.
     if (flags & kWindowEdge)
-        for (int y = lo; y < hi; ++y)
-            ComputeGradientMap(y);
+        ForMapRows(lo, hi, [&](int row, int begin, int end) {
+            WithChannelCount(m_channels,
+                             [&](auto channels) { GradientRow<decltype(channels)::value>(row, begin, end); });
+        });
     if (m_params.m_bAntiAliasing) {
-        for (int y = lo; y < hi; ++y) {
-            if (!EdgeTemplatePass(y)) {
+        // The template pass can be slow on busy pictures: the abort test
+        // comes between small groups of rows.
+        for (int y = lo; y < hi; y += kTemplateRowsPerAbortTest) {
+            if (m_params.IsAborted()) {
                 m_error = -1;
                 return;
             }
+            ForMapRows(y, std::min(y + kTemplateRowsPerAbortTest, hi),
+                       [&](int row, int begin, int end) { TemplateColumns(row, begin, end); });
         }
     }
     const int lo2 = std::max(lo - 2, 2);
     const int hi2 = std::max(hi - 2, 2);
     if (flags & kWindowEnvelopes)
-        for (int y = lo2; y < hi2; ++y)
-            ComputeEnvelopes(y);
+        ForMapRows(lo2, hi2, [&](int row, int begin, int end) {
+            WithChannelCount(m_channels,
+                             [&](auto channels) { EnvelopeRow<decltype(channels)::value>(row, begin, end); });
+        });
     if (m_params.m_detail != 0 && (flags & kWindowPyramid))
         BuildPyramid();
 }
@@ -172,9 +189,9 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
 
 namespace {
 
-template <int Mode, int C> struct Interpolator;
+template <class Conv, int Mode, int C> struct Interpolator;
 
-template <int C> struct Interpolator<kTrellisNearest, C> {
+template <class Conv, int C> struct Interpolator<Conv, kTrellisNearest, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
         const int half = e.m_phases / 2;
@@ -184,7 +201,7 @@ template <int C> struct Interpolator<kTrellisNearest, C> {
     }
 };
 
-template <int C, int Taps>
+template <class Conv, int C, int Taps>
 std::uint32_t ConvolveTable(const TrellisEngine& e, const KernelTable& table, int offset, std::int64_t x,
                             std::int64_t y)
 {
@@ -192,55 +209,58 @@ std::uint32_t ConvolveTable(const TrellisEngine& e, const KernelTable& table, in
     const int yi = static_cast<int>(y >> e.m_bits) - e.m_ringTop;
     const int px = static_cast<int>(x & e.m_phaseMask);
     const int py = static_cast<int>(y & e.m_phaseMask);
-    return Convolve2D<C, Taps>(e.m_interpSrc, xi - offset, yi - offset, e.m_width, &table[px * Taps],
-                               &table[py * Taps]);
+    return Conv::template Apply<C, Taps>(e.m_interpSrc, xi - offset, yi - offset, e.m_width,
+                                         BlockWeights<Taps>(&table[px * Taps], &table[py * Taps]));
 }
 
-template <int C> struct Interpolator<kTrellisCubic, C> {
+template <class Conv, int C> struct Interpolator<Conv, kTrellisCubic, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
-        return ConvolveTable<C, kCubicTaps>(e, e.m_cubic, 1, x, y);
+        return ConvolveTable<Conv, C, kCubicTaps>(e, e.m_cubic, 1, x, y);
     }
 };
 
-template <int C> struct Interpolator<kTrellisBSpline, C> {
+template <class Conv, int C> struct Interpolator<Conv, kTrellisBSpline, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
-        return ConvolveTable<C, kBSplineTaps>(e, e.m_bspline, 1, x, y);
+        return ConvolveTable<Conv, C, kBSplineTaps>(e, e.m_bspline, 1, x, y);
     }
 };
 
-template <int C> struct Interpolator<kTrellisLanczos, C> {
+template <class Conv, int C> struct Interpolator<Conv, kTrellisLanczos, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
-        return ConvolveTable<C, kLanczosTaps>(e, e.m_lanczos, 2, x, y);
+        return ConvolveTable<Conv, C, kLanczosTaps>(e, e.m_lanczos, 2, x, y);
     }
 };
 
 // Sharp Lanczos in flat areas, smooth B-spline on edges, then pushed toward
 // the local envelope so edges stay crisp without overshoot.
-template <int C>
+template <class Conv, int C>
 std::uint32_t AdaptiveAt(const TrellisEngine& e, int xi, int yi, const BlockWeights<kBSplineTaps>& smooth,
                          const BlockWeights<kLanczosTaps>& sharp)
 {
     const int w = e.m_width;
     const std::uint32_t upper =
-        ConvolveWeighted<C, kBSplineTaps>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
+        Conv::template Apply<C, kBSplineTaps>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
     const std::uint32_t lower =
-        ConvolveWeighted<C, kBSplineTaps>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
-    const std::uint32_t edge = ConvolveWeighted<C, kBSplineTaps>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);
-    const std::uint32_t bspline = ConvolveWeighted<C, kBSplineTaps>(e.m_interpSrc, xi - 1, yi - 1, w, smooth);
-    const std::uint32_t lanczos = ConvolveWeighted<C, kLanczosTaps>(e.m_interpSrc, xi - 2, yi - 2, w, sharp);
+        Conv::template Apply<C, kBSplineTaps>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t edge =
+        Conv::template Apply<C, kBSplineTaps>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t bspline =
+        Conv::template Apply<C, kBSplineTaps>(e.m_interpSrc, xi - 1, yi - 1, w, smooth);
+    const std::uint32_t lanczos =
+        Conv::template Apply<C, kLanczosTaps>(e.m_interpSrc, xi - 2, yi - 2, w, sharp);
     const std::uint32_t blended = BlendByEdge<C>(lanczos, bspline, edge);
     return RefineEdge<C>(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits);
 }
 
-template <int C> struct Interpolator<kTrellisAdaptive, C> {
+template <class Conv, int C> struct Interpolator<Conv, kTrellisAdaptive, C> {
     static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
     {
         const int px = static_cast<int>(x & e.m_phaseMask);
         const int py = static_cast<int>(y & e.m_phaseMask);
-        return AdaptiveAt<C>(
+        return AdaptiveAt<Conv, C>(
             e, static_cast<int>(x >> e.m_bits) - e.m_originX, static_cast<int>(y >> e.m_bits) - e.m_ringTop,
             BlockWeights<kBSplineTaps>(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps]),
             BlockWeights<kLanczosTaps>(&e.m_lanczos[px * kLanczosTaps], &e.m_lanczos[py * kLanczosTaps]));
@@ -249,42 +269,64 @@ template <int C> struct Interpolator<kTrellisAdaptive, C> {
 
 }  // namespace
 
+template <class Conv, int Mode, int C, bool Detail>
+void TrellisEngine::ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const
+{
+    const std::int64_t* columnX = m_columnX.data();
+    for (int i = begin; i < end; ++i) {
+        std::uint32_t pixel;
+        if constexpr (Mode == kTrellisAdaptive) {
+            if (row.sharedWeights)
+                pixel = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
+                                            m_smoothWeights.ForColumn(i), m_sharpWeights.ForColumn(i));
+            else
+                pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+        } else {
+            pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+        }
+        if constexpr (Detail)
+            pixel = row.detailTables ? AddDetailFromTables<Conv, C>(pixel, i, row.detail)
+                                     : AddArtificialDetail(pixel, columnX[i], row.y, 1);
+        out[i] = pixel;
+    }
+}
+
+#if TRELLIS_HAS_AVX2_PATH
+template <int Mode, int C, bool Detail>
+TRELLIS_AVX2_FLATTEN void TrellisEngine::ProduceColumnsAvx2(const OutputRow& row, std::uint32_t* out,
+                                                            int begin, int end) const
+{
+    ProduceColumns<Avx2Convolver, Mode, C, Detail>(row, out, begin, end);
+}
+#endif
+
 template <int Mode, int C, bool Detail> void TrellisEngine::ProduceRow(std::uint32_t* out, std::int64_t y)
 {
-    const int count = m_params.m_dstRect.width;
-    const std::int64_t* columnX = m_columnX.data();
-
-    bool sharedWeights = false;
+    OutputRow row;
+    row.y = y;
+    row.yi = static_cast<int>(y >> m_bits) - m_ringTop;
     if constexpr (Mode == kTrellisAdaptive) {
-        sharedWeights = m_allowWeightCache && m_smoothWeights.Enabled();
-        if (sharedWeights) {
+        row.sharedWeights = m_allowWeightCache && m_smoothWeights.Enabled();
+        if (row.sharedWeights) {
             const int py = static_cast<int>(y & m_phaseMask);
             m_smoothWeights.Fill(m_bspline, py);
             m_sharpWeights.Fill(m_lanczos, py);
         }
     }
-    [[maybe_unused]] DetailRow detailRow;
-    [[maybe_unused]] bool detailTables = false;
     if constexpr (Detail)
-        detailTables = m_allowWeightCache && PrepareDetailRow(y, detailRow);
+        row.detailTables = m_allowWeightCache && PrepareDetailRow(y, row.detail);
 
-    const int yi = static_cast<int>(y >> m_bits) - m_ringTop;
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t pixel;
-        if constexpr (Mode == kTrellisAdaptive) {
-            if (sharedWeights)
-                pixel = AdaptiveAt<C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, yi,
-                                      m_smoothWeights.ForColumn(i), m_sharpWeights.ForColumn(i));
-            else
-                pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
-        } else {
-            pixel = Interpolator<Mode, C>::At(*this, columnX[i], y);
+    // Every output pixel reads only the maps and the row's tables, filled
+    // above, so the columns are spread over the threads.
+    m_workers->ForChunks(m_params.m_dstRect.width, kOutputColumnChunk, [&](int begin, int end) {
+#if TRELLIS_HAS_AVX2_PATH
+        if (m_wideVectors) {
+            ProduceColumnsAvx2<Mode, C, Detail>(row, out, begin, end);
+            return;
         }
-        if constexpr (Detail)
-            pixel = detailTables ? AddDetailFromTables<C>(pixel, i, detailRow)
-                                 : AddArtificialDetail(pixel, columnX[i], y, 1);
-        out[i] = pixel;
-    }
+#endif
+        ProduceColumns<BaselineConvolver, Mode, C, Detail>(row, out, begin, end);
+    });
 }
 
 TrellisEngine::RowProducer TrellisEngine::ChooseRowProducer(int mode) const

@@ -6,6 +6,7 @@
 
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
+#include "common/trellis/trellisthreads.h"
 
 using namespace trellis;
 
@@ -86,6 +87,8 @@ bool TrellisEngine::Setup(int mode)
         return false;
 
     m_channels = m_params.m_channels;
+    m_workers = std::make_unique<ColumnWorkers>(RunThreads());
+    m_wideVectors = UseWideVectors();
     m_width = geometry.width;
     m_windowRows = geometry.windowRows;
     m_phases = geometry.phases;
@@ -164,4 +167,5 @@ void TrellisEngine::Release()
     m_sharpWeights = {};
     for (auto& columns : m_detailColumns)
         columns = {};
+    m_workers.reset();
 }

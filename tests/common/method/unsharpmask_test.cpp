@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/method/unsharpmask.h"
+#include "common/trellis/columnworkers.h"
+#include "common/trellis/trellisthreads.h"
 #include "memoryrows.h"
 
 namespace {
@@ -79,7 +81,7 @@ Image ReferenceSharpen(const Image& in, const std::vector<int>& kernel, int r, i
 // Feeds the image row by row through a mask over a destination of the same
 // size and returns what arrived there.
 Image RunMask(const Image& in, vex::PixelFormat format, double radius, double amount,
-              MemoryRows* dst = nullptr)
+              MemoryRows* dst = nullptr, trellis::ColumnWorkers* workers = nullptr)
 {
     MemoryRows sink(in.width, in.height, format);
     if (!dst) {
@@ -87,6 +89,7 @@ Image RunMask(const Image& in, vex::PixelFormat format, double radius, double am
     }
     const bool bytes = format.GetBitsPerChannel() != 16;
     UnsharpMaskPostProcess mask(dst);
+    mask.SetWorkers(workers);
     mask.SetAmount(amount);
     mask.SetRadius(radius);
     EXPECT_TRUE(mask.Init(vex::IntRect(0, 0, in.width, in.height), format));
@@ -226,7 +229,9 @@ TEST(UnsharpMask, EmitsEveryRowOnceInOrder)
     EXPECT_EQ(sink.writes, all);
 }
 
-TEST(UnsharpMask, EqualsTheWholeImageComputation)
+// On both vector paths and with the columns of long rows shared by threads:
+// the AVX2 loops and the split rows must give the plain loops' bytes.
+TEST(UnsharpMask, EqualsTheWholeImageComputationOnEveryVectorPathAndThreadCount)
 {
     struct Case {
         int width, height;
@@ -244,19 +249,28 @@ TEST(UnsharpMask, EqualsTheWholeImageComputation)
         {7, 9, vex::kPixelRGB16, 3, 2.0, 900.0},      // sums beyond 32 bits
         {15, 9, vex::kPixelRGB8, 3, 2.5, 1.0},        // 8-bit samples
         {9, 5, vex::kPixelGrey8, 1, 0.5, 2.5},
+        {67, 9, vex::kPixelRGB16, 3, 2.5, 1.0},  // wide enough for whole vectors and a tail
+        {61, 7, vex::kPixelBGRA8, 4, 1.5, 2.0},
+        {1400, 6, vex::kPixelRGB16, 3, 2.5, 1.0},  // rows long enough to be shared by threads
+        {900, 5, vex::kPixelBGRA16, 4, 3.5, 2.0},
     };
-    unsigned seed = 10;
-    for (const Case& c : cases) {
-        const int bits = c.format.GetBitsPerChannel() == 16 ? 16 : 8;
-        const Image in = RandomImage(c.width, c.height, c.channels, (1 << bits) - 1, seed++);
-        const Image out = RunMask(in, c.format, c.radius, c.amount);
-        const std::vector<int> kernel = MakeUnsharpKernel(c.radius, c.amount);
-        const int r = int(std::trunc(c.radius + 0.99));
-        const Image expected = ReferenceSharpen(in, kernel, r, bits);
-        EXPECT_EQ(out.samples, expected.samples)
-            << c.width << " x " << c.height << ", " << c.channels << " channels, radius " << c.radius
-            << " amount " << c.amount;
-    }
+    trellis::ColumnWorkers threeThreads(3);
+    for (trellis::ColumnWorkers* workers : {static_cast<trellis::ColumnWorkers*>(nullptr), &threeThreads})
+        for (bool wide : {true, false})
+            for (unsigned seed = 10; const Case& c : cases) {
+                trellis::SetWideVectorsAllowed(wide);
+                SCOPED_TRACE(wide ? "AVX2 where the processor has it" : "without AVX2");
+                const int bits = c.format.GetBitsPerChannel() == 16 ? 16 : 8;
+                const Image in = RandomImage(c.width, c.height, c.channels, (1 << bits) - 1, seed++);
+                const Image out = RunMask(in, c.format, c.radius, c.amount, nullptr, workers);
+                trellis::SetWideVectorsAllowed(true);
+                const std::vector<int> kernel = MakeUnsharpKernel(c.radius, c.amount);
+                const int r = int(std::trunc(c.radius + 0.99));
+                const Image expected = ReferenceSharpen(in, kernel, r, bits);
+                EXPECT_EQ(out.samples, expected.samples)
+                    << c.width << " x " << c.height << ", " << c.channels << " channels, radius " << c.radius
+                    << " amount " << c.amount;
+            }
 }
 
 TEST(UnsharpMask, FlatAreasStayFlatWithinAFewUnits)

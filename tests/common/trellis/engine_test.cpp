@@ -8,6 +8,7 @@
 
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellispixel.h"
+#include "common/trellis/trellisthreads.h"
 #include "trellis_testing.h"
 
 using namespace trellis_testing;
@@ -338,22 +339,26 @@ TEST(TrellisEngineTest, WindowAndProgressBookkeeping)
 // ---------------------------------------------------------------------------
 // Stops and failures.
 
-TEST(TrellisEngineTest, AbortHandsOnExactlyTheRowsBefore)
+TEST(TrellisEngineTest, AbortHandsOnExactlyTheRowsBeforeOnEveryThreadCount)
 {
     TestImage image = MakeTexturedImage(20, 20, 3);
-    for (bool antiAliasing : {false, true}) {
-        for (int abortRow : {0, 1, 17, 39}) {
-            SCOPED_TRACE(::testing::Message() << "abort at " << abortRow << " aa " << antiAliasing);
-            MemoryParams params(image, 40, 40);
-            params.m_bAntiAliasing = antiAliasing;
-            params.m_abortAtRow = abortRow;
-            EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
-            EXPECT_EQ(params.m_row, abortRow);
-            ASSERT_EQ(static_cast<int>(params.m_rowsPut.size()), abortRow);
-            for (int i = 0; i < abortRow; ++i)
-                EXPECT_EQ(params.m_rowsPut[i], i);
+    for (int threads : {1, 3, 8})
+        for (bool antiAliasing : {false, true}) {
+            for (int abortRow : {0, 1, 17, 39}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "abort at " << abortRow << " aa " << antiAliasing << " threads " << threads);
+                trellis::SetRunThreads(threads);
+                MemoryParams params(image, 40, 40);
+                params.m_bAntiAliasing = antiAliasing;
+                params.m_abortAtRow = abortRow;
+                EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
+                EXPECT_EQ(params.m_row, abortRow);
+                ASSERT_EQ(static_cast<int>(params.m_rowsPut.size()), abortRow);
+                for (int i = 0; i < abortRow; ++i)
+                    EXPECT_EQ(params.m_rowsPut[i], i);
+            }
         }
-    }
+    trellis::SetRunThreads(0);
 }
 
 TEST(TrellisEngineTest, RefusedSourceRowEndsTheRunWithTheErrorSet)

@@ -1,0 +1,103 @@
+// The AVX2 paths against the plain ones on seeded pictures and rows: the same
+// bytes, block by block and run by run, for every channel count, mode and
+// stage. Skipped on a processor without AVX2.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisthreads.h"
+#include "trellis_testing.h"
+
+using namespace trellis;
+using namespace trellis_testing;
+
+namespace {
+
+class WideVectorsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!CpuHasAvx2())
+            GTEST_SKIP() << "this processor has no AVX2";
+    }
+    void TearDown() override { SetWideVectorsAllowed(true); }
+};
+
+#if TRELLIS_HAS_AVX2_PATH
+
+// Random Q14 taps whose pair products stay within 16 bits, as the kernels do.
+std::vector<std::int32_t> SeededTaps(TestNoise& noise, int count)
+{
+    std::vector<std::int32_t> taps(static_cast<std::size_t>(count));
+    for (auto& tap : taps)
+        tap = (noise.Byte() << 6 | noise.Byte() >> 2) - 4096;  // -4096 .. 12287
+    return taps;
+}
+
+template <int C, int N> void CompareBlocks(std::uint32_t seed)
+{
+    TestNoise noise(seed);
+    constexpr int kStride = 19;
+    std::vector<std::uint32_t> map(kStride * 12);
+    for (auto& word : map)
+        word = Word(noise.Byte(), noise.Byte(), noise.Byte(), noise.Byte());
+    for (int trial = 0; trial < 200; ++trial) {
+        const std::vector<std::int32_t> xTaps = SeededTaps(noise, N), yTaps = SeededTaps(noise, N);
+        const BlockWeights<N> weights(xTaps.data(), yTaps.data());
+        const int x0 = noise.Byte() % (kStride - N), y0 = noise.Byte() % (12 - N);
+        ASSERT_EQ((Avx2Convolver::Apply<C, N>(map.data(), x0, y0, kStride, weights)),
+                  (BaselineConvolver::Apply<C, N>(map.data(), x0, y0, kStride, weights)))
+            << "C " << C << " N " << N << " trial " << trial;
+    }
+}
+
+TEST_F(WideVectorsTest, BlockConvolutionsGiveTheSameBytes)
+{
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        CompareBlocks<1, 4>(seed);
+        CompareBlocks<2, 4>(seed);
+        CompareBlocks<3, 4>(seed);
+        CompareBlocks<4, 4>(seed);
+        CompareBlocks<1, 6>(seed);
+        CompareBlocks<2, 6>(seed);
+        CompareBlocks<3, 6>(seed);
+        CompareBlocks<4, 6>(seed);
+    }
+}
+
+#endif
+
+// Whole runs: every interpolator, with and without detail and
+// anti-aliasing, 1 to 4 channels, an odd factor and a reduction.
+TEST_F(WideVectorsTest, WholeRunsGiveTheSameBytes)
+{
+    struct Shape {
+        int sw, sh, dw, dh;
+    };
+    for (int channels = 1; channels <= 4; ++channels) {
+        const TestImage image = MakeTexturedImage(37, 29, channels, 7u + channels);
+        for (Shape shape : {Shape{37, 29, 122, 95}, Shape{37, 29, 23, 40}}) {
+            for (int mode = kTrellisNearest; mode <= kTrellisAdaptive; ++mode) {
+                for (int variant = 0; variant < 3; ++variant) {
+                    SCOPED_TRACE(::testing::Message() << "channels " << channels << " mode " << mode
+                                                      << " variant " << variant << " width " << shape.dw);
+                    TestImage outputs[2];
+                    for (int wide = 0; wide < 2; ++wide) {
+                        SetWideVectorsAllowed(wide == 1);
+                        MemoryParams params(image, shape.dw, shape.dh);
+                        params.m_detail = variant == 1 ? 12 : 0;
+                        params.m_bAntiAliasing = variant == 2;
+                        ASSERT_TRUE(RunTrellis(&params, mode));
+                        outputs[wide] = params.m_output;
+                    }
+                    EXPECT_EQ(outputs[0].pixels, outputs[1].pixels);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
