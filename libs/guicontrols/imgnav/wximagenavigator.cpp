@@ -9,6 +9,7 @@
 
 #include "guicontrols/imgnav/navigatorwindows.h"
 #include "guicontrols/imgnav/previewwindow.h"
+#include "guicontrols/imgnav/previewzoomchoice.h"
 
 wxImageNavigator::wxImageNavigator(wxWindow* parent, int boxWidth, int boxHeight, wxWindow* boxParent,
                                    int flags, const wxString& statusText)
@@ -30,9 +31,11 @@ wxImageNavigator::wxImageNavigator(wxWindow* parent, int boxWidth, int boxHeight
     if (horizontalBarHeight <= 0)
         horizontalBarHeight = -1;
 
-    if (flags & kWithStatusText)
+    if (flags & kWithStatusText) {
         m_statusText = new wxStaticText(m_panel, wxID_ANY, statusText, wxDefaultPosition, wxDefaultSize, 0,
                                         wxString::FromUTF8("staticText"));
+        m_zoomChoice = new ComboBoxPreviewZoom(this, m_panel);
+    }
     m_horizontalBar = new ScrollBar(this, m_panel, wxSB_HORIZONTAL, wxSize(-1, horizontalBarHeight));
     m_verticalBar = new ScrollBar(this, m_panel, wxSB_VERTICAL, wxSize(verticalBarWidth, -1));
     BuildLayout(flags & kWithStatusText, verticalBarWidth);
@@ -53,8 +56,10 @@ void wxImageNavigator::BuildLayout(bool withStatus, int verticalBarWidth)
     column->Add(top, 1, wxEXPAND);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    if (withStatus)
+    if (withStatus) {
         bottom->Add(m_statusText, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        bottom->Add(m_zoomChoice, 0, wxRIGHT, 4);
+    }
     bottom->Add(m_horizontalBar, 1, wxALIGN_CENTER_VERTICAL);
     // The horizontal bar ends where the vertical one begins.
     const int spacer = verticalBarWidth > 0 ? verticalBarWidth : m_verticalBar->GetBestSize().x;
@@ -75,6 +80,8 @@ wxImageNavigator::~wxImageNavigator()
         m_previewWindow->Detach();
     if (m_navigationWindow)
         m_navigationWindow->Detach();
+    if (m_zoomChoice)
+        m_zoomChoice->Detach();
     if (m_horizontalBar)
         m_horizontalBar->Detach();
     if (m_verticalBar)

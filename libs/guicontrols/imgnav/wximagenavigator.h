@@ -1,7 +1,7 @@
 #pragma once
 // The navigator on the screen: a toolkit document view that is also the
 // navigator model. It builds the preview window with its two scroll bars
-// (and, when asked, an overview box and a status text), turns mouse drags and
+// (and, when asked, an overview box, a status text and a zoom choice), turns mouse drags and
 // scroll events into centre changes, passes window sizes to the model, paints
 // the model's view image, and supplies the model's platform operations: the
 // clock, sleeping, and the render thread.
@@ -30,13 +30,14 @@ public:
     // Creation flags.
     enum : int {
         kWithOverviewBox = 1,  // an overview box of the whole source (steers the view)
-        kWithStatusText = 2,   // a status text under the preview
+        kWithStatusText = 2,   // a status text and a zoom choice under the preview
     };
     // Selection modes.
     enum : int { kModeSelection = 0, kModePan = 1 };
 
     class ScrollBar;
     class NavigationWindow;
+    class ComboBoxPreviewZoom;
     // The render thread: one RenderPreview of its navigator.
     using MyThread = NavigatorRenderThread;
 
@@ -55,6 +56,7 @@ public:
     ScrollBar* GetVerticalBar() const { return m_verticalBar.get(); }
     NavigationWindow* GetNavigationWindow() const { return m_navigationWindow.get(); }
     wxStaticText* GetStatusText() const { return m_statusText.get(); }
+    ComboBoxPreviewZoom* GetZoomChoice() const { return m_zoomChoice.get(); }
 
     // 1 pan (the open hand), 0 selection (only Space-dragging pans then).
     void SetSelectionMode(int mode);
@@ -113,5 +115,6 @@ private:
     wxWeakRef<ScrollBar> m_horizontalBar;
     wxWeakRef<ScrollBar> m_verticalBar;
     wxWeakRef<wxStaticText> m_statusText;
+    wxWeakRef<ComboBoxPreviewZoom> m_zoomChoice;
     int m_selectionMode = kModePan;
 };
