@@ -5,13 +5,16 @@
 // allocation, that no single allocation came near what the file claimed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bmp_test_files.h"
 #include "codec_test_support.h"
+#include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/memorybudget.h"
 #include "imagecodec/metadata.h"
 #include "imagecodec/pngcodec/pngcodec.h"
@@ -107,6 +110,41 @@ TEST(FuzzRegressionMetadata, ForeignContainersAreNotParsed)
         EXPECT_FALSE(metadata->Read(file.get())) << c.name;
         EXPECT_FALSE(metadata->HasExif() || metadata->HasIptc() || metadata->HasXmp()) << c.name;
         EXPECT_EQ(file->Tell(), 5) << c.name;
+    }
+}
+
+// ---- BMP ----
+
+// A run-length file of 1 KB that describes three rows of 14 million pixels and
+// ends its data at once (the fuzzer's reproducer, rebuilt). Within the budget
+// it opens and reads as the zero index throughout; below it, it is refused
+// before the image is allocated.
+TEST(FuzzRegressionBmp, WideRunLengthImageOpensOnlyWithinTheBudget)
+{
+    const std::unique_ptr<FormatCodec> codec = CreateBmpCodec();
+    codectest::BmpFields fields = codectest::BmpImage(14286852, 3, 8, {0, 1});
+    fields.compression = 1;
+    fields.palette = codectest::GreyRampPalette();
+    const Bytes file = codectest::BuildBmp(fields);
+    ASSERT_LT(file.size(), 1100u);
+    {
+        ScopedDecoderMemoryBudget budget(64u << 20);
+        const codectest::Decoded decoded = codectest::DecodeBytes(*codec, file);
+        ASSERT_TRUE(decoded.ok) << decoded.message;
+        ASSERT_EQ(decoded.rows.size(), 3u);
+        for (const Bytes& row : decoded.rows) {
+            EXPECT_EQ(row.size(), 14286852u);
+            EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](uint8_t v) { return v == 0; }));
+        }
+    }
+    {
+        ScopedDecoderMemoryBudget budget(16u << 20);
+        codectest::Decoded decoded;
+        const size_t largest =
+            LargestAllocationDuring([&] { decoded = codectest::DecodeBytes(*codec, file); });
+        EXPECT_FALSE(decoded.ok);
+        EXPECT_EQ(decoded.message, "Not enough memory");
+        EXPECT_LT(largest, size_t{1} << 20);
     }
 }
 
