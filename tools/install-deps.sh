@@ -2,6 +2,8 @@
 # Installs the Debian 12 packages that building, running and testing need.
 # Does nothing when everything is present; runs apt-get update only when
 # something is missing. Works as root or through sudo.
+#   --test  what the test run needs besides (a virtual X server, locales)
+#   --fuzz  clang with its libFuzzer and sanitizer runtimes (tools/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -10,9 +12,13 @@ packages=(
   libexiv2-dev libexpat1-dev zlib1g-dev libtbb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth locales-all xdotool)
-fi
+for option in "$@"; do
+  case "$option" in
+    --test) packages+=(xvfb xauth locales-all xdotool) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

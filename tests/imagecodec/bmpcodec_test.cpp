@@ -208,6 +208,58 @@ TEST(BmpDecoder, DecodesEveryAcceptedLayout)
     }
 }
 
+// 16-bit bit fields: the mask sets of the layouts the decoder knows (or no
+// masks at all) choose the format; any other set would decode to wrong
+// colours, so it is refused at the header, before the probe accepts the file.
+TEST(BmpDecoder, SixteenBitMasksChooseTheLayoutOrAreRefused)
+{
+    struct Case {
+        const char* name;
+        uint32_t headerSize;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        int format;  // 0: "Unknown image type"
+    };
+    const Case cases[] = {
+        {"no bit fields", 40, 0, {}, vex::kPixelRgb555},
+        {"565 bit fields", 40, 3, {0xF800, 0x07E0, 0x001F}, vex::kPixelRgb565},
+        {"555 bit fields", 40, 3, {0x7C00, 0x03E0, 0x001F}, vex::kPixelRgb555},
+        {"444 bit fields", 40, 3, {0x0F00, 0x00F0, 0x000F}, vex::kPixelRgb444},
+        {"bit fields all zero", 40, 3, {0, 0, 0}, vex::kPixelRgb555},
+        {"56-byte header, 565", 56, 3, {0xF800, 0x07E0, 0x001F, 0}, vex::kPixelRgb565},
+        {"56-byte header, 1555", 56, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, vex::kPixelArgb1555},
+        {"56-byte header, 555, other alpha", 56, 3, {0x7C00, 0x03E0, 0x001F, 1}, vex::kPixelRgb555},
+        {"56-byte header, 4444", 56, 0, {0x0F00, 0x00F0, 0x000F, 0xF000}, vex::kPixelArgb4444},
+        {"56-byte header, no masks", 56, 0, {0, 0, 0, 0}, vex::kPixelRgb555},
+        {"565 with red and blue swapped", 40, 3, {0x001F, 0x07E0, 0xF800}, 0},
+        {"555 with red and blue swapped", 56, 3, {0x001F, 0x03E0, 0x7C00, 0}, 0},
+        {"6-6-4 bits", 40, 3, {0xFC00, 0x03F0, 0x000F}, 0},
+        {"alpha mask alone", 56, 3, {0, 0, 0, 0x8000}, 0},
+        {"565 masks moved into the high half", 40, 3, {0xF8000000, 0x07E00000, 0x001F0000}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpFields fields = BmpImage(1, 1, 16, {0x1F, 0xF8, 0, 0});
+        fields.headerSize = c.headerSize;
+        fields.compression = c.compression;
+        fields.masks = c.masks;
+        const Bytes file = BuildBmp(fields);
+        const Decoded d = DecodeBytes(codec, file);
+        Bytes copy = file;
+        vex::VexFilePtr handle(BytesFile::Create(copy));
+        const bool probed = codec.CreateDecoderFor(handle.get())->Test();
+        if (c.format == 0) {
+            EXPECT_FALSE(d.ok);
+            EXPECT_EQ(d.message, "Unknown image type");
+            EXPECT_FALSE(probed);
+        } else {
+            ASSERT_TRUE(d.ok) << d.message;
+            EXPECT_EQ(d.info.GetFormat().GetId(), c.format);
+            EXPECT_TRUE(probed);
+        }
+    }
+}
+
 TEST(BmpDecoder, EveryHeaderLevelReportsTheSameFormat)
 {
     BmpFields fields;

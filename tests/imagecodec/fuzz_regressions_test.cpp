@@ -5,13 +5,16 @@
 // allocation, that no single allocation came near what the file claimed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bmp_test_files.h"
 #include "codec_test_support.h"
+#include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/memorybudget.h"
 #include "imagecodec/metadata.h"
 #include "imagecodec/pngcodec/pngcodec.h"
@@ -110,32 +113,42 @@ TEST(FuzzRegressionMetadata, ForeignContainersAreNotParsed)
     }
 }
 
+// ---- BMP ----
+
+// A run-length file of 1 KB that describes three rows of 14 million pixels and
+// ends its data at once (the fuzzer's reproducer, rebuilt). Within the budget
+// it opens and reads as the zero index throughout; below it, it is refused
+// before the image is allocated.
+TEST(FuzzRegressionBmp, WideRunLengthImageOpensOnlyWithinTheBudget)
+{
+    const std::unique_ptr<FormatCodec> codec = CreateBmpCodec();
+    codectest::BmpFields fields = codectest::BmpImage(14286852, 3, 8, {0, 1});
+    fields.compression = 1;
+    fields.palette = codectest::GreyRampPalette();
+    const Bytes file = codectest::BuildBmp(fields);
+    ASSERT_LT(file.size(), 1100u);
+    {
+        ScopedDecoderMemoryBudget budget(64u << 20);
+        const codectest::Decoded decoded = codectest::DecodeBytes(*codec, file);
+        ASSERT_TRUE(decoded.ok) << decoded.message;
+        ASSERT_EQ(decoded.rows.size(), 3u);
+        for (const Bytes& row : decoded.rows) {
+            EXPECT_EQ(row.size(), 14286852u);
+            EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](uint8_t v) { return v == 0; }));
+        }
+    }
+    {
+        ScopedDecoderMemoryBudget budget(16u << 20);
+        codectest::Decoded decoded;
+        const size_t largest =
+            LargestAllocationDuring([&] { decoded = codectest::DecodeBytes(*codec, file); });
+        EXPECT_FALSE(decoded.ok);
+        EXPECT_EQ(decoded.message, "Not enough memory");
+        EXPECT_LT(largest, size_t{1} << 20);
+    }
+}
+
 // ---- PNG ----
-
-// The file with one more chunk placed just before the first chunk of type
-// `before`. `claimedLength` is what the length field says; the data written
-// may be shorter (a lie about the size).
-Bytes WithChunk(const Bytes& file, const char* before, const char* type, const Bytes& data,
-                uint32_t claimedLength)
-{
-    const size_t at = *codectest::FindPngChunk(file, before);
-    Bytes chunk(8 + data.size() + 4);
-    codectest::StoreBE32(chunk, 0, claimedLength);
-    std::memcpy(&chunk[4], type, 4);
-    std::copy(data.begin(), data.end(), chunk.begin() + 8);
-    const uLong crc = crc32(crc32(0, &chunk[4], 4), data.data(), static_cast<uInt>(data.size()));
-    codectest::StoreBE32(chunk, 8 + data.size(), static_cast<uint32_t>(crc));
-    Bytes result(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
-    result.insert(result.end(), chunk.begin(), chunk.end());
-    if (claimedLength == data.size())
-        result.insert(result.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
-    return result;
-}
-
-Bytes WithChunk(const Bytes& file, const char* before, const char* type, const Bytes& data)
-{
-    return WithChunk(file, before, type, data, static_cast<uint32_t>(data.size()));
-}
 
 Bytes SmallRgbPng()
 {
@@ -164,7 +177,7 @@ TEST(FuzzRegressionPng, ChunkClaimingGigabytesIsNotAllocated)
     };
     ScopedDecoderMemoryBudget budget(256u << 20);
     for (const Case& c : cases) {
-        const Bytes file = WithChunk(plain, "IDAT", c.type, text, c.claimed);
+        const Bytes file = codectest::WithPngChunk(plain, "IDAT", c.type, text, c.claimed);
         codectest::Decoded decoded;
         const size_t largest =
             LargestAllocationDuring([&] { decoded = codectest::DecodeBytes(*codec, file); });
@@ -181,13 +194,13 @@ TEST(FuzzRegressionPng, SkippedChunksLeaveTheImageAsItWas)
     const std::unique_ptr<FormatCodec> codec = CreatePngCodec();
     const Bytes plain = SmallRgbPng();
     Bytes busy = plain;
-    busy = WithChunk(busy, "IDAT", "gAMA", {0, 0, 0xB1, 0x8F});
-    busy = WithChunk(busy, "IDAT", "sRGB", {0});
-    busy = WithChunk(busy, "IDAT", "bKGD", {0, 1, 0, 2, 0, 3});
-    busy = WithChunk(busy, "IDAT", "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
-    busy = WithChunk(busy, "IDAT", "tIME", {0x07, 0xEA, 12, 14, 11, 0, 0});
-    busy = WithChunk(busy, "IDAT", "vpAg", {1, 2, 3});
-    busy = WithChunk(busy, "IEND", "tEXt", {'A', 0, 'b'});
+    busy = codectest::WithPngChunk(busy, "IDAT", "gAMA", {0, 0, 0xB1, 0x8F});
+    busy = codectest::WithPngChunk(busy, "IDAT", "sRGB", {0});
+    busy = codectest::WithPngChunk(busy, "IDAT", "bKGD", {0, 1, 0, 2, 0, 3});
+    busy = codectest::WithPngChunk(busy, "IDAT", "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+    busy = codectest::WithPngChunk(busy, "IDAT", "tIME", {0x07, 0xEA, 12, 14, 11, 0, 0});
+    busy = codectest::WithPngChunk(busy, "IDAT", "vpAg", {1, 2, 3});
+    busy = codectest::WithPngChunk(busy, "IEND", "tEXt", {'A', 0, 'b'});
 
     const codectest::Decoded expected = codectest::DecodeBytes(*codec, plain);
     const codectest::Decoded decoded = codectest::DecodeBytes(*codec, busy);

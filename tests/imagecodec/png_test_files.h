@@ -175,61 +175,89 @@ inline PngSpec PngLayout(uint32_t width, uint32_t height, int colorType, int bit
     return spec;
 }
 
+// `count` rows of `bytes` bytes each, a pattern that differs in every row.
+inline std::vector<Bytes> PatternRows(uint32_t count, size_t bytes, uint8_t seed)
+{
+    std::vector<Bytes> result;
+    for (uint32_t y = 0; y < count; ++y) {
+        Bytes row(bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            row[i] = static_cast<uint8_t>(seed + 31 * y + 17 * i);
+        result.push_back(row);
+    }
+    return result;
+}
+
+// The file with one more chunk placed just before the first chunk of type
+// `before`. `claimedLength` is what the length field says; the data written
+// may be shorter (a lie about the size), and then the file ends there.
+inline Bytes WithPngChunk(const Bytes& file, const char* before, const char* type, const Bytes& data,
+                          uint32_t claimedLength)
+{
+    const size_t at = *FindPngChunk(file, before);
+    Bytes chunk(8 + data.size() + 4);
+    StoreBE32(chunk, 0, claimedLength);
+    std::memcpy(&chunk[4], type, 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    const uLong crc = crc32(crc32(0, &chunk[4], 4), data.data(), static_cast<uInt>(data.size()));
+    StoreBE32(chunk, 8 + data.size(), static_cast<uint32_t>(crc));
+    Bytes result(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    result.insert(result.end(), chunk.begin(), chunk.end());
+    if (claimedLength == data.size())
+        result.insert(result.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+    return result;
+}
+
+inline Bytes WithPngChunk(const Bytes& file, const char* before, const char* type, const Bytes& data)
+{
+    return WithPngChunk(file, before, type, data, static_cast<uint32_t>(data.size()));
+}
+
 inline std::vector<Bytes> PngRobustnessFixtures()
 {
-    auto rows = [](uint32_t count, size_t bytes, uint8_t seed) {
-        std::vector<Bytes> result;
-        for (uint32_t y = 0; y < count; ++y) {
-            Bytes row(bytes);
-            for (size_t i = 0; i < bytes; ++i)
-                row[i] = static_cast<uint8_t>(seed + 31 * y + 17 * i);
-            result.push_back(row);
-        }
-        return result;
-    };
     std::vector<Bytes> files;
 
     PngSpec grey1 = PngLayout(13, 5, PNG_COLOR_TYPE_GRAY, 1, true);
-    grey1.rows = rows(5, 2, 1);
+    grey1.rows = PatternRows(5, 2, 1);
     files.push_back(MakePng(grey1));
 
     PngSpec palette4 = PngLayout(5, 4, PNG_COLOR_TYPE_PALETTE, 4);
-    palette4.rows = rows(4, 3, 2);
+    palette4.rows = PatternRows(4, 3, 2);
     for (uint8_t i = 0; i < 16; ++i)
         palette4.palette.insert(palette4.palette.end(), {uint8_t(i * 16), uint8_t(255 - i), 7});
     palette4.transparency = {0, 80, 255};
     files.push_back(MakePng(palette4));
 
     PngSpec rgb8 = PngLayout(6, 4, PNG_COLOR_TYPE_RGB, 8);
-    rgb8.rows = rows(4, 18, 3);
+    rgb8.rows = PatternRows(4, 18, 3);
     rgb8.phys = std::array<uint32_t, 2>{2835, 3780};
     files.push_back(MakePng(rgb8));
 
     PngSpec rgba16 = PngLayout(3, 9, PNG_COLOR_TYPE_RGB_ALPHA, 16, true);
-    rgba16.rows = rows(9, 24, 4);
+    rgba16.rows = PatternRows(9, 24, 4);
     files.push_back(MakePng(rgba16));
 
     PngSpec greyAlpha = PngLayout(4, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
-    greyAlpha.rows = rows(3, 8, 5);
+    greyAlpha.rows = PatternRows(3, 8, 5);
     greyAlpha.icc = MakeIccProfile(true);
     files.push_back(MakePng(greyAlpha));
 
     PngSpec grey16 = PngLayout(5, 2, PNG_COLOR_TYPE_GRAY, 16);
-    grey16.rows = rows(2, 10, 6);
+    grey16.rows = PatternRows(2, 10, 6);
     files.push_back(MakePng(grey16));
 
     PngSpec rgb16 = PngLayout(2, 7, PNG_COLOR_TYPE_RGB, 16, true);
-    rgb16.rows = rows(7, 12, 7);
+    rgb16.rows = PatternRows(7, 12, 7);
     files.push_back(MakePng(rgb16));
 
     PngSpec palette2 = PngLayout(9, 6, PNG_COLOR_TYPE_PALETTE, 2, true);
-    palette2.rows = rows(6, 3, 8);
+    palette2.rows = PatternRows(6, 3, 8);
     palette2.palette = {0, 0, 0, 90, 90, 90, 180, 180, 180, 255, 255, 255};
     palette2.transparency = {0, 255, 40};
     files.push_back(MakePng(palette2));
 
     PngSpec greyAlpha16 = PngLayout(3, 5, PNG_COLOR_TYPE_GRAY_ALPHA, 16, true);
-    greyAlpha16.rows = rows(5, 12, 9);
+    greyAlpha16.rows = PatternRows(5, 12, 9);
     files.push_back(MakePng(greyAlpha16));
     return files;
 }

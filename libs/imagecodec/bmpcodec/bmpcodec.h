@@ -39,6 +39,8 @@ private:
     bool ReadPalette();
     bool ReadPaletteEntries();
     vex::PixelFormat ChooseNativeFormat() const;
+    // The layout of a 16-bit file's masks; invalid for masks of no known layout.
+    vex::PixelFormat Format16() const;
     bool FourthBytesAllZero(bool& allZero);
     bool DecodeRle8();
 

@@ -197,6 +197,9 @@ bool BmpDecoder::IsSupportedLayout() const
     case 8:
         return c == kCompressionNone || c == kCompressionRle8 || c == kCompressionBitFields;
     case 16:
+        // Masks of another layout (colours swapped, other widths) would be
+        // read as wrong colours without a word.
+        return (c == kCompressionNone || c == kCompressionBitFields) && Format16().IsValid();
     case 32:
         return c == kCompressionNone || c == kCompressionBitFields;
     default:
@@ -296,15 +299,7 @@ vex::PixelFormat BmpDecoder::ChooseNativeFormat() const
     case 8:
         return greyRamp_ ? vex::kPixelGrey8 : vex::kPixelPalette8;
     case 16:
-        if (redMask_ == 0x7C00 && greenMask_ == 0x03E0 && blueMask_ == 0x001F)
-            return alphaMask_ == 0x8000 ? vex::kPixelArgb1555 : vex::kPixelRgb555;
-        if (redMask_ == 0x0F00 && greenMask_ == 0x00F0 && blueMask_ == 0x000F)
-            return alphaMask_ == 0xF000 ? vex::kPixelArgb4444 : vex::kPixelRgb444;
-        // Without bit fields the format fixes 5 bits per colour and leaves the
-        // top bit unused: such files are opaque.
-        if (redMask_ == 0 && greenMask_ == 0 && blueMask_ == 0 && alphaMask_ == 0)
-            return vex::kPixelRgb555;
-        return vex::kPixelRgb565;
+        return Format16();
     case 24:
         return vex::kPixelBGR8;
     case 32:
@@ -314,6 +309,21 @@ vex::PixelFormat BmpDecoder::ChooseNativeFormat() const
     default:
         return vex::PixelFormat();
     }
+}
+
+vex::PixelFormat BmpDecoder::Format16() const
+{
+    if (redMask_ == 0x7C00 && greenMask_ == 0x03E0 && blueMask_ == 0x001F)
+        return alphaMask_ == 0x8000 ? vex::kPixelArgb1555 : vex::kPixelRgb555;
+    if (redMask_ == 0x0F00 && greenMask_ == 0x00F0 && blueMask_ == 0x000F)
+        return alphaMask_ == 0xF000 ? vex::kPixelArgb4444 : vex::kPixelRgb444;
+    if (redMask_ == 0xF800 && greenMask_ == 0x07E0 && blueMask_ == 0x001F)
+        return vex::kPixelRgb565;
+    // Without bit fields the format fixes 5 bits per colour and leaves the
+    // top bit unused: such files are opaque.
+    if (redMask_ == 0 && greenMask_ == 0 && blueMask_ == 0 && alphaMask_ == 0)
+        return vex::kPixelRgb555;
+    return vex::PixelFormat();
 }
 
 bool BmpDecoder::DecodeRle8()
