@@ -21,6 +21,9 @@ public:
     virtual void OnRowWriteFailed() = 0;
     // Source pixels could not be had: the job fails and stops.
     virtual void OnRowReadFailed() = 0;
+    // A destination row has been converted and handed to the encoder: its
+    // pixels are in place (for an image in memory, readable from now on).
+    virtual void OnRowWritten(int /*row*/) {}
 };
 
 class ImageAccessorBase : public ImageAccessor {

@@ -30,8 +30,13 @@ void ImageAccessorDestEncoder::WriteRows(int /*x*/, int y, int width, const uint
     }
     const int count = std::min(width, int(line->GetWidth()));
     ConvertFromWorking(count, data, line->GetData(), line->GetFormat());
-    if (!m_encoder->WriteLine(*line) && m_job)
-        m_job->OnRowWriteFailed();
+    if (!m_encoder->WriteLine(*line)) {
+        if (m_job)
+            m_job->OnRowWriteFailed();
+        return;
+    }
+    if (m_job)
+        m_job->OnRowWritten(y);
 }
 
 void ImageAccessorDestEncoder::ReadRowsUnclamped(int x, int y, int width, uint16_t* out, void* /*context*/)

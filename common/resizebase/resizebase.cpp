@@ -1,5 +1,6 @@
 #include "common/resizebase/resizebase.h"
 
+#include <algorithm>
 #include <thread>
 
 #include <wx/evtloop.h>
@@ -70,6 +71,12 @@ void ResizeBase::OnRowReadFailed()
     RequestStop();
 }
 
+void ResizeBase::OnRowWritten(int /*row*/)
+{
+    // Release: a reader that sees the count also sees the row's pixels.
+    m_rowsWritten.fetch_add(1, std::memory_order_release);
+}
+
 bool ResizeBase::ShouldAbort()
 {
     // Only the worker may ask its own thread; that is also where it blocks
@@ -91,6 +98,7 @@ void ResizeBase::Start(FilterDoc* doc, void* context)
         m_result = true;
         m_bCommitted = false;
     }
+    m_rowsWritten.store(0, std::memory_order_release);
     if (!m_bThreaded) {
         Execute();
         return;
@@ -221,8 +229,15 @@ void ResizeBase::ReportProgress()
     bool stop = false;
     {
         vex::VexLockGuard guard(m_lock);
-        if (m_clone)
-            stop = OnProgress(m_clone->GetProgress(), m_clone->GetOutputProgress());
+        // The rows a method has computed may still wait in a later stage
+        // (the unsharp mask holds some back): only rows that reached the
+        // output count, so a reader never shows rows that are not there.
+        if (m_clone) {
+            const int expected = ExpectedRows();
+            const float rows = expected > 0 ? std::min(1.0f, float(GetRowsWritten()) / float(expected))
+                                            : m_clone->GetOutputProgress();
+            stop = OnProgress(m_clone->GetProgress(), rows);
+        }
     }
     if (stop)
         RequestStop();

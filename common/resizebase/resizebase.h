@@ -65,6 +65,8 @@ public:
     // A row the encoder refused: the job fails and stops at its next test.
     void OnRowWriteFailed() override;
     void OnRowReadFailed() override;
+    // Counts the rows that reached the output, for OnProgress.
+    void OnRowWritten(int row) override;
     // Asked at every abort test; a paused worker blocks here.
     virtual bool ShouldAbort();
     // The output has been closed: commit or discard it.
@@ -74,7 +76,8 @@ public:
     // The encoder's format nearest to the source's own.
     virtual vex::PixelFormat GetOutputFormat();
     virtual void OnRestart() = 0;
-    // Progress: done and rows handed on, 0..1. True asks for an abort.
+    // Progress: done, and the fraction of the output's rows that are written
+    // (rows from the preview cache included), 0..1. True asks for an abort.
     // Called with "rb:f" held (and "ft" from the timer): answer true rather
     // than calling Abort or Shutdown here, which wait for the worker.
     virtual bool OnProgress(float done, float rowsDone) = 0;
@@ -108,8 +111,11 @@ public:
     void Destroy();
     // The abort test the running method asks once per row.
     bool CheckAbort();
-    // Hands the clone's progress to OnProgress.
+    // Hands the clone's progress and the rows written to OnProgress.
     void ReportProgress();
+    // Rows written into the output in this run. Read with acquire: the
+    // pixels of that many rows are visible to the reader.
+    int GetRowsWritten() const { return m_rowsWritten.load(std::memory_order_acquire); }
 
     wxString GetOutputPath() const;
     wxString GetPartPath() const;
@@ -187,6 +193,7 @@ private:
     std::atomic<bool> m_bCommitted{false};
     std::atomic<bool> m_bPaused{false};
     std::atomic<bool> m_bInRun{false};  // RunJob is on some thread's stack
+    std::atomic<int> m_rowsWritten{0};  // released after each row's pixels
     std::mutex m_stopMutex;             // makes "stop" and "commit" exclusive
     wxStopWatch m_watch;
     long m_nextPoll = 0;

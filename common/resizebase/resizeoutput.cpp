@@ -93,7 +93,10 @@ bool ResizeBase::OpenOutput()
 
     ImageInfo description;
     description.Set(width, height, format, resolution, resolution);
-    if (source.HasFile())
+    // An image in memory gets no metadata (its encoder writes none), and
+    // reading the full description would rewrite the shared source record
+    // on the preview's thread while the GUI reads it.
+    if (source.HasFile() && !inMemory)
         description.CopyExtras(source.GetFullInfo());
 
     vex::VexFile* file = nullptr;

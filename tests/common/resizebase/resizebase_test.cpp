@@ -2,6 +2,7 @@
 // stop and life-cycle operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -139,4 +140,65 @@ TEST_F(ResizeBaseTest, StoppingIsIdempotentAndDestroyEndsTheJob)
     vex::VexImage image(8, 8, vex::kPixelBGR8);
     auto* loose = new MemoryJob(image);
     loose->Destroy();
+}
+
+namespace {
+
+// Asks for a progress report at every abort test, and checks at each report
+// that every row counted as written holds output pixels: the target starts
+// filled with a value the resampled source never gives a whole row of.
+class RowCheckingJob : public MemoryJob {
+public:
+    static constexpr uint8_t kUnwritten = 0xA5;
+
+    explicit RowCheckingJob(vex::VexImage& target) : MemoryJob(target), m_image(target)
+    {
+        for (int y = 0; y < target.GetHeight(); ++y)
+            std::memset(target.GetRow(y), kUnwritten, size_t(target.GetBytesPerLine()));
+    }
+    bool ShouldAbort() override
+    {
+        ReportProgress();
+        return false;
+    }
+    bool OnProgress(float done, float rowsDone) override
+    {
+        const int rows = int(rowsDone * float(m_image.GetHeight()) + 0.5f);
+        maxRowsReported = std::max(maxRowsReported, rows);
+        for (int y = 0; y < rows; ++y) {
+            const uint8_t* row = m_image.GetRow(y);
+            const size_t bytes = size_t(m_image.GetBytesPerLine());
+            if (std::all_of(row, row + bytes, [](uint8_t b) { return b == kUnwritten; }))
+                ++unwrittenRowsReported;
+        }
+        return MemoryJob::OnProgress(done, rowsDone);
+    }
+
+    int maxRowsReported = 0;
+    int unwrittenRowsReported = 0;
+
+private:
+    vex::VexImage& m_image;
+};
+
+}  // namespace
+
+TEST_F(ResizeBaseTest, ReportedRowsAreRowsWrittenIntoTheOutput)
+{
+    // The default preset sharpens, and the unsharp mask hands rows on some
+    // rows after the engine made them.
+    for (int run = 0; run < 2; ++run) {  // the second run restores rows from the preview cache
+        vex::VexImage image(30, 18, vex::PixelFormat(vex::kPixelBGR8));
+        RowCheckingJob job(image);
+        job.SetSourceRect(vex::FloatRect{0, 0, 10, 6});
+        job.SetDestRect(vex::IntRect{0, 0, 30, 18});
+        job.Restart();
+        job.Start(&doc, nullptr);
+        ASSERT_TRUE(job.GetResult()) << "run " << run;
+        EXPECT_EQ(job.unwrittenRowsReported, 0) << "run " << run;
+        EXPECT_EQ(job.GetRowsWritten(), 18) << "run " << run;
+        if (run == 0) {
+            EXPECT_GT(job.maxRowsReported, 0) << "progress was reported while rows were written";
+        }
+    }
 }
