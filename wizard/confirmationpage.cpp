@@ -16,7 +16,7 @@
 #include "wizard/dmapp.h"
 #include "wizard/messageboxes.h"
 #include "wizard/rnwizard.h"
-#include "wizard/standin_shortenpath.h"
+#include "guicontrols/guifunctions.h"
 #include "wizard/wizardresizer.h"
 
 // clang-format off

@@ -10,7 +10,7 @@
 #include "vex/translate.h"
 #include "wizard/accesskeys.h"
 #include "wizard/rnwizard.h"
-#include "wizard/standin_guifunctions.h"
+#include "guicontrols/guifunctions.h"
 
 namespace {
 // Page texts wrap at this width.
