@@ -24,6 +24,7 @@
 #include "vex/appidentity.h"
 #include "vex/translate.h"
 #include "wizard/chooseimagepage.h"
+#include "wizard/confirmationpage.h"
 #include "wizard/finishedpage.h"
 #include "wizard/grandixidentity.h"
 #include "wizard/gxwizard.h"
@@ -341,8 +342,11 @@ TEST_F(ResizeWizardTest, AnExistingOutputIsReplacedOnlyAfterYes)
                        EXPECT_EQ(Current(), pages_.outputName);
                        Click(wizard_, wxID_FORWARD);  // Yes: on to the next page
                    },
+                   [&] {
+                       EXPECT_EQ(Current(), pages_.confirmation);
+                       wizard_->EndModal(wxID_OK);
+                   },
                }));
-    // The output-name page ends the wizard until the confirmation page exists.
     EXPECT_TRUE(finished);
     EXPECT_EQ(Job().GetOutputFullPath(), Wx(existing));
     EXPECT_EQ(Job().GetOutputFormat(), L"png");
@@ -357,6 +361,10 @@ TEST_F(ResizeWizardTest, ANewOutputNameIsNeitherAskedNorReplaced)
                                       [&] {
                                           pages_.outputName->GetNameField()->SetValue(L"out.veximage");
                                           Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(Current(), pages_.confirmation);
+                                          wizard_->EndModal(wxID_OK);
                                       },
                                   }));
     EXPECT_TRUE(boxes.texts.empty());
