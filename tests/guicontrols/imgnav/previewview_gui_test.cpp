@@ -291,9 +291,9 @@ TEST_F(PreviewViewTest, RenderNeverCopiesTheSourceDescription)
     sourcetest::WriteBmp24(path, 16, 12, sourcetest::UniqueColour);
     OpenDocument(path, 32, 24);
     ShowView();
-    const bool completeBefore = doc.GetSourceImage().IsComplete();
+    ASSERT_FALSE(doc.GetSourceImage().IsComplete()) << "only the header was read";
     ASSERT_TRUE(view->RenderToTheEnd());
-    EXPECT_EQ(doc.GetSourceImage().IsComplete(), completeBefore)
+    EXPECT_FALSE(doc.GetSourceImage().IsComplete())
         << "the render read the full description into the shared record";
 }
 
