@@ -154,3 +154,28 @@ TEST(ResizeRun, APngGoesFromTheWelcomePageToTheFinishedPage)
     ASSERT_TRUE(program.Keys(finished, {"Return"}));
     EXPECT_EQ(program.WaitForExit(60), 0);
 }
+
+TEST(ResizeRun, CancelWhileThePreviewRendersEndsCleanly)
+{
+    // The program runs under the address sanitizer in the test build: a
+    // render or timer that outlived the wizard would end it with an error.
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "large.png";
+    WritePng(image, 1200, 900);
+    SeedSettings(program, image, program.home(), true);
+    ASSERT_TRUE(program.Start({}));
+
+    std::string window = program.WaitForWindow(kWelcome);
+    ASSERT_FALSE(window.empty());
+    window = Next(program, window, kChooseImage);
+    window = Next(program, window, kPurpose);
+    window = Next(program, window, kSize);
+    ASSERT_FALSE(window.empty());
+    program.Screenshot("print-size");
+    ASSERT_TRUE(program.Keys(window, {"Escape"}));
+    const std::string question = program.WaitForWindow("^Grandix 3$");
+    ASSERT_FALSE(question.empty());
+    ASSERT_TRUE(program.Keys(question, {"Return"}));
+    EXPECT_EQ(program.WaitForExit(60), 0);
+}
