@@ -5,12 +5,14 @@
 #include "vex/settings.h"
 #include "vex/translate.h"
 #include "wizard/chooseimagepage.h"
+#include "wizard/confirmationpage.h"
 #include "wizard/dmapp.h"
 #include "wizard/finishedpage.h"
 #include "wizard/gxwizardapp.h"
 #include "wizard/outputnamepage.h"
 #include "wizard/resizesettings.h"
 #include "wizard/sidepicture.h"
+#include "wizard/sizepages.h"
 #include "wizard/welcomepage.h"
 
 // clang-format off
@@ -66,7 +68,7 @@ void gxWizard::OnPageChanged(wxWizardEvent& event)
 
 std::vector<GrandixPageBase*> WizardPages::All() const
 {
-    return {welcome, chooseImage, outputName, finished};
+    return {welcome, chooseImage, imagePurpose, printSize, pixelSize, outputName, confirmation, finished};
 }
 
 namespace {
@@ -92,14 +94,30 @@ WizardPages CreateWizardPages(gxWizard& wizard)
     WizardPages pages;
     pages.welcome = CreatePage<WelcomePage>(wizard);
     pages.chooseImage = CreatePage<ChooseImagePage>(wizard);
+    pages.imagePurpose = CreatePage<ImagePurposePage>(wizard);
+    pages.printSize = CreatePage<PrintSizePage>(wizard);
+    pages.pixelSize = CreatePage<PixelSizePage>(wizard);
     pages.outputName = CreatePage<OutputNamePage>(wizard);
+    pages.confirmation = CreatePage<ConfirmationPage>(wizard);
     pages.finished = CreatePage<FinishedPage>(wizard);
 
+    ResampleJobMain* doc = wizard.GetJob();
+    pages.imagePurpose->SetDocument(doc);
+    pages.imagePurpose->SetPreferPrint(wizard.GetPreferPrint());
+    pages.imagePurpose->SetPages(pages.printSize, pages.pixelSize, pages.outputName);
+    pages.printSize->SetDocument(doc);
+    pages.pixelSize->SetDocument(doc);
+    pages.confirmation->SetDocument(doc);
+
     Link(pages.welcome, pages.chooseImage);
-    Link(pages.chooseImage, pages.outputName);
-    // The output-name page is the last page of the chain until the pages
-    // between it and the finished page (size, confirmation) exist: its
-    // Next then ends the wizard.
+    Link(pages.chooseImage, pages.imagePurpose);
+    Link(pages.imagePurpose, pages.printSize);
+    Link(pages.imagePurpose, pages.pixelSize);
+    Link(pages.printSize, pages.outputName);
+    Link(pages.pixelSize, pages.outputName);
+    Link(pages.outputName, pages.confirmation);
+    Link(pages.confirmation, pages.finished);
+    // Back on the finished page ("Continue") starts with a new image.
     pages.finished->SetPrev(pages.chooseImage);
 
     wxSize pageSize;
@@ -115,6 +133,10 @@ void RunWizard(gxWizardApp& app)
     app.SetWizard(wizard);
     const WizardPages pages = CreateWizardPages(*wizard);
     wizard->RunWizard(pages.welcome);
+    // Cancel ends the wizard without leaving the page: the preview's timer
+    // and render must not outlive the run, nor meet the teardown.
+    pages.printSize->StopPreview();
+    pages.pixelSize->StopPreview();
     // Deleted when the toolkit is idle; that ends the main loop, which has
     // no other window.
     wizard->Destroy();

@@ -8,6 +8,10 @@
 #include "wizard/rnwizard.h"
 
 class ChooseImagePage;
+class ConfirmationPage;
+class ImagePurposePage;
+class PixelSizePage;
+class PrintSizePage;
 class FinishedPage;
 class GrandixPageBase;
 class OutputNamePage;
@@ -48,7 +52,11 @@ private:
 struct WizardPages {
     WelcomePage* welcome = nullptr;
     ChooseImagePage* chooseImage = nullptr;
+    ImagePurposePage* imagePurpose = nullptr;
+    PrintSizePage* printSize = nullptr;
+    PixelSizePage* pixelSize = nullptr;
     OutputNamePage* outputName = nullptr;
+    ConfirmationPage* confirmation = nullptr;
     FinishedPage* finished = nullptr;
 
     std::vector<GrandixPageBase*> All() const;

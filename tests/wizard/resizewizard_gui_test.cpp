@@ -24,12 +24,14 @@
 #include "vex/appidentity.h"
 #include "vex/translate.h"
 #include "wizard/chooseimagepage.h"
+#include "wizard/confirmationpage.h"
 #include "wizard/finishedpage.h"
 #include "wizard/grandixidentity.h"
 #include "wizard/gxwizard.h"
 #include "wizard/outputnamepage.h"
 #include "wizard/resizesettings.h"
 #include "wizard/sidepicture.h"
+#include "wizard/sizepages.h"
 #include "wizard/welcomepage.h"
 #include "wizard_test_support.h"
 
@@ -77,10 +79,16 @@ protected:
         wxAppConsole::GetInstance()->SetAppName(savedName_);
     }
 
-    void MakeWizard()
+    // The tests of the choose-image and output-name pages go straight from
+    // one to the other; the size pages between them have tests of their own.
+    void MakeWizard(bool withSizePages = false)
     {
         wizard_ = new gxWizard(nullptr, CreateSidePicture());
         pages_ = CreateWizardPages(*wizard_);
+        if (!withSizePages) {
+            pages_.chooseImage->SetNext(pages_.outputName);
+            pages_.outputName->SetPrev(pages_.chooseImage);
+        }
     }
 
     using Steps = std::vector<std::function<void()>>;
@@ -140,6 +148,7 @@ protected:
 TEST_F(ResizeWizardTest, EveryPageNamesItsTitleAndStep)
 {
     const fs::path image = Picture("photo.png", 32, 24);
+    MakeWizard(true);
     Run({
         [&] {
             EXPECT_EQ(Title(), L"Grandix 3 - Welcome [Step 1 of 7]");
@@ -152,7 +161,21 @@ TEST_F(ResizeWizardTest, EveryPageNamesItsTitleAndStep)
             Click(wizard_, wxID_FORWARD);
         },
         [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Image Purpose [Step 3 of 7]");
+            Click(wizard_, wxID_FORWARD);
+        },
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Select new size [Step 4 of 7]");
+            EXPECT_EQ(Current(), pages_.printSize) << "no stored choice: print is preferred";
+            Click(wizard_, wxID_FORWARD);
+        },
+        [&] {
             EXPECT_EQ(Title(), L"Grandix 3 - Choose name [Step 5 of 7]");
+            Click(wizard_, wxID_FORWARD);
+        },
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Confirmation [Step 6 of 7]");
+            EXPECT_EQ(Button(wxID_FORWARD)->GetLabelText(), L"Start >");
             wizard_->ShowPage(pages_.finished);
         },
         [&] {
@@ -319,8 +342,11 @@ TEST_F(ResizeWizardTest, AnExistingOutputIsReplacedOnlyAfterYes)
                        EXPECT_EQ(Current(), pages_.outputName);
                        Click(wizard_, wxID_FORWARD);  // Yes: on to the next page
                    },
+                   [&] {
+                       EXPECT_EQ(Current(), pages_.confirmation);
+                       wizard_->EndModal(wxID_OK);
+                   },
                }));
-    // The output-name page ends the wizard until the confirmation page exists.
     EXPECT_TRUE(finished);
     EXPECT_EQ(Job().GetOutputFullPath(), Wx(existing));
     EXPECT_EQ(Job().GetOutputFormat(), L"png");
@@ -335,6 +361,10 @@ TEST_F(ResizeWizardTest, ANewOutputNameIsNeitherAskedNorReplaced)
                                       [&] {
                                           pages_.outputName->GetNameField()->SetValue(L"out.veximage");
                                           Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(Current(), pages_.confirmation);
+                                          wizard_->EndModal(wxID_OK);
                                       },
                                   }));
     EXPECT_TRUE(boxes.texts.empty());

@@ -1,0 +1,181 @@
+// The whole resize, driven through the built program as a user would: from
+// the welcome page to the finished page, the output file and the remembered
+// settings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "../vex/private_home.h"
+#include "program_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using program_test::Program;
+
+const char kWelcome[] = "^Grandix 3 - Welcome \\[Step 1 of 7\\]$";
+const char kChooseImage[] = "^Grandix 3 - Choose Image \\[Step 2 of 7\\]$";
+const char kPurpose[] = "^Grandix 3 - Image Purpose \\[Step 3 of 7\\]$";
+const char kSize[] = "^Grandix 3 - Select new size \\[Step 4 of 7\\]$";
+const char kOutputName[] = "^Grandix 3 - Choose name \\[Step 5 of 7\\]$";
+const char kConfirmation[] = "^Grandix 3 - Confirmation \\[Step 6 of 7\\]$";
+const char kFinished[] = "^Grandix 3 - Finished Resizing \\[Step 7 of 7\\]$";
+
+// A 24-bit PNG of the given size, one flat colour, written by hand so the
+// test needs no image library: stored (uncompressed) deflate blocks.
+uint32_t Crc(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data)
+{
+    return BigEndian(uint32_t(data.size())) + type + data + BigEndian(Crc(type + data));
+}
+
+void WritePng(const fs::path& path, int width, int height)
+{
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += char(0);
+        for (int x = 0; x < width; ++x)
+            raw += {char(x * 4), char(y * 5), char(90)};
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::string zlib{char(0x78), char(0x01)};
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t size = std::min<size_t>(65535, raw.size() - at);
+        const bool last = at + size == raw.size();
+        zlib += {char(last ? 1 : 0), char(size & 0xFF), char(size >> 8), char(~size & 0xFF),
+                 char((~size >> 8) & 0xFF)};
+        zlib += raw.substr(at, size);
+    }
+    zlib += BigEndian((b << 16) | a);
+    const std::string header =
+        BigEndian(uint32_t(width)) + BigEndian(uint32_t(height)) + std::string{8, 2, 0, 0, 0};
+    std::ofstream out(path, std::ios::binary);
+    out << std::string("\x89PNG\r\n\x1a\n", 8) << Chunk("IHDR", header) << Chunk("IDAT", zlib)
+        << Chunk("IEND", "");
+}
+
+// Width and height from a PNG file's header; 0 x 0 when it is none.
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return {0, 0};
+    const auto read = [&header](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+               uint32_t(header[at + 3]);
+    };
+    return {read(16), read(20)};
+}
+
+bool AnyPart(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".part")
+            return true;
+    return false;
+}
+
+// The choices a user made last time: the image and the output folder.
+void SeedSettings(const Program& program, const fs::path& image, const fs::path& folder, bool print)
+{
+    fs::create_directories(program.configFolder());
+    std::ofstream out(program.settingsFile());
+    out << "[Resize Settings]\nInputName=" << image.string() << "\nOutputDir=" << folder.string()
+        << "\nPreferPrint=" << (print ? 1 : 0) << "\n";
+}
+
+// Presses Next (its access key) on the page and waits for the next page.
+std::string Next(Program& program, const std::string& window, const char* nextPage)
+{
+    EXPECT_TRUE(program.Keys(window, {"alt+n"}));
+    const std::string next = program.WaitForWindow(nextPage);
+    EXPECT_FALSE(next.empty()) << "did not reach " << nextPage;
+    return next;
+}
+
+}  // namespace
+
+TEST(ResizeRun, APngGoesFromTheWelcomePageToTheFinishedPage)
+{
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "small.png";
+    const fs::path folder = program.home() / "out";
+    fs::create_directories(folder);
+    WritePng(image, 64, 48);
+    SeedSettings(program, image, folder, false);
+    ASSERT_TRUE(program.Start({}));
+
+    std::string window = program.WaitForWindow(kWelcome);
+    ASSERT_FALSE(window.empty());
+    window = Next(program, window, kChooseImage);
+    window = Next(program, window, kPurpose);
+    program.Screenshot("purpose");
+    window = Next(program, window, kSize);
+    program.Screenshot("pixel-size");
+    window = Next(program, window, kOutputName);
+    window = Next(program, window, kConfirmation);
+    ASSERT_FALSE(window.empty());
+    program.Screenshot("confirmation");
+    // Next reads "Start >" here; it is the default button of the page.
+    ASSERT_TRUE(program.Keys(window, {"Return"}));
+    const std::string finished = program.WaitForWindow(kFinished, 60);
+    ASSERT_FALSE(finished.empty());
+    program.Screenshot("finished");
+
+    const fs::path output = folder / "small-Resized.png";
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_EQ(PngSize(output), (std::pair<uint32_t, uint32_t>{64, 48}));
+    EXPECT_FALSE(AnyPart(folder));
+    EXPECT_NE(vex_test::ReadWholeFile(program.settingsFile()).find("PreferPrint=0"), std::string::npos);
+
+    ASSERT_TRUE(program.Keys(finished, {"Return"}));
+    EXPECT_EQ(program.WaitForExit(60), 0);
+}
+
+TEST(ResizeRun, CancelWhileThePreviewRendersEndsCleanly)
+{
+    // The program runs under the address sanitizer in the test build: a
+    // render or timer that outlived the wizard would end it with an error.
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "large.png";
+    WritePng(image, 1200, 900);
+    SeedSettings(program, image, program.home(), true);
+    ASSERT_TRUE(program.Start({}));
+
+    std::string window = program.WaitForWindow(kWelcome);
+    ASSERT_FALSE(window.empty());
+    window = Next(program, window, kChooseImage);
+    window = Next(program, window, kPurpose);
+    window = Next(program, window, kSize);
+    ASSERT_FALSE(window.empty());
+    program.Screenshot("print-size");
+    ASSERT_TRUE(program.Keys(window, {"Escape"}));
+    const std::string question = program.WaitForWindow("^Grandix 3$");
+    ASSERT_FALSE(question.empty());
+    ASSERT_TRUE(program.Keys(question, {"Return"}));
+    EXPECT_EQ(program.WaitForExit(60), 0);
+}
