@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth locales-all)
+  packages+=(xvfb xauth locales-all xdotool)
 fi
 
 missing=()
