@@ -1,0 +1,4 @@
+// The program's entry: the toolkit creates the application and runs it.
+#include "wizard/gxwizardapp.h"
+
+wxIMPLEMENT_APP(gxWizardApp);

@@ -1,0 +1,40 @@
+#pragma once
+// The application's modal message boxes. Every box of the wizard goes
+// through ShowMessageBox, so captions and styles are decided in one place.
+// GUI thread only: a worker reports through wxLogError instead, which the
+// toolkit shows when the log is flushed at idle.
+#include <functional>
+
+#include <wx/string.h>
+
+class wxWindow;
+
+// What a box will look like: its caption and its toolkit style flags.
+struct MessageBoxLook {
+    wxString caption;
+    long style = 0;
+};
+
+// A notice with one OK button. Its own caption shows it without an icon;
+// without one it is captioned "<application name> - Error" (kind 1, error
+// icon) or "<application name> - Warning" (other kinds, exclamation icon).
+MessageBoxLook NoticeLook(int kind, const wxString& caption);
+
+// A Yes/No question with the question icon, captioned with the given text
+// or, when that is empty, with the application name.
+MessageBoxLook QuestionLook(const wxString& caption);
+
+// Shows a box and answers the toolkit's code of the button pressed.
+int ShowMessageBox(const wxString& text, const MessageBoxLook& look, wxWindow* parent);
+
+void ShowMessage(int kind, const wxString& text, wxWindow* parent, const wxString& caption);
+void ShowWarning(const wxString& text, wxWindow* parent, const wxString& caption);
+
+// True only when the user answered Yes; No or closing the box give false.
+bool AskYesNo(const wxString& text, wxWindow* parent, const wxString& caption);
+
+// Tests answer boxes without a user: the function gets what would be shown
+// and returns the button code. An empty function restores the real boxes.
+using MessageBoxHandler =
+    std::function<int(const wxString& text, const MessageBoxLook& look, wxWindow* parent)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
