@@ -43,8 +43,9 @@ inline bool ClickOn(wxWindow* window)
     WaitUntil([] { return false; }, 0.2);  // let the toolkit place and draw it
     const wxRect area = window->GetScreenRect();
     const wxPoint centre(area.x + area.width / 2, area.y + area.height / 2);
-    return RunXdotool("mousemove --sync " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
-                      " click 1");
+    // No --sync: it waits for the pointer to move, forever when it is already
+    // there. The X server handles the move before the click all the same.
+    return RunXdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1");
 }
 
 // Sends a key (xdotool's names: "Escape", "Return", "space") to the window
