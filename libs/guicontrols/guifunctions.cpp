@@ -1,0 +1,156 @@
+#include "guicontrols/guifunctions.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <wx/mstream.h>
+#include <wx/stattext.h>
+#include <wx/window.h>
+
+namespace {
+
+// The format with the path in place of "%s" and "%%" read as "%". Our own
+// small substitution keeps a format without "%s" from tripping the
+// toolkit's argument checks.
+wxString ApplyPathFormat(const wxString& format, const wxString& path)
+{
+    if (format.empty())
+        return path;
+    wxString result;
+    bool pathPlaced = false;
+    for (auto it = format.begin(); it != format.end(); ++it) {
+        const auto next = it + 1;
+        if (*it == L'%' && next != format.end()) {
+            if (*next == L'%') {
+                result += L'%';
+                ++it;
+                continue;
+            }
+            if (*next == L's' && !pathPlaced) {
+                result += path;
+                pathPlaced = true;
+                ++it;
+                continue;
+            }
+        }
+        result += *it;
+    }
+    return result;
+}
+
+// A path cut into what comes before its folders ("/" or nothing), the
+// folders, and the file's own name.
+struct SplitPath {
+    wxString root;
+    std::vector<wxString> folders;
+    wxString name;
+
+    wxString Join() const
+    {
+        wxString path = root;
+        for (const wxString& folder : folders)
+            path << folder << L'/';
+        return path + name;
+    }
+};
+
+SplitPath Split(const wxString& fileName)
+{
+    SplitPath split;
+    const size_t lastSlash = fileName.rfind(L'/');
+    if (lastSlash == wxString::npos) {
+        split.name = fileName;
+        return split;
+    }
+    split.name = fileName.substr(lastSlash + 1);
+    wxString folders = fileName.substr(0, lastSlash);
+    if (fileName.StartsWith(L"/")) {
+        split.root = L"/";
+        folders.erase(0, 1);
+    }
+    if (!folders.empty()) {
+        size_t start = 0;
+        for (;;) {
+            const size_t slash = folders.find(L'/', start);
+            split.folders.push_back(
+                folders.substr(start, slash == wxString::npos ? wxString::npos : slash - start));
+            if (slash == wxString::npos)
+                break;
+            start = slash + 1;
+        }
+    }
+    return split;
+}
+
+}  // namespace
+
+wxStaticText* CreateWrappedText(wxWindow* parent, const wxString& text, int width, int id)
+{
+    auto* label = new wxStaticText(parent, id, text, wxDefaultPosition, wxSize(width, -1), 0, L"staticText");
+    // GTK only wraps a label that is told its width.
+    label->Wrap(width);
+
+    // Room for the wrapped lines: the text's width over the field's width,
+    // plus one line per line break and one to spare. The toolkit measures a
+    // text with breaks as its widest line, so the breaks are taken out first;
+    // "ABCD" stands for the slack a wrapped line loses at its end.
+    wxString oneLine = text;
+    const size_t breaks = oneLine.Replace(L"\n", wxString());
+    const wxSize extent = label->GetTextExtent(oneLine + L"ABCD");
+    const int lineHeight = extent.y;
+    const int lines = static_cast<int>(static_cast<double>(extent.x) / width + static_cast<double>(breaks));
+    const int height = std::max(label->GetSize().y, lineHeight + lines * lineHeight);
+
+    label->SetSize(label->GetSize().x, height);
+    label->SetMinSize(label->GetSize());
+    return label;
+}
+
+wxString ShortenPathToWidth(const wxString& fileName, const wxString& format, int width,
+                            const TextWidthMeasure& measure)
+{
+    SplitPath path = Split(fileName);
+    if (path.folders.empty())
+        return ApplyPathFormat(format, fileName);
+
+    const int room = format.empty() ? width : width - measure(format);
+    wxString shortened = fileName;
+    bool ellipsisPlaced = false;
+    while (measure(shortened) > room) {
+        if (!ellipsisPlaced) {
+            path.folders.insert(path.folders.begin(), L"...");
+            ellipsisPlaced = true;
+        }
+        // "/.../name" is as short as it gets.
+        if (path.folders.size() < 2)
+            break;
+        path.folders.erase(path.folders.begin() + 1);
+        shortened = path.Join();
+    }
+    return ApplyPathFormat(format, shortened);
+}
+
+wxString ShortenPathToWidth(const wxString& fileName, const wxWindow* control, const wxString& format,
+                            int width)
+{
+    if (!control)
+        return ApplyPathFormat(format, fileName);
+    const int room = width != 0 ? width : control->GetSize().x;
+    return ShortenPathToWidth(fileName, format, room,
+                              [control](const wxString& text) { return control->GetTextExtent(text).x; });
+}
+
+wxImage LoadEmbeddedImage(const unsigned char* block, wxBitmapType type)
+{
+    if (!block)
+        return wxImage();
+    const uint32_t byteCount = static_cast<uint32_t>(block[0]) | static_cast<uint32_t>(block[1]) << 8 |
+                               static_cast<uint32_t>(block[2]) << 16 | static_cast<uint32_t>(block[3]) << 24;
+    if (type == wxBITMAP_TYPE_PNG && !wxImage::FindHandler(type))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryInputStream stream(block + 4, byteCount);
+    wxImage image;
+    image.LoadFile(stream, type, 0);
+    return image;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Small helpers for building windows: wrapped page texts, file paths that fit
+// a label, and pictures compiled into the program.
+#include <functional>
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+class wxStaticText;
+class wxWindow;
+
+// A static text (window name "staticText") `width` pixels wide whose text
+// wraps at that width. Its height leaves room for every wrapped line and is
+// also its minimum height, so sizers never squeeze it.
+wxStaticText* CreateWrappedText(wxWindow* parent, const wxString& text, int width, int id);
+
+// The width of a text in pixels, as a window would draw it.
+using TextWidthMeasure = std::function<int(const wxString& text)>;
+
+// `fileName` made short enough for a label: while it is too wide, the
+// folders after the first "/" are replaced one by one, from the left, by
+// "..." ("/Users/a/b/image.tif" becomes "/.../a/b/image.tif", "/.../b/image.tif",
+// and at the shortest "/.../image.tif"); a name without folders stays whole.
+// The room is `width` pixels, or the control's width when `width` is 0, less
+// the width of `format`. The result is `format` with the path in place of its
+// "%s", or the path alone when `format` is empty. Measured in the control's font.
+wxString ShortenPathToWidth(const wxString& fileName, const wxWindow* control, const wxString& format,
+                            int width);
+
+// The same with the room given and an own way of measuring text.
+wxString ShortenPathToWidth(const wxString& fileName, const wxString& format, int width,
+                            const TextWidthMeasure& measure);
+
+// A picture compiled into the program: `block` starts with the byte count as
+// a 32-bit little-endian number, followed by that many bytes of an image file
+// of the given type (the program's pictures are PNG). Gives an invalid image
+// when the block is null or cannot be read.
+wxImage LoadEmbeddedImage(const unsigned char* block, wxBitmapType type);
