@@ -3,6 +3,7 @@
 #include "wizard/appperiphery.h"
 
 #include "vex/translate.h"
+#include "wizard/aboutbox.h"
 #include "wizard/aboutpage.h"
 #include "wizard/appversion.h"
 #include "wizard/dmapp.h"
@@ -15,11 +16,15 @@ namespace {
 // The product's code on the maker's website.
 constexpr const wchar_t* kWebsiteProductCode = L"Grandix3";
 
+// Every credit flag: the JPEG (1) and TIFF (2) library credits; the toolkit's
+// credit is always shown.
+constexpr int kAllCredits = 7;
+
 }  // namespace
 
 bool HasAboutBox()
 {
-    return false;  // the About box comes with the slider and picture controls
+    return true;
 }
 
 bool HasUpdateCheck()
@@ -40,7 +45,9 @@ WebsiteLinkFacts RunningApplicationLinkFacts(const dmApp& app)
 
 void dmApp::ShowAboutBox(wxWindow* parent)
 {
-    (void)parent;
+    wxString version;
+    ShowAboutDialog(parent, GetVendorAndProductName(), GetDisplayVersion(version), kAllCredits, nullptr,
+                    RunningApplicationLinkFacts(*this));
 }
 
 void dmApp::StartUpdateCheck()

@@ -1,6 +1,6 @@
 #pragma once
 // Whether the About box and the update check exist, for the buttons that
-// open them.
+// open them. Both are part of the program, so the buttons are enabled.
 
 bool HasAboutBox();
 bool HasUpdateCheck();

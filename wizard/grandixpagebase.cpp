@@ -7,10 +7,10 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "guicontrols/guifunctions.h"
 #include "vex/translate.h"
 #include "wizard/accesskeys.h"
 #include "wizard/rnwizard.h"
-#include "wizard/standin_guifunctions.h"
 
 namespace {
 // Page texts wrap at this width.

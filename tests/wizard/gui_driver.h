@@ -1,58 +1,44 @@
 #pragma once
-// Driving real windows in tests as a user would: clicks and keys go through
-// the X server (xdotool), and the test waits for their effect while the
-// toolkit processes events. Needs the private Xvfb display of the GUI tests.
+// Driving the application's windows in tests as a user would, on top of the
+// controls' driver (clicks and keys through xdotool): clicks that wait for
+// their window, modal dialogs run by the test, and screenshots to look at.
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
-#include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/evtloop.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include "guicontrols/gui_driver.h"
+
 namespace wizard_test {
 
-// Processes events until `done` answers true; false when it has not after
-// `seconds` (then the test fails on its own check, instead of hanging).
+// Handles events until `done` answers true or `seconds` have passed; answers
+// `done`.
 inline bool WaitUntil(const std::function<bool()>& done, double seconds = 10)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        // A plain yield: a safe one would disable every window, and clicks with it.
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-    return true;
+    return gui_driver::WaitFor(done, std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
 }
 
-inline bool RunXdotool(const std::string& arguments)
+// Handles events for a moment, for the toolkit to place and draw a window.
+inline void Settle()
 {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
+    WaitUntil([] { return false; }, 0.2);
 }
 
 // Waits until the window is on the screen, then clicks its centre.
-inline bool ClickOn(wxWindow* window)
+inline bool ClickOn(const wxWindow* window)
 {
-    if (!WaitUntil([window] { return window->IsShownOnScreen(); }))
+    if (!window || !WaitUntil([window] { return window->IsShownOnScreen(); }))
         return false;
-    WaitUntil([] { return false; }, 0.2);  // let the toolkit place and draw it
+    Settle();
     const wxRect area = window->GetScreenRect();
-    const wxPoint centre(area.x + area.width / 2, area.y + area.height / 2);
-    // No --sync: it waits for the pointer to move, forever when it is already
-    // there. The X server handles the move before the click all the same.
-    return RunXdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1");
-}
-
-// Sends a key (xdotool's names: "Escape", "Return", "space") to the window
-// that has the keyboard focus.
-inline bool PressKey(const std::string& key)
-{
-    return RunXdotool("key " + key);
+    // No --sync: it waits for the pointer to move, which takes long when the
+    // pointer is already there. The X server moves it before the click anyway.
+    return gui_driver::Xdotool("mousemove " +
+                               gui_driver::Coordinates(area.GetPosition() + area.GetSize() / 2) + " click 1");
 }
 
 // Saves a picture of the whole screen when GRANDIX_SCREENSHOT_DIR names a
@@ -62,7 +48,7 @@ inline void SaveScreenshot(const std::string& name)
     const char* folder = std::getenv("GRANDIX_SCREENSHOT_DIR");
     if (!folder || !*folder)
         return;
-    WaitUntil([] { return false; }, 0.3);
+    Settle();
     (void)!std::system(("import -window root '" + std::string(folder) + "/" + name + ".png'").c_str());
 }
 

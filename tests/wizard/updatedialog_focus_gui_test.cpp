@@ -11,7 +11,6 @@
 namespace {
 
 using wizard_test::ClickOn;
-using wizard_test::PressKey;
 using wizard_test::ShowModalDriven;
 using wizard_test::WaitUntil;
 
@@ -58,7 +57,7 @@ TEST(UpdateDialogTest, NoAndEscapeAnswerNo)
         EXPECT_EQ(ShowModalDriven(dialog,
                                   [&] {
                                       ASSERT_TRUE(ClickOn(dialog.GetDetailsButton()));
-                                      ASSERT_TRUE(PressKey("Escape"));
+                                      ASSERT_TRUE(gui_driver::Keys("Escape"));
                                   }),
                   wxID_NO);
     }
