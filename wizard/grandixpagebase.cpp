@@ -10,6 +10,7 @@
 #include "guicontrols/guifunctions.h"
 #include "vex/translate.h"
 #include "wizard/accesskeys.h"
+#include "wizard/gxwizard.h"
 #include "wizard/rnwizard.h"
 
 namespace {
@@ -73,10 +74,28 @@ void GrandixPageBase::AddToSizer(wxWindow* window, wxSizer* sizer)
     sizer->Add(window, 0, wxTOP | wxBOTTOM, 4);
 }
 
+gxWizard* GrandixPageBase::GetResizeWizard() const
+{
+    return dynamic_cast<gxWizard*>(wizard_);
+}
+
+ResampleJobMain* GrandixPageBase::GetJob() const
+{
+    gxWizard* wizard = GetResizeWizard();
+    return wizard ? wizard->GetJob() : nullptr;
+}
+
 void GrandixPageBase::SetButtonLabel(int id, const wxString& label)
 {
     if (wxButton* button = wizard_ ? wizard_->FindButton(id) : nullptr)
         button->SetLabel(label);
+}
+
+void GrandixPageBase::EnableNextButton(bool enable)
+{
+    wxButton* next = wizard_ ? wizard_->FindButton(wxID_FORWARD) : nullptr;
+    if (next && next->IsEnabled() != enable)
+        next->Enable(enable);
 }
 
 void GrandixPageBase::SetHeaderText(const wxString& text)

@@ -8,6 +8,8 @@
 // own message first where it has one.
 #include <wx/wizard.h>
 
+class ResampleJobMain;
+class gxWizard;
 class rnAppWizard;
 class wxBoxSizer;
 class wxSizer;
@@ -42,6 +44,9 @@ public:
     static void AddToSizer(wxWindow* window, wxSizer* sizer);
 
     rnAppWizard* GetWizard() const { return wizard_; }
+    // The resize wizard and its document; null under any other wizard.
+    gxWizard* GetResizeWizard() const;
+    ResampleJobMain* GetJob() const;
     wxStaticText* GetHeader() const { return header_; }
 
     // Sets the header's text; a text wider than the page area wraps, and the
@@ -50,6 +55,9 @@ public:
 
     // Relabels a button of this page's wizard; a missing button is skipped.
     void SetButtonLabel(int id, const wxString& label);
+    // Enables or disables the wizard's Next button, touching it only when
+    // its state differs.
+    void EnableNextButton(bool enable);
 
 protected:
     // Adds the page's own controls to the page sizer.

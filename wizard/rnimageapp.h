@@ -1,8 +1,6 @@
 #pragma once
 // The image application: registers the image formats and is where files
 // handed over by the system would arrive.
-#include <wx/filename.h>
-
 #include "wizard/dmapp.h"
 
 class rnImageApp : public dmApp {
@@ -15,8 +13,4 @@ public:
     // The toolkit's own image handlers (for pictures of the interface),
     // then the file formats in their probing order, the internal one last.
     void RegisterCodecs();
-
-    // Remembers the folder of a file chosen in the Save As dialog for the
-    // next dialog of this process.
-    void RememberSaveFolder(const wxFileName& path);
 };

@@ -79,6 +79,14 @@ bool ResizeBase::OpenOutput()
         width = int(size.width);
         height = int(size.height);
         m_doc->GetResolution(&resolution, vex::kUnitDpi);
+        // The internal codec only fills images in memory: as a file format
+        // its encoder would write nothing and the job would report a
+        // 0-byte file as its result.
+        const FormatCodec* codec = FindCodecByExtension(outputFormat.utf8_str());
+        if (codec != nullptr && codec->IsInternal()) {
+            wxLogError(L"Unable to find a suitable codec for format '%s'", outputFormat);
+            return false;
+        }
         m_encoder = CreateEncoderForExtension(outputFormat.utf8_str());
     }
     if (!m_encoder)

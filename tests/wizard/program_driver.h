@@ -270,6 +270,8 @@ private:
         detail::SetVariable(environment, "XDG_CONFIG_HOME", (home_.path() / "config").string());
         // GTK and fontconfig keep caches until exit.
         detail::SetVariable(environment, "ASAN_OPTIONS", "detect_leaks=0");
+        // GTK would try to store its own settings through a session bus.
+        detail::SetVariable(environment, "GSETTINGS_BACKEND", "memory");
         return environment;
     }
 

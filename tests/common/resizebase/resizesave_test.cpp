@@ -168,10 +168,13 @@ TEST_F(ResizeSaveTest, OpeningFailuresSayWhyOnce)
         const char* what;
         std::string outputPath;
         const wchar_t* message;  // null: nothing is logged
+        bool namesPart = false;  // the message names the ".part" file it tried to create
     };
     const Case cases[] = {
-        {"folder that does not exist", dir.file("missing/out.bmp"), L"Unable to create the file"},
+        {"folder that does not exist", dir.file("missing/out.bmp"), L"Unable to create the file", true},
         {"no encoder for the format", dir.file("out.nosuchformat"), nullptr},
+        // Its encoder fills images in memory and would leave a 0-byte file.
+        {"the internal in-memory format", dir.file("out.veximage"), L"Unable to find a suitable codec"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,10 +187,14 @@ TEST_F(ResizeSaveTest, OpeningFailuresSayWhyOnce)
         if (c.message) {
             ASSERT_EQ(log.errors.size(), 1u);
             EXPECT_NE(log.errors[0].Find(c.message), wxNOT_FOUND) << log.errors[0];
-            EXPECT_NE(log.errors[0].Find(L".part"), wxNOT_FOUND) << "names the file it tried to create";
+            if (c.namesPart) {
+                EXPECT_NE(log.errors[0].Find(L".part"), wxNOT_FOUND) << "names the file it tried to create";
+            }
         } else {
             EXPECT_TRUE(log.errors.empty());
         }
+        EXPECT_FALSE(fs::exists(c.outputPath));
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
     }
     // A job without a document fails with a message of its own.
     TestJob job(false);
