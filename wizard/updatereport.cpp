@@ -3,6 +3,7 @@
 #include <wx/busyinfo.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "vex/settings.h"
 #include "vex/translate.h"
@@ -62,6 +63,9 @@ void RunUpdateCheck(const wxString& product, const wxString& version, const wxSt
     UpdateInfo info(product, version, build, oem);
     const dmApp* app = GetRunningApp();
     wxWindow* parent = app ? app->GetMainWindow() : nullptr;
+    // Disabling a window takes the keyboard focus from it for good; the
+    // focus goes back where it was, or the keyboard would reach nothing.
+    const wxWeakRef<wxWindow> focus = wxWindow::FindFocus();
     {
         // The toolkit keeps dispatching events while the request waits: no
         // window may take clicks meanwhile. The disabler comes first so that
@@ -70,5 +74,7 @@ void RunUpdateCheck(const wxString& product, const wxString& version, const wxSt
         wxBusyInfo busy(TranslateWx("Checking for updates..."), parent);
         PerformUpdateCheck(info, RunningSystemContext(), false);
     }
+    if (focus)
+        focus->SetFocus();
     ReportUpdateResult(info, parent);
 }

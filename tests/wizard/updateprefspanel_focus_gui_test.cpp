@@ -107,6 +107,8 @@ TEST(UpdatePrefsPanelTest, CheckNowAsksTheServiceAndTellsTheAnswer)
     ASSERT_EQ(log.records.size(), 1u);
     EXPECT_EQ(log.records[0].first, wxLOG_Message);
     EXPECT_EQ(log.records[0].second, L"There are no updates.");
+    // The keyboard is where it was before the check.
+    EXPECT_EQ(wxWindow::FindFocus(), checkNow);
 }
 
 }  // namespace
