@@ -7,11 +7,11 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+#include "guicontrols/guifunctions.h"
 #include "vex/translate.h"
 #include "wizard/accesskeys.h"
 #include "wizard/gxwizard.h"
 #include "wizard/rnwizard.h"
-#include "guicontrols/guifunctions.h"
 
 namespace {
 // Page texts wrap at this width.

@@ -187,7 +187,7 @@ TEST_F(FrameworkTest, TheAboutButtonStaysAtTheLeftEdge)
         [&] {
             wxButton* about = Button(wxID_ABOUT);
             ASSERT_NE(about, nullptr);
-            EXPECT_FALSE(about->IsEnabled()) << "no About box yet";
+            EXPECT_TRUE(about->IsEnabled());
             const int leftBefore = about->GetPosition().x;
             EXPECT_LT(leftBefore, 20);
             wizard_->SetSize(wizard_->GetSize() + wxSize(200, 0));
