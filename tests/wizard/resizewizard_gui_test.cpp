@@ -191,8 +191,8 @@ TEST_F(ResizeWizardTest, TheWelcomePageOffersEveryLanguage)
     wxChoice* languages = pages_.welcome->GetLanguageChoice();
     EXPECT_EQ(languages->GetCount(), 23u);
     EXPECT_EQ(languages->GetSelection(), vex::GetCurrentLanguage());
-    EXPECT_FALSE(pages_.welcome->GetUpdateButton()->IsEnabled()) << "no update check yet";
-    EXPECT_FALSE(Button(wxID_ABOUT)->IsEnabled()) << "no About box yet";
+    EXPECT_TRUE(pages_.welcome->GetUpdateButton()->IsEnabled());
+    EXPECT_TRUE(Button(wxID_ABOUT)->IsEnabled());
 }
 
 TEST_F(ResizeWizardTest, AStoredInputNameThatExistsEnablesNext)
