@@ -3,9 +3,13 @@
 // settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../vex/private_home.h"
 #include "program_driver.h"
@@ -178,4 +182,154 @@ TEST(ResizeRun, CancelWhileThePreviewRendersEndsCleanly)
     ASSERT_FALSE(question.empty());
     ASSERT_TRUE(program.Keys(question, {"Return"}));
     EXPECT_EQ(program.WaitForExit(60), 0);
+}
+
+namespace {
+
+// The windows on the display whose name matches, in xdotool's order.
+std::vector<std::string> Windows(const Program& program, const std::string& namePattern)
+{
+    std::vector<std::string> windows;
+    const std::string found = program.Xdotool({"search", "--onlyvisible", "--name", namePattern}).output;
+    for (size_t at = 0; at < found.size();) {
+        const size_t end = std::min(found.find('\n', at), found.size());
+        if (end > at)
+            windows.push_back(found.substr(at, end - at));
+        at = end + 1;
+    }
+    return windows;
+}
+
+// Waits for a window of that name other than `known` (the progress dialog
+// and the question over it share the program's name).
+std::string WaitForOtherWindow(const Program& program, const std::string& namePattern,
+                               const std::string& known, int timeoutSeconds = 30)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    do {
+        for (const std::string& window : Windows(program, namePattern))
+            if (window != known)
+                return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::string();
+}
+
+// Walks from the welcome page to the confirmation page with the seeded
+// choices; answers the confirmation page's window.
+std::string ToConfirmation(Program& program)
+{
+    std::string window = program.WaitForWindow(kWelcome);
+    EXPECT_FALSE(window.empty());
+    window = Next(program, window, kChooseImage);
+    window = Next(program, window, kPurpose);
+    window = Next(program, window, kSize);
+    window = Next(program, window, kOutputName);
+    return Next(program, window, kConfirmation);
+}
+
+// Cancels the wizard and answers yes to quitting; the program must end
+// cleanly. After a dialog over the wizard has closed, no control of the
+// wizard has the focus and, with no window manager, Escape reaches none:
+// Tab gives a control the focus first.
+void QuitFromWizard(Program& program, const std::string& wizard)
+{
+    ASSERT_TRUE(program.Keys(wizard, {"Tab", "Escape"}));
+    const std::string quit = program.WaitForWindow("^Grandix 3$");
+    ASSERT_FALSE(quit.empty());
+    ASSERT_TRUE(program.Keys(quit, {"Return"}));
+    EXPECT_EQ(program.WaitForExit(60), 0);
+}
+
+bool FolderIsEmpty(const fs::path& folder)
+{
+    return fs::directory_iterator(folder) == fs::directory_iterator();
+}
+
+// A run on an image large enough that the progress dialog shows several
+// updates, stopped with Cancel; answers the progress dialog's window.
+struct LargeRun {
+    Program program;
+    fs::path folder;
+    std::string confirmation;
+    std::string progress;
+    std::string question;
+
+    void StartAndCancel()
+    {
+        ASSERT_TRUE(program.displayOk());
+        const fs::path image = program.home() / "large.png";
+        folder = program.home() / "out";
+        fs::create_directories(folder);
+        WritePng(image, 3000, 2250);
+        SeedSettings(program, image, folder, false);
+        ASSERT_TRUE(program.Start({}));
+        confirmation = ToConfirmation(program);
+        ASSERT_FALSE(confirmation.empty());
+        ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
+        progress = program.WaitForWindow("^Grandix 3$");
+        ASSERT_FALSE(progress.empty());
+        program.Screenshot("progress");
+        // The dialog's Cancel answers Escape; it is read at the next update.
+        ASSERT_TRUE(program.Keys(progress, {"Escape"}));
+        question = WaitForOtherWindow(program, "^Grandix 3$", progress);
+        ASSERT_FALSE(question.empty());
+        program.Screenshot("abort-question");
+    }
+};
+
+}  // namespace
+
+TEST(ResizeRun, CancelThenNoGoesOnToTheFinishedPage)
+{
+    LargeRun run;
+    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel());
+    ASSERT_TRUE(run.program.Keys(run.question, {"alt+n"}));
+    const std::string finished = run.program.WaitForWindow(kFinished, 300);
+    ASSERT_FALSE(finished.empty());
+    EXPECT_EQ(PngSize(run.folder / "large-Resized.png"), (std::pair<uint32_t, uint32_t>{3000, 2250}));
+    EXPECT_FALSE(AnyPart(run.folder));
+    ASSERT_TRUE(run.program.Keys(finished, {"Return"}));
+    EXPECT_EQ(run.program.WaitForExit(60), 0);
+}
+
+TEST(ResizeRun, CancelThenYesStaysOnTheConfirmationPageAndLeavesNoFile)
+{
+    LargeRun run;
+    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel());
+    ASSERT_TRUE(run.program.Keys(run.question, {"alt+y"}));
+    // The worker is stopped and its partial file removed before the
+    // dialog goes away.
+    ASSERT_TRUE(run.program.WaitForNoWindow("^Grandix 3$", 120));
+    EXPECT_EQ(run.program.WaitForWindow(kConfirmation), run.confirmation);
+    EXPECT_TRUE(Windows(run.program, kFinished).empty());
+    EXPECT_TRUE(FolderIsEmpty(run.folder));
+    run.program.Screenshot("after-abort");
+    QuitFromWizard(run.program, run.confirmation);
+}
+
+TEST(ResizeRun, AnUnwritableFolderGivesTheMessageAndStaysOnTheConfirmationPage)
+{
+    // The tests may run as root, whom permissions do not stop: the output
+    // folder lies under a regular file, so no file can be made there.
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "small.png";
+    WritePng(image, 64, 48);
+    const fs::path blocker = program.home() / "blocker";
+    std::ofstream(blocker) << "a file, not a folder";
+    SeedSettings(program, image, blocker / "out", false);
+    ASSERT_TRUE(program.Start({}));
+    const std::string confirmation = ToConfirmation(program);
+    ASSERT_FALSE(confirmation.empty());
+    ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
+    const std::string error = program.WaitForWindow("^Grandix 3 Error$", 60);
+    ASSERT_FALSE(error.empty());
+    program.Screenshot("unwritable-error");
+    ASSERT_TRUE(program.Keys(error, {"Return"}));
+    ASSERT_TRUE(program.WaitForNoWindow("^Grandix 3 Error$"));
+    EXPECT_EQ(program.WaitForWindow(kConfirmation), confirmation);
+    EXPECT_TRUE(Windows(program, kFinished).empty());
+    EXPECT_TRUE(fs::is_regular_file(blocker));
+    QuitFromWizard(program, confirmation);
 }
