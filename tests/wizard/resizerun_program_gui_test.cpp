@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../imagecodec/jpeg_test_support.h"
 #include "../vex/private_home.h"
 #include "program_driver.h"
 
@@ -332,4 +333,63 @@ TEST(ResizeRun, AnUnwritableFolderGivesTheMessageAndStaysOnTheConfirmationPage)
     EXPECT_TRUE(Windows(program, kFinished).empty());
     EXPECT_TRUE(fs::is_regular_file(blocker));
     QuitFromWizard(program, confirmation);
+}
+
+TEST(ResizeRun, AJpegWithExifIsEnlargedToATiffThatKeepsItsMetadata)
+{
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "photo.jpg";
+    const fs::path folder = program.home() / "out";
+    fs::create_directories(folder);
+    jpeg_test::JpegSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    jpeg_test::WriteFile(image.string(),
+                         jpeg_test::WithMetadata(jpeg_test::MakeJpeg(spec), jpeg_test::AddSampleMetadata));
+    SeedSettings(program, image, folder, false);
+    ASSERT_TRUE(program.Start({}));
+
+    std::string window = program.WaitForWindow(kWelcome);
+    ASSERT_FALSE(window.empty());
+    window = Next(program, window, kChooseImage);
+    window = Next(program, window, kPurpose);
+    window = Next(program, window, kSize);
+    ASSERT_FALSE(window.empty());
+    // The width field has the focus; the height follows the proportions.
+    ASSERT_TRUE(program.Keys(window, {"ctrl+a"}));
+    ASSERT_TRUE(program.Type(window, "128"));
+    program.Screenshot("jpeg-size");
+    window = Next(program, window, kOutputName);
+    // Browse... has the focus; the name field comes next. The extension
+    // chooses the output format.
+    ASSERT_TRUE(program.Keys(window, {"Tab", "ctrl+a"}));
+    ASSERT_TRUE(program.Type(window, "photo-Resized.tif"));
+    program.Screenshot("jpeg-name");
+    window = Next(program, window, kConfirmation);
+    ASSERT_FALSE(window.empty());
+    program.Screenshot("jpeg-confirmation");
+    ASSERT_TRUE(program.Keys(window, {"Return"}));
+    const std::string finished = program.WaitForWindow(kFinished, 60);
+    ASSERT_FALSE(finished.empty());
+    ASSERT_TRUE(program.Keys(finished, {"Return"}));
+    EXPECT_EQ(program.WaitForExit(60), 0);
+
+    const fs::path output = folder / "photo-Resized.tif";
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_FALSE(AnyPart(folder));
+    Exiv2::Image::AutoPtr tiff = Exiv2::ImageFactory::open(output.string());
+    ASSERT_EQ(tiff->imageType(), Exiv2::ImageType::tiff);
+    tiff->readMetadata();
+    EXPECT_EQ(tiff->pixelWidth(), 128);
+    EXPECT_EQ(tiff->pixelHeight(), 96);
+    const Exiv2::ExifData& exif = tiff->exifData();
+    const auto text = [&exif](const char* key) {
+        const auto found = exif.findKey(Exiv2::ExifKey(key));
+        return found == exif.end() ? std::string() : found->toString();
+    };
+    EXPECT_EQ(text("Exif.Image.Make"), "TestMaker");
+    EXPECT_EQ(text("Exif.Image.Model"), "Model 7");
+    EXPECT_EQ(text("Exif.Photo.DateTimeOriginal"), "2020:01:02 03:04:05");
+    EXPECT_EQ(text("Exif.GPSInfo.GPSLatitudeRef"), "N");
 }
