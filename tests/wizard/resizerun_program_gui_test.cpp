@@ -120,6 +120,17 @@ std::string Next(Program& program, const std::string& window, const char* nextPa
     return next;
 }
 
+// Walks from the welcome page to the size page with the seeded choices;
+// answers the size page's window.
+std::string ToSizePage(Program& program)
+{
+    std::string window = program.WaitForWindow(kWelcome);
+    EXPECT_FALSE(window.empty()) << "the program showed no welcome page";
+    window = Next(program, window, kChooseImage);
+    window = Next(program, window, kPurpose);
+    return Next(program, window, kSize);
+}
+
 }  // namespace
 
 TEST(ResizeRun, APngGoesFromTheWelcomePageToTheFinishedPage)
@@ -171,11 +182,7 @@ TEST(ResizeRun, CancelWhileThePreviewRendersEndsCleanly)
     SeedSettings(program, image, program.home(), true);
     ASSERT_TRUE(program.Start({}));
 
-    std::string window = program.WaitForWindow(kWelcome);
-    ASSERT_FALSE(window.empty());
-    window = Next(program, window, kChooseImage);
-    window = Next(program, window, kPurpose);
-    window = Next(program, window, kSize);
+    std::string window = ToSizePage(program);
     ASSERT_FALSE(window.empty());
     program.Screenshot("print-size");
     ASSERT_TRUE(program.Keys(window, {"Escape"}));
@@ -220,11 +227,7 @@ std::string WaitForOtherWindow(const Program& program, const std::string& namePa
 // choices; answers the confirmation page's window.
 std::string ToConfirmation(Program& program)
 {
-    std::string window = program.WaitForWindow(kWelcome);
-    EXPECT_FALSE(window.empty());
-    window = Next(program, window, kChooseImage);
-    window = Next(program, window, kPurpose);
-    window = Next(program, window, kSize);
+    std::string window = ToSizePage(program);
     window = Next(program, window, kOutputName);
     return Next(program, window, kConfirmation);
 }
@@ -350,11 +353,7 @@ TEST(ResizeRun, AJpegWithExifIsEnlargedToATiffThatKeepsItsMetadata)
     SeedSettings(program, image, folder, false);
     ASSERT_TRUE(program.Start({}));
 
-    std::string window = program.WaitForWindow(kWelcome);
-    ASSERT_FALSE(window.empty());
-    window = Next(program, window, kChooseImage);
-    window = Next(program, window, kPurpose);
-    window = Next(program, window, kSize);
+    std::string window = ToSizePage(program);
     ASSERT_FALSE(window.empty());
     // The width field has the focus; the height follows the proportions.
     ASSERT_TRUE(program.Keys(window, {"ctrl+a"}));
