@@ -3,10 +3,15 @@
 // settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "../imagecodec/jpeg_test_support.h"
 #include "../vex/private_home.h"
 #include "program_driver.h"
 
@@ -115,6 +120,17 @@ std::string Next(Program& program, const std::string& window, const char* nextPa
     return next;
 }
 
+// Walks from the welcome page to the size page with the seeded choices;
+// answers the size page's window.
+std::string ToSizePage(Program& program)
+{
+    std::string window = program.WaitForWindow(kWelcome);
+    EXPECT_FALSE(window.empty()) << "the program showed no welcome page";
+    window = Next(program, window, kChooseImage);
+    window = Next(program, window, kPurpose);
+    return Next(program, window, kSize);
+}
+
 }  // namespace
 
 TEST(ResizeRun, APngGoesFromTheWelcomePageToTheFinishedPage)
@@ -166,11 +182,7 @@ TEST(ResizeRun, CancelWhileThePreviewRendersEndsCleanly)
     SeedSettings(program, image, program.home(), true);
     ASSERT_TRUE(program.Start({}));
 
-    std::string window = program.WaitForWindow(kWelcome);
-    ASSERT_FALSE(window.empty());
-    window = Next(program, window, kChooseImage);
-    window = Next(program, window, kPurpose);
-    window = Next(program, window, kSize);
+    std::string window = ToSizePage(program);
     ASSERT_FALSE(window.empty());
     program.Screenshot("print-size");
     ASSERT_TRUE(program.Keys(window, {"Escape"}));
@@ -178,4 +190,205 @@ TEST(ResizeRun, CancelWhileThePreviewRendersEndsCleanly)
     ASSERT_FALSE(question.empty());
     ASSERT_TRUE(program.Keys(question, {"Return"}));
     EXPECT_EQ(program.WaitForExit(60), 0);
+}
+
+namespace {
+
+// The windows on the display whose name matches, in xdotool's order.
+std::vector<std::string> Windows(const Program& program, const std::string& namePattern)
+{
+    std::vector<std::string> windows;
+    const std::string found = program.Xdotool({"search", "--onlyvisible", "--name", namePattern}).output;
+    for (size_t at = 0; at < found.size();) {
+        const size_t end = std::min(found.find('\n', at), found.size());
+        if (end > at)
+            windows.push_back(found.substr(at, end - at));
+        at = end + 1;
+    }
+    return windows;
+}
+
+// Waits for a window of that name other than `known` (the progress dialog
+// and the question over it share the program's name).
+std::string WaitForOtherWindow(const Program& program, const std::string& namePattern,
+                               const std::string& known, int timeoutSeconds = 30)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    do {
+        for (const std::string& window : Windows(program, namePattern))
+            if (window != known)
+                return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::string();
+}
+
+// Walks from the welcome page to the confirmation page with the seeded
+// choices; answers the confirmation page's window.
+std::string ToConfirmation(Program& program)
+{
+    std::string window = ToSizePage(program);
+    window = Next(program, window, kOutputName);
+    return Next(program, window, kConfirmation);
+}
+
+// Cancels the wizard and answers yes to quitting; the program must end
+// cleanly. After a dialog over the wizard has closed, no control of the
+// wizard has the focus and, with no window manager, Escape reaches none:
+// Tab gives a control the focus first.
+void QuitFromWizard(Program& program, const std::string& wizard)
+{
+    ASSERT_TRUE(program.Keys(wizard, {"Tab", "Escape"}));
+    const std::string quit = program.WaitForWindow("^Grandix 3$");
+    ASSERT_FALSE(quit.empty());
+    ASSERT_TRUE(program.Keys(quit, {"Return"}));
+    EXPECT_EQ(program.WaitForExit(60), 0);
+}
+
+bool FolderIsEmpty(const fs::path& folder)
+{
+    return fs::directory_iterator(folder) == fs::directory_iterator();
+}
+
+// A run on an image large enough that the progress dialog shows several
+// updates, stopped with Cancel; answers the progress dialog's window.
+struct LargeRun {
+    Program program;
+    fs::path folder;
+    std::string confirmation;
+    std::string progress;
+    std::string question;
+
+    void StartAndCancel()
+    {
+        ASSERT_TRUE(program.displayOk());
+        const fs::path image = program.home() / "large.png";
+        folder = program.home() / "out";
+        fs::create_directories(folder);
+        WritePng(image, 3000, 2250);
+        SeedSettings(program, image, folder, false);
+        ASSERT_TRUE(program.Start({}));
+        confirmation = ToConfirmation(program);
+        ASSERT_FALSE(confirmation.empty());
+        ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
+        progress = program.WaitForWindow("^Grandix 3$");
+        ASSERT_FALSE(progress.empty());
+        program.Screenshot("progress");
+        // The dialog's Cancel answers Escape; it is read at the next update.
+        ASSERT_TRUE(program.Keys(progress, {"Escape"}));
+        question = WaitForOtherWindow(program, "^Grandix 3$", progress);
+        ASSERT_FALSE(question.empty());
+        program.Screenshot("abort-question");
+    }
+};
+
+}  // namespace
+
+TEST(ResizeRun, CancelThenNoGoesOnToTheFinishedPage)
+{
+    LargeRun run;
+    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel());
+    ASSERT_TRUE(run.program.Keys(run.question, {"alt+n"}));
+    const std::string finished = run.program.WaitForWindow(kFinished, 300);
+    ASSERT_FALSE(finished.empty());
+    EXPECT_EQ(PngSize(run.folder / "large-Resized.png"), (std::pair<uint32_t, uint32_t>{3000, 2250}));
+    EXPECT_FALSE(AnyPart(run.folder));
+    ASSERT_TRUE(run.program.Keys(finished, {"Return"}));
+    EXPECT_EQ(run.program.WaitForExit(60), 0);
+}
+
+TEST(ResizeRun, CancelThenYesStaysOnTheConfirmationPageAndLeavesNoFile)
+{
+    LargeRun run;
+    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel());
+    ASSERT_TRUE(run.program.Keys(run.question, {"alt+y"}));
+    // The worker is stopped and its partial file removed before the
+    // dialog goes away.
+    ASSERT_TRUE(run.program.WaitForNoWindow("^Grandix 3$", 120));
+    EXPECT_EQ(run.program.WaitForWindow(kConfirmation), run.confirmation);
+    EXPECT_TRUE(Windows(run.program, kFinished).empty());
+    EXPECT_TRUE(FolderIsEmpty(run.folder));
+    run.program.Screenshot("after-abort");
+    QuitFromWizard(run.program, run.confirmation);
+}
+
+TEST(ResizeRun, AnUnwritableFolderGivesTheMessageAndStaysOnTheConfirmationPage)
+{
+    // The tests may run as root, whom permissions do not stop: the output
+    // folder lies under a regular file, so no file can be made there.
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "small.png";
+    WritePng(image, 64, 48);
+    const fs::path blocker = program.home() / "blocker";
+    std::ofstream(blocker) << "a file, not a folder";
+    SeedSettings(program, image, blocker / "out", false);
+    ASSERT_TRUE(program.Start({}));
+    const std::string confirmation = ToConfirmation(program);
+    ASSERT_FALSE(confirmation.empty());
+    ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
+    const std::string error = program.WaitForWindow("^Grandix 3 Error$", 60);
+    ASSERT_FALSE(error.empty());
+    program.Screenshot("unwritable-error");
+    ASSERT_TRUE(program.Keys(error, {"Return"}));
+    ASSERT_TRUE(program.WaitForNoWindow("^Grandix 3 Error$"));
+    EXPECT_EQ(program.WaitForWindow(kConfirmation), confirmation);
+    EXPECT_TRUE(Windows(program, kFinished).empty());
+    EXPECT_TRUE(fs::is_regular_file(blocker));
+    QuitFromWizard(program, confirmation);
+}
+
+TEST(ResizeRun, AJpegWithExifIsEnlargedToATiffThatKeepsItsMetadata)
+{
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "photo.jpg";
+    const fs::path folder = program.home() / "out";
+    fs::create_directories(folder);
+    jpeg_test::JpegSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    jpeg_test::WriteFile(image.string(),
+                         jpeg_test::WithMetadata(jpeg_test::MakeJpeg(spec), jpeg_test::AddSampleMetadata));
+    SeedSettings(program, image, folder, false);
+    ASSERT_TRUE(program.Start({}));
+
+    std::string window = ToSizePage(program);
+    ASSERT_FALSE(window.empty());
+    // The width field has the focus; the height follows the proportions.
+    ASSERT_TRUE(program.Keys(window, {"ctrl+a"}));
+    ASSERT_TRUE(program.Type(window, "128"));
+    program.Screenshot("jpeg-size");
+    window = Next(program, window, kOutputName);
+    // Browse... has the focus; the name field comes next. The extension
+    // chooses the output format.
+    ASSERT_TRUE(program.Keys(window, {"Tab", "ctrl+a"}));
+    ASSERT_TRUE(program.Type(window, "photo-Resized.tif"));
+    program.Screenshot("jpeg-name");
+    window = Next(program, window, kConfirmation);
+    ASSERT_FALSE(window.empty());
+    program.Screenshot("jpeg-confirmation");
+    ASSERT_TRUE(program.Keys(window, {"Return"}));
+    const std::string finished = program.WaitForWindow(kFinished, 60);
+    ASSERT_FALSE(finished.empty());
+    ASSERT_TRUE(program.Keys(finished, {"Return"}));
+    EXPECT_EQ(program.WaitForExit(60), 0);
+
+    const fs::path output = folder / "photo-Resized.tif";
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_FALSE(AnyPart(folder));
+    Exiv2::Image::AutoPtr tiff = Exiv2::ImageFactory::open(output.string());
+    ASSERT_EQ(tiff->imageType(), Exiv2::ImageType::tiff);
+    tiff->readMetadata();
+    EXPECT_EQ(tiff->pixelWidth(), 128);
+    EXPECT_EQ(tiff->pixelHeight(), 96);
+    const Exiv2::ExifData& exif = tiff->exifData();
+    const auto text = [&exif](const char* key) {
+        const auto found = exif.findKey(Exiv2::ExifKey(key));
+        return found == exif.end() ? std::string() : found->toString();
+    };
+    EXPECT_EQ(text("Exif.Image.Make"), "TestMaker");
+    EXPECT_EQ(text("Exif.Image.Model"), "Model 7");
+    EXPECT_EQ(text("Exif.Photo.DateTimeOriginal"), "2020:01:02 03:04:05");
+    EXPECT_EQ(text("Exif.GPSInfo.GPSLatitudeRef"), "N");
 }
