@@ -30,6 +30,7 @@
 #include "common/trellis/trellisthreads.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/standardcodecs.h"
 #include "imagecodec/gifcodec/gifcodec.h"
 #include "imagecodec/internalcodec/veximagecodec.h"
 #include "imagecodec/jpgcodec/jpgcodec.h"
@@ -173,13 +174,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
 void RegisterEverything()
 {
     InitMetadataSupport();
-    RegisterCodec(&CreateTifCodec);
-    RegisterCodec(&CreatePngCodec);
-    RegisterCodec(&CreateJpgCodec);
-    RegisterCodec(&CreateBmpCodec);
-    RegisterCodec(&CreateTgaCodec);
-    RegisterCodec(&CreateGifCodec);
-    RegisterCodec(&CreateVexImageCodec);
+    RegisterStandardCodecs();
     RegisterMethod(std::make_unique<FilterTrellis>());
 }
 

@@ -24,6 +24,7 @@
 #include "common/resizebase/resizesavebase.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/standardcodecs.h"
 #include "imagecodec/gifcodec/gifcodec.h"
 #include "imagecodec/internalcodec/veximagecodec.h"
 #include "imagecodec/jpgcodec/jpgcodec.h"
@@ -238,13 +239,7 @@ class JobTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterCodec(&CreateTifCodec);
-        RegisterCodec(&CreatePngCodec);
-        RegisterCodec(&CreateJpgCodec);
-        RegisterCodec(&CreateBmpCodec);
-        RegisterCodec(&CreateTgaCodec);
-        RegisterCodec(&CreateGifCodec);
-        RegisterCodec(&CreateVexImageCodec);
+        RegisterStandardCodecs();
         RegisterMethod(std::make_unique<FilterTrellis>());
     }
     static void TearDownTestSuite()
