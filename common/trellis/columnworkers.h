@@ -23,10 +23,25 @@ public:
     // when there is one thread or too little work to share.
     void ForChunks(int count, int grain, const std::function<void(int begin, int end)>& work);
 
+    // The same without waiting: the threads start on the chunks and Start
+    // returns, so the caller can do other work meanwhile; Wait() joins in
+    // and returns when every chunk is done, rethrowing what a chunk threw.
+    // With one thread the work is done before Start returns. One started
+    // work at a time; it must be waited for before `work` goes away.
+    void Start(int count, int grain, std::function<void(int begin, int end)> work);
+    void Wait();
+    // Skips the chunks of the started work that have not begun yet.
+    void Cancel();
+
+    // The calling thread's index among the run's threads, 0..Threads()-1,
+    // for per-thread scratch.
+    int ThisThreadSlot() const;
+
 private:
     struct Arena;
     int m_threads;
     std::unique_ptr<Arena> m_arena;
+    std::function<void(int, int)> m_started;
 };
 
 }  // namespace trellis

@@ -1,8 +1,12 @@
 #pragma once
-// Pair weights of every distinct column phase of a run, refreshed once per
+// Pair weights of every distinct column phase of a run, computed once per
 // destination row. Within a row the vertical phase is fixed and columns
 // repeat a small set of horizontal phases (four at an exact 4x), so the
 // weights are computed once per phase instead of once per pixel.
+//
+// The plan (which column has which phase) is made once per run and shared;
+// the weights of one row are filled into a vector the caller owns, so
+// threads working on different rows each keep their own.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -23,33 +27,33 @@ public:
         m_phases.erase(std::unique(m_phases.begin(), m_phases.end()), m_phases.end());
         m_enabled = !columnPhases.empty() && m_phases.size() * 4 <= columnPhases.size();
         m_slot.clear();
-        m_weights.clear();
         if (!m_enabled)
             return;
         m_slot.resize(columnPhases.size());
         for (std::size_t i = 0; i < columnPhases.size(); ++i)
             m_slot[i] = static_cast<int>(std::lower_bound(m_phases.begin(), m_phases.end(), columnPhases[i]) -
                                          m_phases.begin());
-        m_weights.reserve(m_phases.size());
     }
 
     bool Enabled() const { return m_enabled; }
 
-    // Weights for the row whose vertical phase is rowPhase.
-    void Fill(const KernelTable& table, int rowPhase)
+    // Fills `weights` for the row whose vertical phase is rowPhase: entry
+    // Slot(column) holds the weights of that column. Reusing the vector keeps
+    // its memory, so only a run's first rows allocate.
+    void Fill(const KernelTable& table, int rowPhase, std::vector<BlockWeights<N>>& weights) const
     {
-        m_weights.clear();
+        weights.clear();
+        weights.reserve(m_phases.size());
         for (int phase : m_phases)
-            m_weights.emplace_back(&table[phase * N], &table[rowPhase * N]);
+            weights.emplace_back(&table[phase * N], &table[rowPhase * N]);
     }
 
-    const BlockWeights<N>& ForColumn(int column) const { return m_weights[m_slot[column]]; }
+    int Slot(int column) const { return m_slot[column]; }
 
 private:
     bool m_enabled = false;
     std::vector<int> m_phases;  // distinct, ascending
     std::vector<int> m_slot;    // column -> index into m_phases
-    std::vector<BlockWeights<N>> m_weights;
 };
 
 }  // namespace trellis

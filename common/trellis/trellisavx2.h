@@ -85,12 +85,7 @@ struct Avx2Convolver {
             }
             const __m128i total =
                 _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-            std::int32_t sum[4];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), total);
-            std::uint32_t result = 0;
-            for (int c = 0; c < C; ++c)
-                result |= PackSum(sum[c]) << (8 * c);
-            return result;
+            return PackSums<C>(total);
         }
     }
 };

@@ -195,7 +195,7 @@ void TrellisEngine::PlanDetailColumns()
     }
 }
 
-bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row)
+bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row, DetailWeights& weights) const
 {
     for (const DetailColumns& columns : m_detailColumns)
         if (!columns.weights.Enabled())
@@ -205,7 +205,8 @@ bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row)
         const std::int64_t uy = LevelPosition(yr, k);
         row.levelY[k] = static_cast<int>(uy >> m_bits) - 1;
         row.noiseY[k] = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioY, y, k), kHashFactorY);
-        m_detailColumns[k].weights.Fill(m_bspline, static_cast<int>(uy & m_phaseMask));
+        m_detailColumns[k].weights.Fill(m_bspline, static_cast<int>(uy & m_phaseMask), weights[k]);
+        row.weights[k] = weights[k].data();
     }
     return true;
 }

@@ -88,7 +88,7 @@ inline std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int
     for (int k = 0; k < 3; ++k) {
         const DetailColumns& columns = m_detailColumns[k];
         levels[k] =
-            SampleLevel<Conv, C>(k, columns.levelX[column], row.levelY[k], columns.weights.ForColumn(column));
+            SampleLevel<Conv, C>(k, columns.levelX[column], row.levelY[k], row.weights[k][columns.weights.Slot(column)]);
         // A level without texture here adds exactly nothing, whatever its noise.
         noise[k] = levels[k] != 0 ? LatticeNoise(columns.noiseX[column], row.noiseY[k]) : 0;
         anyDetail = anyDetail || levels[k] != 0;

@@ -164,10 +164,12 @@ public:
     std::unique_ptr<trellis::ColumnWorkers> m_workers;
 
 private:
-    using RowProducer = void (TrellisEngine::*)(std::uint32_t* out, std::int64_t y);
-
-    template <int Mode, int C, bool Detail> void ProduceRow(std::uint32_t* out, std::int64_t y);
-    RowProducer ChooseRowProducer(int mode) const;
+    // Output columns begin..end-1 of one row, given the row's tables; one
+    // specialisation per mode, channel count, detail switch and vector width.
+    struct OutputRow;
+    using ColumnProducer = void (TrellisEngine::*)(const OutputRow& row, std::uint32_t* out, int begin,
+                                                   int end) const;
+    ColumnProducer ChooseColumnProducer(int mode) const;
 
     template <int C> void GradientRow(int mapRow, int begin, int end);
     template <int C> void EnvelopeRow(int mapRow, int begin, int end);
@@ -220,9 +222,13 @@ private:
     struct DetailRow {
         int levelY[3];
         NoiseAxis noiseY[3];
+        const trellis::BlockWeights<trellis::kBSplineTaps>* weights[3];  // by column slot
     };
+    using DetailWeights = std::array<std::vector<trellis::BlockWeights<trellis::kBSplineTaps>>, 3>;
     void PlanDetailColumns();
-    bool PrepareDetailRow(std::int64_t y, DetailRow& row);
+    // Fills the row's part of the detail tables (weights into `weights`);
+    // false when the columns have no shared tables.
+    bool PrepareDetailRow(std::int64_t y, DetailRow& row, DetailWeights& weights) const;
     template <class Conv, int C>
     std::uint32_t AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row) const;
     template <class Conv, int C>
@@ -230,16 +236,43 @@ private:
                               const trellis::BlockWeights<trellis::kBSplineTaps>& weights) const;
 
     // What the columns of one output row share: its position and the
-    // row's tables (filled before the columns are spread over the threads).
+    // row's tables.
     struct OutputRow {
         std::int64_t y = 0;  // fixed-point source row
         int yi = 0;          // its map row
         bool sharedWeights = false;
         bool detailTables = false;
+        const trellis::BlockWeights<trellis::kBSplineTaps>* smooth = nullptr;  // by column slot
+        const trellis::BlockWeights<trellis::kLanczosTaps>* sharp = nullptr;
         DetailRow detail{};
     };
-    // Output columns begin..end-1 of a row; Conv does the block convolutions
-    // (trellis::BaselineConvolver or trellis::Avx2Convolver).
+    // One thread's tables of the row it works on. Threads take rows in any
+    // order, so each keeps its own and refills it when its row changes.
+    struct RowTables {
+        int row = -1;
+        OutputRow desc;
+        std::vector<trellis::BlockWeights<trellis::kBSplineTaps>> smooth;
+        std::vector<trellis::BlockWeights<trellis::kLanczosTaps>> sharp;
+        DetailWeights detail;
+    };
+    std::vector<RowTables> m_rowTables;  // one per thread of the run
+    int m_rowMode = kTrellisAdaptive;    // the interpolator of the row loop
+    void PrepareRowTables(int row, std::int64_t y, RowTables& tables) const;
+
+    // Fixed-point source y of destination row r (set up by RunRows).
+    std::int64_t m_startY = 0;
+    std::int64_t m_stepY = 0;
+    int m_stepShift = 0;
+    std::int64_t RowY(int r) const { return m_startY + ((m_stepY * r) >> m_stepShift); }
+
+    // Produces destination rows first..first+count-1 into `out` (dstWidth
+    // words per row), spread over the threads. Starts the work and returns;
+    // m_workers->Wait() finishes it. With one thread it is done on return.
+    void StartRows(int first, int count, std::uint32_t* out, ColumnProducer produce);
+    // Hands rows first..first+count-1 of `rows` on in order, with the abort
+    // test before each. False (m_error set) when the run must stop.
+    bool HandOnRows(int first, int count, const std::uint32_t* rows);
+
     template <class Conv, int Mode, int C, bool Detail>
     void ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
 #if defined(__x86_64__) || defined(__i386__)

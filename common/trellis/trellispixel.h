@@ -33,6 +33,23 @@ inline std::uint32_t PackSum(std::int32_t sum)
     return static_cast<std::uint32_t>(s >> kQ14Shift);
 }
 
+#if defined(__SSE2__)
+// PackSum for four channel sums at once: the arithmetic shift leaves negative
+// sums negative and large ones at least 255, and the two saturating packs
+// clamp them to 0 and 255. Channels past C come out as 0.
+template <int C> inline std::uint32_t PackSums(__m128i sums)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shifted = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(kQ14Half)), kQ14Shift);
+    const auto bytes = static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(shifted, zero), zero)));
+    if constexpr (C == 4)
+        return bytes;
+    else
+        return bytes & ((1u << (8 * C)) - 1u);
+}
+#endif
+
 // The pair weights of one N x N block, also laid out for the SIMD path: two
 // neighbouring taps of a row share one 32-bit lane pair. Every pair weight of
 // the engine's kernels lies within -16384..16384, so it fits 16 bits, and
@@ -88,7 +105,7 @@ inline std::uint32_t ConvolveWeighted(const std::uint32_t* map, int x0, int y0, 
                 acc = _mm_add_epi32(acc, _mm_madd_epi16(interleave(_mm_unpacklo_epi8(two, zero)), pair[0]));
             }
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), acc);
+        return PackSums<C>(acc);
     } else
 #endif
     {

@@ -23,8 +23,14 @@ int WindowFlagsFor(int mode)
 
 // Template rows done between two abort tests.
 constexpr int kTemplateRowsPerAbortTest = 2;
-// Destination columns handed to one thread at a time.
-constexpr int kOutputColumnChunk = 128;
+// Output rows are made in batches (the rows between two moves of the
+// window), and each batch's buffer holds at most this many bytes. While the
+// threads make one batch the calling thread hands the previous one on.
+constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
+// Pieces of an output row handed to one thread at a time: enough pieces in a
+// batch to keep every thread busy, never narrower than this many columns.
+constexpr int kMinColumnsPerPiece = 256;
+constexpr int kPiecesPerThread = 8;
 
 void MoveRowsUp(std::vector<std::uint32_t>& map, int width, int shift, int keptRows)
 {
@@ -55,29 +61,29 @@ void TrellisEngine::RunRows(int mode)
     const float ratioX = src.width / static_cast<float>(dstWidth);
     const float ratioY = src.height / static_cast<float>(dstHeight);
     const std::int64_t startX = RoundHalfAway(phases * (src.x + (static_cast<double>(ratioX) - 1.0) * 0.5));
-    const std::int64_t startY = RoundHalfAway(phases * (src.y + (static_cast<double>(ratioY) - 1.0) * 0.5));
+    m_startY = RoundHalfAway(phases * (src.y + (static_cast<double>(ratioY) - 1.0) * 0.5));
 
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(dstWidth));
     m_params.SetSourceWindow(m_originX, m_windowY0, m_width, m_windowRowsRequested);
 
     // Every reduction in width uses the cubic Lagrange kernel.
     if (src.width > static_cast<float>(dstWidth))
         mode = kTrellisCubic;
+    m_rowMode = mode;
     const int flags = WindowFlagsFor(mode);
-    const RowProducer produceRow = ChooseRowProducer(mode);
+    const ColumnProducer produce = ChooseColumnProducer(mode);
 
     m_params.m_pixelsDone = static_cast<int>(std::int64_t{dstWidth} * m_params.m_row);
     m_params.m_pixelsTotal = static_cast<int>(std::int64_t{dstWidth} * dstHeight);
 
     // Positions step by one integer division per axis, carried with 2^(bits-4)
     // extra precision. 64 bits keep strongly stretched axes from overflowing.
-    const int extra = m_bits - 4;
-    const std::int64_t stepY = (heightSpan << extra) / dstHeight;
-    const std::int64_t stepX = (widthSpan << extra) / dstWidth;
+    m_stepShift = m_bits - 4;
+    m_stepY = (heightSpan << m_stepShift) / dstHeight;
+    const std::int64_t stepX = (widthSpan << m_stepShift) / dstWidth;
     m_columnX.resize(static_cast<std::size_t>(dstWidth));
     std::vector<int> columnPhases(static_cast<std::size_t>(dstWidth));
     for (int i = 0; i < dstWidth; ++i) {
-        m_columnX[i] = startX + ((stepX * i) >> extra);
+        m_columnX[i] = startX + ((stepX * i) >> m_stepShift);
         columnPhases[i] = static_cast<int>(m_columnX[i] & m_phaseMask);
     }
     if (mode == kTrellisAdaptive) {
@@ -86,31 +92,125 @@ void TrellisEngine::RunRows(int mode)
     }
     if (m_params.m_detail != 0)
         PlanDetailColumns();
+    m_rowTables.assign(static_cast<std::size_t>(m_workers->Threads()), RowTables{});
 
-    int r = m_params.m_row;
-    for (; r < dstHeight; ++r) {
-        m_currentRow = r;
-        const std::int64_t y = startY + ((stepY * r) >> extra);
-        const int yi = static_cast<int>(y >> m_bits);
-        AdvanceWindow(yi - kMargin, yi + kMargin, flags);
-        if (m_error != 0)
+    // One thread makes one row at a time, exactly as it hands them on, so an
+    // abort is seen before every row. More threads make a batch while the
+    // previous one is handed on; an abort then cancels the batch in the making.
+    const int batchLimit =
+        m_workers->Threads() == 1
+            ? 1
+            : static_cast<int>(std::max<std::size_t>(1, kBatchBytes / (sizeof(std::uint32_t) * dstWidth)));
+    std::vector<std::uint32_t> buffers[2];
+    for (auto& buffer : buffers)
+        buffer.resize(static_cast<std::size_t>(batchLimit) * dstWidth);
+
+    int next = m_params.m_row;  // first row not yet made
+    int readyFirst = next;      // the made rows waiting to be handed on
+    int readyCount = 0;
+    int readyBuffer = 0;
+    m_currentRow = next;
+    for (;;) {
+        int count = 0;
+        if (next < dstHeight) {
+            const int yi = static_cast<int>(RowY(next) >> m_bits);
+            AdvanceWindow(yi - kMargin, yi + kMargin, flags);
+            // The rows after it that the window already holds join the batch.
+            if (m_error == 0)
+                for (count = 1; count < batchLimit && next + count < dstHeight; ++count)
+                    if (static_cast<std::int64_t>(m_ringTop) + m_windowRows <=
+                        (RowY(next + count) >> m_bits) + kMargin)
+                        break;
+        }
+        std::uint32_t* batch = buffers[1 - readyBuffer].data();
+        if (count > 0)
+            StartRows(next, count, batch, produce);
+        bool going = false;
+        try {
+            going = HandOnRows(readyFirst, readyCount, buffers[readyBuffer].data());
+        } catch (...) {
+            m_workers->Cancel();
+            m_workers->Wait();
+            throw;
+        }
+        if (count > 0) {
+            if (!going)
+                m_workers->Cancel();
+            m_workers->Wait();
+        }
+        if (!going || count == 0)
             break;
+        readyFirst = next;
+        readyCount = count;
+        readyBuffer = 1 - readyBuffer;
+        next += count;
+    }
+    m_params.m_row = m_currentRow;
+}
+
+bool TrellisEngine::HandOnRows(int first, int count, const std::uint32_t* rows)
+{
+    const int dstWidth = m_params.m_dstRect.width;
+    for (int i = 0; i < count; ++i) {
+        m_currentRow = first + i;
         // Asked once per row rather than per pixel: the output is the same
         // and a row takes far less than the 100 ms a waiting GUI allows.
         if (m_params.IsAborted()) {
             m_error = -1;
             m_params.m_pixelsDone += dstWidth;
-            break;
+            return false;
         }
-        (this->*produceRow)(row.data(), y);
         m_params.m_pixelsDone += dstWidth;
-        if (!m_params.PutRow(r, row.data())) {
+        if (!m_params.PutRow(first + i, rows + static_cast<std::size_t>(i) * dstWidth)) {
             m_error = -1;
-            break;
+            return false;
         }
     }
-    m_currentRow = r;
-    m_params.m_row = r;
+    m_currentRow = first + count;
+    // A window that failed to move stops the run once the rows made before it are on.
+    return m_error == 0;
+}
+
+void TrellisEngine::StartRows(int first, int count, std::uint32_t* out, ColumnProducer produce)
+{
+    const int dstWidth = m_params.m_dstRect.width;
+    const int threads = m_workers->Threads();
+    const int widest = std::max(1, dstWidth / kMinColumnsPerPiece);
+    const int pieces = std::clamp((kPiecesPerThread * threads + count - 1) / count, 1, widest);
+    const int pieceWidth = (dstWidth + pieces - 1) / pieces;
+    m_workers->Start(count * pieces, 1, [=, this](int begin, int end) {
+        // Each thread keeps the tables of the row it is on; neighbouring
+        // items mostly share a row, so they are rarely rebuilt.
+        RowTables& tables = m_rowTables[static_cast<std::size_t>(m_workers->ThisThreadSlot())];
+        for (int item = begin; item < end; ++item) {
+            const int r = first + item / pieces;
+            const int columnBegin = (item % pieces) * pieceWidth;
+            const int columnEnd = std::min(columnBegin + pieceWidth, dstWidth);
+            if (tables.row != r)
+                PrepareRowTables(r, RowY(r), tables);
+            (this->*produce)(tables.desc, out + static_cast<std::size_t>(r - first) * dstWidth, columnBegin,
+                             columnEnd);
+        }
+    });
+}
+
+void TrellisEngine::PrepareRowTables(int row, std::int64_t y, RowTables& tables) const
+{
+    OutputRow& desc = tables.desc;
+    desc = OutputRow{};
+    desc.y = y;
+    desc.yi = static_cast<int>(y >> m_bits) - m_ringTop;
+    if (m_rowMode == kTrellisAdaptive && m_allowWeightCache && m_smoothWeights.Enabled()) {
+        const int py = static_cast<int>(y & m_phaseMask);
+        m_smoothWeights.Fill(m_bspline, py, tables.smooth);
+        m_sharpWeights.Fill(m_lanczos, py, tables.sharp);
+        desc.sharedWeights = true;
+        desc.smooth = tables.smooth.data();
+        desc.sharp = tables.sharp.data();
+    }
+    if (m_params.m_detail != 0)
+        desc.detailTables = m_allowWeightCache && PrepareDetailRow(y, desc.detail, tables.detail);
+    tables.row = row;
 }
 
 void TrellisEngine::AdvanceWindow(int first, int last, int flags)
@@ -278,7 +378,8 @@ void TrellisEngine::ProduceColumns(const OutputRow& row, std::uint32_t* out, int
         if constexpr (Mode == kTrellisAdaptive) {
             if (row.sharedWeights)
                 pixel = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
-                                            m_smoothWeights.ForColumn(i), m_sharpWeights.ForColumn(i));
+                                            row.smooth[m_smoothWeights.Slot(i)],
+                                            row.sharp[m_sharpWeights.Slot(i)]);
             else
                 pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
         } else {
@@ -300,42 +401,33 @@ TRELLIS_AVX2_FLATTEN void TrellisEngine::ProduceColumnsAvx2(const OutputRow& row
 }
 #endif
 
-template <int Mode, int C, bool Detail> void TrellisEngine::ProduceRow(std::uint32_t* out, std::int64_t y)
+TrellisEngine::ColumnProducer TrellisEngine::ChooseColumnProducer(int mode) const
 {
-    OutputRow row;
-    row.y = y;
-    row.yi = static_cast<int>(y >> m_bits) - m_ringTop;
-    if constexpr (Mode == kTrellisAdaptive) {
-        row.sharedWeights = m_allowWeightCache && m_smoothWeights.Enabled();
-        if (row.sharedWeights) {
-            const int py = static_cast<int>(y & m_phaseMask);
-            m_smoothWeights.Fill(m_bspline, py);
-            m_sharpWeights.Fill(m_lanczos, py);
-        }
-    }
-    if constexpr (Detail)
-        row.detailTables = m_allowWeightCache && PrepareDetailRow(y, row.detail);
-
-    // Every output pixel reads only the maps and the row's tables, filled
-    // above, so the columns are spread over the threads.
-    m_workers->ForChunks(m_params.m_dstRect.width, kOutputColumnChunk, [&](int begin, int end) {
+    // One specialised column loop per mode, channel count and detail switch,
+    // so the per-pixel path has no indirect calls and fixed channel loops.
+    const int detail = m_params.m_detail != 0 ? 1 : 0;
 #if TRELLIS_HAS_AVX2_PATH
-        if (m_wideVectors) {
-            ProduceColumnsAvx2<Mode, C, Detail>(row, out, begin, end);
-            return;
-        }
+    if (m_wideVectors) {
+        static constexpr ColumnProducer wide[5][4][2] = {
+#define TRELLIS_ROW(M, C) {&TrellisEngine::ProduceColumnsAvx2<M, C, false>, &TrellisEngine::ProduceColumnsAvx2<M, C, true>}
+#define TRELLIS_MODE(M)                                                                                      \
+    {                                                                                                        \
+        TRELLIS_ROW(M, 1), TRELLIS_ROW(M, 2), TRELLIS_ROW(M, 3), TRELLIS_ROW(M, 4)                           \
+    }
+            TRELLIS_MODE(kTrellisNearest), TRELLIS_MODE(kTrellisCubic),    TRELLIS_MODE(kTrellisBSpline),
+            TRELLIS_MODE(kTrellisLanczos), TRELLIS_MODE(kTrellisAdaptive),
+#undef TRELLIS_MODE
+#undef TRELLIS_ROW
+        };
+        return wide[mode][m_channels - 1][detail];
+    }
 #endif
-        ProduceColumns<BaselineConvolver, Mode, C, Detail>(row, out, begin, end);
-    });
-}
-
-TrellisEngine::RowProducer TrellisEngine::ChooseRowProducer(int mode) const
-{
-    // One specialised row loop per mode, channel count and detail switch, so
-    // the per-pixel path has no indirect calls and fixed channel loops.
-    const bool detail = m_params.m_detail != 0;
-    static constexpr RowProducer table[5][4][2] = {
-#define TRELLIS_ROW(M, C) {&TrellisEngine::ProduceRow<M, C, false>, &TrellisEngine::ProduceRow<M, C, true>}
+    static constexpr ColumnProducer baseline[5][4][2] = {
+#define TRELLIS_ROW(M, C)                                                                                    \
+    {                                                                                                        \
+        &TrellisEngine::ProduceColumns<BaselineConvolver, M, C, false>,                                      \
+            &TrellisEngine::ProduceColumns<BaselineConvolver, M, C, true>                                    \
+    }
 #define TRELLIS_MODE(M)                                                                                      \
     {                                                                                                        \
         TRELLIS_ROW(M, 1), TRELLIS_ROW(M, 2), TRELLIS_ROW(M, 3), TRELLIS_ROW(M, 4)                           \
@@ -345,7 +437,7 @@ TrellisEngine::RowProducer TrellisEngine::ChooseRowProducer(int mode) const
 #undef TRELLIS_MODE
 #undef TRELLIS_ROW
     };
-    return table[mode][m_channels - 1][detail ? 1 : 0];
+    return baseline[mode][m_channels - 1][detail];
 }
 
 bool RunTrellis(TrellisParams* params, int mode)

@@ -341,23 +341,72 @@ TEST(TrellisEngineTest, WindowAndProgressBookkeeping)
 
 TEST(TrellisEngineTest, AbortHandsOnExactlyTheRowsBeforeOnEveryThreadCount)
 {
-    TestImage image = MakeTexturedImage(20, 20, 3);
-    for (int threads : {1, 3, 8})
-        for (bool antiAliasing : {false, true}) {
-            for (int abortRow : {0, 1, 17, 39}) {
-                SCOPED_TRACE(::testing::Message()
-                             << "abort at " << abortRow << " aa " << antiAliasing << " threads " << threads);
-                trellis::SetRunThreads(threads);
-                MemoryParams params(image, 40, 40);
-                params.m_bAntiAliasing = antiAliasing;
-                params.m_abortAtRow = abortRow;
-                EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
-                EXPECT_EQ(params.m_row, abortRow);
-                ASSERT_EQ(static_cast<int>(params.m_rowsPut.size()), abortRow);
-                for (int i = 0; i < abortRow; ++i)
-                    EXPECT_EQ(params.m_rowsPut[i], i);
+    // The small picture fits one window, so all its rows are made in one
+    // batch; the tall one moves the window many times, so with several
+    // threads an abort meets a batch still being made.
+    struct Shape {
+        int width, height, dstWidth, dstHeight;
+        std::vector<int> abortRows;
+    };
+    const Shape shapes[] = {
+        {20, 20, 40, 40, {0, 1, 17, 39}},
+        {20, 400, 40, 800, {0, 1, 150, 151, 420, 799}},
+    };
+    for (const Shape& shape : shapes) {
+        TestImage image = MakeTexturedImage(shape.width, shape.height, 3);
+        for (int threads : {1, 3, 8})
+            for (bool antiAliasing : {false, true}) {
+                for (int abortRow : shape.abortRows) {
+                    SCOPED_TRACE(::testing::Message() << shape.height << " rows, abort at " << abortRow << " aa "
+                                                      << antiAliasing << " threads " << threads);
+                    trellis::SetRunThreads(threads);
+                    MemoryParams params(image, shape.dstWidth, shape.dstHeight);
+                    params.m_bAntiAliasing = antiAliasing;
+                    params.m_abortAtRow = abortRow;
+                    EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
+                    EXPECT_EQ(params.m_row, abortRow);
+                    ASSERT_EQ(static_cast<int>(params.m_rowsPut.size()), abortRow);
+                    for (int i = 0; i < abortRow; ++i)
+                        EXPECT_EQ(params.m_rowsPut[i], i);
+                }
             }
+    }
+    trellis::SetRunThreads(0);
+}
+
+TEST(TrellisEngineTest, RefusedRowsStopTheRunOnEveryThreadCount)
+{
+    // A refused destination row stops at that row; a refused source row stops
+    // at the first row it would feed, with every row before it handed on.
+    TestImage image = MakeTexturedImage(20, 400, 3);
+    int rowsWithOneThread[2] = {-1, -1};
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        trellis::SetRunThreads(threads);
+        for (int refusePutAt : {0, 12, 333}) {
+            MemoryParams params(image, 40, 800);
+            params.m_refusePutAt = refusePutAt;
+            EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
+            EXPECT_EQ(params.m_row, refusePutAt);
+            ASSERT_EQ(static_cast<int>(params.m_rowsPut.size()), refusePutAt + 1);
+            for (int i = 0; i <= refusePutAt; ++i)
+                EXPECT_EQ(params.m_rowsPut[i], i);
         }
+        // The first window takes 240 source rows, the second more than 10.
+        const int refusals[2] = {150, 250};
+        for (int k = 0; k < 2; ++k) {
+            MemoryParams params(image, 40, 800);
+            params.m_refuseSourceAfter = refusals[k];
+            EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
+            if (threads == 1)
+                rowsWithOneThread[k] = params.m_row;
+            EXPECT_EQ(params.m_row, rowsWithOneThread[k]);
+            EXPECT_EQ(params.m_row == 0, k == 0);
+            ASSERT_EQ(static_cast<int>(params.m_rowsPut.size()), params.m_row);
+            for (int i = 0; i < params.m_row; ++i)
+                EXPECT_EQ(params.m_rowsPut[i], i);
+        }
+    }
     trellis::SetRunThreads(0);
 }
 
