@@ -52,10 +52,7 @@ void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, Image
         queue = std::make_unique<QueuedRowWriter>(dst, dstRect.width, kQueuedRows);
         sink = queue.get();
     }
-    // The mask's rows come one after the other, their columns in parallel.
-    trellis::ColumnWorkers maskWorkers(threads);
     UnsharpMaskPostProcess usm(sink);
-    usm.SetWorkers(&maskWorkers);
     auto params = std::make_unique<MyParams>(src, srcRect, dst, dstRect, &usm, job);
 
     const TrellisRunSettings run = TrellisRunSettingsFrom(*this);
@@ -65,6 +62,14 @@ void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, Image
     // still complete, only unsharpened.
     usm.Init(dstRect, dst->GetWorkingFormat());
     ApplyEngineSettings(run, *params);
+
+    // The engine makes the next rows on its threads while this thread
+    // sharpens the rows before them, one after the other. That thread keeps a
+    // core of its own: sharing it with the engine, or spreading the mask's
+    // rows over the engine's busy cores, measured slower.
+    const int engineThreads = usm.IsEnabled() && threads > 2 ? threads - 1 : threads;
+    trellis::ColumnWorkers workers(engineThreads);
+    params->m_workers = &workers;
 
     PreviewCache* cache = usePreviewCache ? GetPreviewCache() : nullptr;
     const int start = cache ? cache->Lookup(dst, dstRect, previewKey) : 0;

@@ -29,6 +29,7 @@ namespace trellis {
 
 // The convolution every row loop uses unless told otherwise.
 struct BaselineConvolver {
+    static constexpr bool kWide = false;
     template <int C, int N>
     static std::uint32_t Apply(const std::uint32_t* map, int x0, int y0, int stride, const BlockWeights<N>& w)
     {
@@ -39,6 +40,7 @@ struct BaselineConvolver {
 #if TRELLIS_HAS_AVX2_PATH
 
 struct Avx2Convolver {
+    static constexpr bool kWide = true;
     // Four neighbouring pixels of a row, loaded into both halves of a
     // register, are spread so that each half holds two pixels' channels as
     // interleaved 16-bit lanes (a0 b0 a1 b1 a2 b2 a3 b3): the low half

@@ -182,14 +182,19 @@ void TrellisEngine::PlanDetailColumns()
     for (int k = 0; k < 3; ++k) {
         DetailColumns& columns = m_detailColumns[k];
         columns.levelX.resize(count);
-        columns.noiseX.resize(count);
+        for (auto* field : {&columns.noiseHash, &columns.noiseHashNext, &columns.noiseFraction, &columns.noiseCurve})
+            field->resize(count);
         std::vector<int> phases(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::int64_t x = m_columnX[i];
             const std::int64_t ux = LevelPosition(x - (static_cast<std::int64_t>(m_originX) << m_bits), k);
             columns.levelX[i] = static_cast<int>(ux >> m_bits) - 1;
             phases[i] = static_cast<int>(ux & m_phaseMask);
-            columns.noiseX[i] = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioX, x, k), kHashFactorX);
+            const NoiseAxis axis = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioX, x, k), kHashFactorX);
+            columns.noiseHash[i] = axis.hash;
+            columns.noiseHashNext[i] = axis.hashNext;
+            columns.noiseFraction[i] = axis.fraction;
+            columns.noiseCurve[i] = axis.curve;
         }
         columns.weights.Plan(phases);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/trellis/trellisavx2.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellispixel.h"
@@ -79,19 +80,97 @@ inline std::uint32_t TrellisEngine::FinishDetail(std::uint32_t pixel, const std:
 }
 
 template <class Conv, int C>
-inline std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int column,
-                                                        const DetailRow& row) const
+inline std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row,
+                                                        const int* noise) const
 {
     std::uint32_t levels[3];
-    int noise[3];
+    int levelNoise[3];
     bool anyDetail = false;
     for (int k = 0; k < 3; ++k) {
         const DetailColumns& columns = m_detailColumns[k];
-        levels[k] =
-            SampleLevel<Conv, C>(k, columns.levelX[column], row.levelY[k], row.weights[k][columns.weights.Slot(column)]);
+        levels[k] = SampleLevel<Conv, C>(k, columns.levelX[column], row.levelY[k],
+                                         row.weights[k][columns.weights.Slot(column)]);
         // A level without texture here adds exactly nothing, whatever its noise.
-        noise[k] = levels[k] != 0 ? LatticeNoise(columns.noiseX[column], row.noiseY[k]) : 0;
+        levelNoise[k] = levels[k] != 0 ? noise[k] : 0;
         anyDetail = anyDetail || levels[k] != 0;
     }
-    return anyDetail ? FinishDetail<C>(pixel, levels, noise, 1) : pixel;
+    return anyDetail ? FinishDetail<C>(pixel, levels, levelNoise, 1) : pixel;
 }
+
+inline void TrellisEngine::LatticeNoiseColumns(int k, const NoiseAxis& y, int first, int count, int* noise) const
+{
+    const DetailColumns& columns = m_detailColumns[k];
+    for (int i = 0; i < count; ++i)
+        noise[i] = LatticeNoise(columns.NoiseAt(first + i), y);
+}
+
+#if TRELLIS_HAS_AVX2_PATH
+namespace trellis::noise8 {
+
+// Residue sums, as CombineResidues.
+__attribute__((target("avx2"))) inline __m256i Combine(__m256i a, __m256i b)
+{
+    const __m256i sum = _mm256_add_epi32(a, b);
+    const __m256i tooLarge = _mm256_cmpgt_epi32(sum, _mm256_set1_epi32(kRandomVectorCount - 1));
+    return _mm256_sub_epi32(sum, _mm256_and_si256(tooLarge, _mm256_set1_epi32(kRandomVectorCount)));
+}
+
+// (a * b) >> 14 per lane.
+__attribute__((target("avx2"))) inline __m256i Mul(__m256i a, __m256i b)
+{
+    return _mm256_srai_epi32(_mm256_mullo_epi32(a, b), kQ14Shift);
+}
+
+// One corner's term: (fx * g.u + fy * g.v) * blend, each product as Mul.
+__attribute__((target("avx2"))) inline __m256i Corner(const RandomVector* vectors, __m256i index, __m256i fx,
+                                                      __m256i fy, __m256i blend)
+{
+    // A vector is a (u, v) pair of ints: u of vector i is int 2i, v is 2i + 1.
+    const int* u = &vectors[0].u;
+    const __m256i uIndex = _mm256_add_epi32(index, index);
+    const __m256i gu = _mm256_i32gather_epi32(u, uIndex, 4);
+    const __m256i gv = _mm256_i32gather_epi32(u + 1, uIndex, 4);
+    return Mul(_mm256_add_epi32(Mul(fx, gu), Mul(fy, gv)), blend);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load(const std::vector<int>& field, int first)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field.data() + first));
+}
+
+}  // namespace trellis::noise8
+
+// Eight columns at a time. Every product fits 32 bits (see LatticeNoise), so
+// the low halves of the vector products are the scalar products, and the
+// arithmetic shifts match the scalar ones: the same values.
+__attribute__((target("avx2"))) inline void TrellisEngine::LatticeNoiseColumnsAvx2(int k, const NoiseAxis& y,
+                                                                                  int first, int count,
+                                                                                  int* noise) const
+{
+    using namespace trellis::noise8;
+    const DetailColumns& columns = m_detailColumns[k];
+    const trellis::RandomVector* vectors = m_randomVectors.data();
+    const __m256i yHash = _mm256_set1_epi32(y.hash);
+    const __m256i yHashNext = _mm256_set1_epi32(y.hashNext);
+    const __m256i fy = _mm256_set1_epi32(y.fraction);
+    const __m256i fy1 = _mm256_set1_epi32(y.fractionMinusOne);
+    const __m256i minusFy1 = _mm256_set1_epi32(-y.fractionMinusOne);
+    const __m256i yCurve = _mm256_set1_epi32(y.curve);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i xHash = Load(columns.noiseHash, first + i);
+        const __m256i xHashNext = Load(columns.noiseHashNext, first + i);
+        const __m256i fx = Load(columns.noiseFraction, first + i);
+        const __m256i xCurve = Load(columns.noiseCurve, first + i);
+        const __m256i fx1 = _mm256_sub_epi32(fx, _mm256_set1_epi32(trellis::kQ14One));
+        const __m256i minusFx1 = _mm256_sub_epi32(_mm256_setzero_si256(), fx1);
+        __m256i n = Corner(vectors, Combine(xHash, yHash), fx, fy, Mul(fx1, fy1));
+        n = _mm256_add_epi32(n, Corner(vectors, Combine(xHashNext, yHash), fx1, fy, Mul(minusFy1, xCurve)));
+        n = _mm256_add_epi32(n, Corner(vectors, Combine(xHash, yHashNext), fx, fy1, Mul(minusFx1, yCurve)));
+        n = _mm256_add_epi32(n, Corner(vectors, Combine(xHashNext, yHashNext), fx1, fy1, Mul(xCurve, yCurve)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i), n);
+    }
+    for (; i < count; ++i)
+        noise[i] = LatticeNoise(columns.NoiseAt(first + i), y);
+}
+#endif

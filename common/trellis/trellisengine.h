@@ -160,8 +160,10 @@ public:
     // this off computes them per pixel; the output is the same either way.
     bool m_allowWeightCache = true;
 
-    // The run's threads (made by Setup with trellis::RunThreads()).
-    std::unique_ptr<trellis::ColumnWorkers> m_workers;
+    // The run's threads: the caller's (TrellisParams::m_workers) or, without
+    // them, the run's own, made by Setup with trellis::RunThreads().
+    trellis::ColumnWorkers* m_workers = nullptr;
+    std::unique_ptr<trellis::ColumnWorkers> m_ownWorkers;
 
 private:
     // Output columns begin..end-1 of one row, given the row's tables; one
@@ -215,8 +217,18 @@ private:
     // (computed once per run) and only on the row (once per row).
     struct DetailColumns {
         std::vector<int> levelX;
-        std::vector<NoiseAxis> noiseX;
+        // The noise axis of every column, field by field, so that vector
+        // code loads neighbouring columns at once.
+        std::vector<int> noiseHash;
+        std::vector<int> noiseHashNext;
+        std::vector<int> noiseFraction;
+        std::vector<int> noiseCurve;
         trellis::PhaseWeightCache<trellis::kBSplineTaps> weights;
+        NoiseAxis NoiseAt(int column) const
+        {
+            return {noiseHash[column], noiseHashNext[column], noiseFraction[column],
+                    noiseFraction[column] - (1 << 14), noiseCurve[column]};
+        }
     };
     std::array<DetailColumns, 3> m_detailColumns;
     struct DetailRow {
@@ -230,7 +242,14 @@ private:
     // false when the columns have no shared tables.
     bool PrepareDetailRow(std::int64_t y, DetailRow& row, DetailWeights& weights) const;
     template <class Conv, int C>
-    std::uint32_t AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row) const;
+    std::uint32_t AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row,
+                                      const int* noise) const;
+    // The lattice noise of level k for columns first..first+count-1 of a row.
+    void LatticeNoiseColumns(int k, const NoiseAxis& y, int first, int count, int* noise) const;
+#if defined(__x86_64__) || defined(__i386__)
+    __attribute__((target("avx2"))) void LatticeNoiseColumnsAvx2(int k, const NoiseAxis& y, int first, int count,
+                                                                 int* noise) const;
+#endif
     template <class Conv, int C>
     std::uint32_t SampleLevel(int k, int levelX, int levelY,
                               const trellis::BlockWeights<trellis::kBSplineTaps>& weights) const;
@@ -275,6 +294,8 @@ private:
 
     template <class Conv, int Mode, int C, bool Detail>
     void ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
+    template <int Mode, int C, bool Detail>
+    void ProduceColumnsBaseline(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
 #if defined(__x86_64__) || defined(__i386__)
     // The same compiled for AVX2, everything it calls inlined.
     template <int Mode, int C, bool Detail>

@@ -8,6 +8,10 @@
 #include <atomic>
 #include <cstdint>
 
+namespace trellis {
+class ColumnWorkers;
+}
+
 // Source rectangle in source pixels; may be fractional.
 struct TrellisSourceRect {
     float x = 0.0f;
@@ -60,6 +64,11 @@ public:
     int m_detail = 0;              // artificial-detail amount, 0 = off
     int m_bSharedEdge = 0;         // non-zero: all channels take the strongest edge
     int m_row = 0;                 // in: first row to produce; out: rows completed
+    // The threads of the run (not owned). A caller that spreads work of its
+    // own over threads while rows come in (the unsharp mask) passes them
+    // here, so the two share the cores instead of competing for them. Null:
+    // the run makes its own, trellis::RunThreads() of them.
+    trellis::ColumnWorkers* m_workers = nullptr;
     // Progress is written by the run's thread and read by the GUI thread's
     // progress timer while the run goes on, hence atomic (written once a row).
     std::atomic<int> m_pixelsDone{0};           // progress numerator (destination pixels)

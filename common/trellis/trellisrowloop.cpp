@@ -21,7 +21,7 @@ int WindowFlagsFor(int mode)
                                     : kWindowTemplate | kWindowPyramid;
 }
 
-// Template rows done between two abort tests.
+// Template rows done between two abort tests, per thread of the run.
 constexpr int kTemplateRowsPerAbortTest = 2;
 // Output rows are made in batches (the rows between two moves of the
 // window), and each batch's buffer holds at most this many bytes. While the
@@ -31,6 +31,8 @@ constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
 // batch to keep every thread busy, never narrower than this many columns.
 constexpr int kMinColumnsPerPiece = 256;
 constexpr int kPiecesPerThread = 8;
+// Columns whose detail noise is computed together.
+constexpr int kNoiseSpan = 64;
 
 void MoveRowsUp(std::vector<std::uint32_t>& map, int width, int shift, int keptRows)
 {
@@ -262,13 +264,15 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
         });
     if (m_params.m_bAntiAliasing) {
         // The template pass can be slow on busy pictures: the abort test
-        // comes between small groups of rows.
-        for (int y = lo; y < hi; y += kTemplateRowsPerAbortTest) {
+        // comes between small groups of rows, as many as keep every thread
+        // busy for about the same time.
+        const int group = kTemplateRowsPerAbortTest * m_workers->Threads();
+        for (int y = lo; y < hi; y += group) {
             if (m_params.IsAborted()) {
                 m_error = -1;
                 return;
             }
-            ForMapRows(y, std::min(y + kTemplateRowsPerAbortTest, hi),
+            ForMapRows(y, std::min(y + group, hi),
                        [&](int row, int begin, int end) { TemplateColumns(row, begin, end); });
         }
     }
@@ -373,23 +377,53 @@ template <class Conv, int Mode, int C, bool Detail>
 void TrellisEngine::ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const
 {
     const std::int64_t* columnX = m_columnX.data();
-    for (int i = begin; i < end; ++i) {
-        std::uint32_t pixel;
-        if constexpr (Mode == kTrellisAdaptive) {
-            if (row.sharedWeights)
-                pixel = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
-                                            row.smooth[m_smoothWeights.Slot(i)],
-                                            row.sharp[m_sharpWeights.Slot(i)]);
-            else
-                pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
-        } else {
-            pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+    // The detail's lattice noise depends only on the pixel's position, so it
+    // is computed for a span of columns at a time, in vectors where possible.
+    int noise[3][kNoiseSpan];
+    for (int spanBegin = begin; spanBegin < end; spanBegin += kNoiseSpan) {
+        const int spanEnd = std::min(spanBegin + kNoiseSpan, end);
+        if constexpr (Detail) {
+            if (row.detailTables)
+                for (int k = 0; k < 3; ++k) {
+#if TRELLIS_HAS_AVX2_PATH
+                    if constexpr (Conv::kWide) {
+                        LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], spanBegin, spanEnd - spanBegin, noise[k]);
+                        continue;
+                    }
+#endif
+                    LatticeNoiseColumns(k, row.detail.noiseY[k], spanBegin, spanEnd - spanBegin, noise[k]);
+                }
         }
-        if constexpr (Detail)
-            pixel = row.detailTables ? AddDetailFromTables<Conv, C>(pixel, i, row.detail)
-                                     : AddArtificialDetail(pixel, columnX[i], row.y, 1);
-        out[i] = pixel;
+        for (int i = spanBegin; i < spanEnd; ++i) {
+            std::uint32_t pixel;
+            if constexpr (Mode == kTrellisAdaptive) {
+                if (row.sharedWeights)
+                    pixel = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
+                                                row.smooth[m_smoothWeights.Slot(i)],
+                                                row.sharp[m_sharpWeights.Slot(i)]);
+                else
+                    pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+            } else {
+                pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+            }
+            if constexpr (Detail) {
+                if (row.detailTables) {
+                    const int j = i - spanBegin;
+                    const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
+                    pixel = AddDetailFromTables<Conv, C>(pixel, i, row.detail, pixelNoise);
+                } else {
+                    pixel = AddArtificialDetail(pixel, columnX[i], row.y, 1);
+                }
+            }
+            out[i] = pixel;
+        }
     }
+}
+
+template <int Mode, int C, bool Detail>
+void TrellisEngine::ProduceColumnsBaseline(const OutputRow& row, std::uint32_t* out, int begin, int end) const
+{
+    ProduceColumns<BaselineConvolver, Mode, C, Detail>(row, out, begin, end);
 }
 
 #if TRELLIS_HAS_AVX2_PATH
@@ -405,39 +439,24 @@ TrellisEngine::ColumnProducer TrellisEngine::ChooseColumnProducer(int mode) cons
 {
     // One specialised column loop per mode, channel count and detail switch,
     // so the per-pixel path has no indirect calls and fixed channel loops.
+#define TRELLIS_ROW(F, M, C) {&TrellisEngine::F<M, C, false>, &TrellisEngine::F<M, C, true>}
+#define TRELLIS_MODE(F, M) {TRELLIS_ROW(F, M, 1), TRELLIS_ROW(F, M, 2), TRELLIS_ROW(F, M, 3), TRELLIS_ROW(F, M, 4)}
+#define TRELLIS_TABLE(F)                                                                                     \
+    {                                                                                                        \
+        TRELLIS_MODE(F, kTrellisNearest), TRELLIS_MODE(F, kTrellisCubic), TRELLIS_MODE(F, kTrellisBSpline),  \
+            TRELLIS_MODE(F, kTrellisLanczos), TRELLIS_MODE(F, kTrellisAdaptive)                              \
+    }
     const int detail = m_params.m_detail != 0 ? 1 : 0;
 #if TRELLIS_HAS_AVX2_PATH
-    if (m_wideVectors) {
-        static constexpr ColumnProducer wide[5][4][2] = {
-#define TRELLIS_ROW(M, C) {&TrellisEngine::ProduceColumnsAvx2<M, C, false>, &TrellisEngine::ProduceColumnsAvx2<M, C, true>}
-#define TRELLIS_MODE(M)                                                                                      \
-    {                                                                                                        \
-        TRELLIS_ROW(M, 1), TRELLIS_ROW(M, 2), TRELLIS_ROW(M, 3), TRELLIS_ROW(M, 4)                           \
-    }
-            TRELLIS_MODE(kTrellisNearest), TRELLIS_MODE(kTrellisCubic),    TRELLIS_MODE(kTrellisBSpline),
-            TRELLIS_MODE(kTrellisLanczos), TRELLIS_MODE(kTrellisAdaptive),
-#undef TRELLIS_MODE
-#undef TRELLIS_ROW
-        };
+    static constexpr ColumnProducer wide[5][4][2] = TRELLIS_TABLE(ProduceColumnsAvx2);
+    if (m_wideVectors)
         return wide[mode][m_channels - 1][detail];
-    }
 #endif
-    static constexpr ColumnProducer baseline[5][4][2] = {
-#define TRELLIS_ROW(M, C)                                                                                    \
-    {                                                                                                        \
-        &TrellisEngine::ProduceColumns<BaselineConvolver, M, C, false>,                                      \
-            &TrellisEngine::ProduceColumns<BaselineConvolver, M, C, true>                                    \
-    }
-#define TRELLIS_MODE(M)                                                                                      \
-    {                                                                                                        \
-        TRELLIS_ROW(M, 1), TRELLIS_ROW(M, 2), TRELLIS_ROW(M, 3), TRELLIS_ROW(M, 4)                           \
-    }
-        TRELLIS_MODE(kTrellisNearest), TRELLIS_MODE(kTrellisCubic),    TRELLIS_MODE(kTrellisBSpline),
-        TRELLIS_MODE(kTrellisLanczos), TRELLIS_MODE(kTrellisAdaptive),
+    static constexpr ColumnProducer baseline[5][4][2] = TRELLIS_TABLE(ProduceColumnsBaseline);
+    return baseline[mode][m_channels - 1][detail];
+#undef TRELLIS_TABLE
 #undef TRELLIS_MODE
 #undef TRELLIS_ROW
-    };
-    return baseline[mode][m_channels - 1][detail];
 }
 
 bool RunTrellis(TrellisParams* params, int mode)

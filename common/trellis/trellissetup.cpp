@@ -87,7 +87,11 @@ bool TrellisEngine::Setup(int mode)
         return false;
 
     m_channels = m_params.m_channels;
-    m_workers = std::make_unique<ColumnWorkers>(RunThreads());
+    m_workers = m_params.m_workers;
+    if (m_workers == nullptr) {
+        m_ownWorkers = std::make_unique<ColumnWorkers>(RunThreads());
+        m_workers = m_ownWorkers.get();
+    }
     m_wideVectors = UseWideVectors();
     m_width = geometry.width;
     m_windowRows = geometry.windowRows;
@@ -167,5 +171,6 @@ void TrellisEngine::Release()
     m_sharpWeights = {};
     for (auto& columns : m_detailColumns)
         columns = {};
-    m_workers.reset();
+    m_workers = nullptr;
+    m_ownWorkers.reset();
 }
