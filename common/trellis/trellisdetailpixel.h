@@ -53,19 +53,25 @@ template <int C>
 inline std::uint32_t TrellisEngine::FinishDetail(std::uint32_t pixel, const std::uint32_t* levels,
                                                  const int* noise, int sharedAmplitude) const
 {
-    std::int64_t amplitude[C];
     std::int64_t sum[C] = {};
-    for (int k = 0; k < 3; ++k) {
+    if (sharedAmplitude != 0) {
+        // Every channel takes a quarter of the level's summed amplitude, so
+        // every channel gets the same sum.
         std::int64_t shared = 0;
-        for (int c = 0; c < C; ++c) {
-            amplitude[c] = 64 * trellis::Channel(levels[k], c);
-            shared += amplitude[c];
-        }
-        if (sharedAmplitude != 0)
+        for (int k = 0; k < 3; ++k) {
+            std::int64_t levelTotal = 0;
             for (int c = 0; c < C; ++c)
-                amplitude[c] = shared >> 2;
+                levelTotal += 64 * trellis::Channel(levels[k], c);
+            shared += (2 * static_cast<std::int64_t>(noise[k]) * (levelTotal >> 2)) >> trellis::kQ14Shift;
+        }
         for (int c = 0; c < C; ++c)
-            sum[c] += (2 * static_cast<std::int64_t>(noise[k]) * amplitude[c]) >> trellis::kQ14Shift;
+            sum[c] = shared;
+    } else {
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < C; ++c) {
+                const std::int64_t amplitude = 64 * trellis::Channel(levels[k], c);
+                sum[c] += (2 * static_cast<std::int64_t>(noise[k]) * amplitude) >> trellis::kQ14Shift;
+            }
     }
 
     std::uint32_t result = pixel;

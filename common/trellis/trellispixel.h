@@ -165,7 +165,11 @@ inline std::uint32_t RefineEdge(std::uint32_t pixel, std::uint32_t lower, std::u
         int range = hi - lo;
         // Curve strength in Q14: 0.2 on flat ground, about 3.3 on the strongest edge.
         int k = ((64 * e + 32768) * (64 * e + 1638)) >> kQ14Shift;
-        int t = ((v - lo) << kQ14Shift) / range;
+        // Exact as a float division: the quotient is at most 2^14, so its
+        // rounding error (at most 2^-10) is smaller than the distance 1/range
+        // from any other quotient to the next integer. Faster than the
+        // integer division.
+        int t = static_cast<int>(static_cast<float>((v - lo) << kQ14Shift) / static_cast<float>(range));
         while (k > kQ14One) {
             t = curve[t >> curveShift];
             k -= kQ14One;
