@@ -50,9 +50,18 @@ struct Avx2Convolver {
     __attribute__((target("avx2"))) static std::uint32_t Apply(const std::uint32_t* map, int x0, int y0,
                                                                int stride, const BlockWeights<N>& w)
     {
-        if constexpr (C == 1) {
+        if constexpr (C == 1)
             return ConvolveWeighted<C, N>(map, x0, y0, stride, w);
-        } else {
+        else
+            return PackSums<C>(Sums<N>(map, x0, y0, stride, w));
+    }
+
+    // The channel sums of Apply (Q14, before rounding), channel c in lane c.
+    template <int N>
+    __attribute__((target("avx2"))) static __m128i Sums(const std::uint32_t* map, int x0, int y0, int stride,
+                                                        const BlockWeights<N>& w)
+    {
+        {
             static_assert(N == 4 || N == 6, "blocks of 4 or 6 taps");
             const std::uint32_t* block = map + static_cast<std::ptrdiff_t>(y0) * stride + x0;
             const __m256i spreadFour =
@@ -85,12 +94,109 @@ struct Avx2Convolver {
                                            _mm256_madd_epi16(_mm256_shuffle_epi8(two, spreadTwo), weights));
                 }
             }
-            const __m128i total =
-                _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-            return PackSums<C>(total);
+            return _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
         }
     }
 };
+
+// The adaptive interpolator's per-pixel arithmetic on all channels at once:
+// channel c of a pixel in 32-bit lane c. Every step is the scalar one
+// (trellispixel.h) lane by lane, so the bytes are the same.
+namespace lanes {
+
+// PackSum per lane, channels past C set to 0.
+template <int C> __attribute__((target("avx2"))) inline __m128i FromSums(__m128i sums)
+{
+    const __m128i shifted = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(kQ14Half)), kQ14Shift);
+    const __m128i clamped = _mm_min_epi32(_mm_max_epi32(shifted, _mm_setzero_si128()), _mm_set1_epi32(255));
+    if constexpr (C == 4)
+        return clamped;
+    else
+        return _mm_and_si128(clamped, _mm_setr_epi32(C > 0 ? -1 : 0, C > 1 ? -1 : 0, C > 2 ? -1 : 0, 0));
+}
+
+// Lanes of 0..255 back to a pixel word.
+__attribute__((target("avx2"))) inline std::uint32_t ToWord(__m128i values)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(values, zero), zero)));
+}
+
+// The sum of the four lanes.
+__attribute__((target("avx2"))) inline int Sum(__m128i values)
+{
+    const __m128i pairs = _mm_add_epi32(values, _mm_shuffle_epi32(values, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+
+// Channels 0..C-1 of the pixel moved by `change` and clamped to 0..255; the
+// bytes past C stay as they are.
+template <int C> __attribute__((target("avx2"))) inline std::uint32_t AddToChannels(std::uint32_t pixel, int change)
+{
+    const __m128i channels = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(pixel)));
+    const __m128i moved = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(channels, _mm_set1_epi32(change)),
+                                                      _mm_setzero_si128()),
+                                        _mm_set1_epi32(255));
+    const std::uint32_t word = ToWord(moved);
+    if constexpr (C == 4)
+        return word;
+    else {
+        const std::uint32_t mask = (1u << (8 * C)) - 1u;
+        return (word & mask) | (pixel & ~mask);
+    }
+}
+
+// BlendByEdge.
+__attribute__((target("avx2"))) inline __m128i BlendByEdge(__m128i sharp, __m128i smooth, __m128i edge)
+{
+    const __m128i value = _mm_srai_epi32(
+        _mm_add_epi32(_mm_slli_epi32(sharp, 8), _mm_mullo_epi32(_mm_sub_epi32(smooth, sharp), edge)), 8);
+    return _mm_and_si128(value, _mm_set1_epi32(255));
+}
+
+// RefineEdge. A lane outside its envelope keeps its value; its division and
+// table lookups are made harmless (0 / 1, index 0) and their results unused.
+__attribute__((target("avx2"))) inline __m128i RefineEdge(__m128i pixel, __m128i lower, __m128i upper, __m128i edge,
+                                                         const std::int32_t* curve, int curveShift)
+{
+    const __m128i one = _mm_set1_epi32(kQ14One);
+    const __m128i swapped = _mm_cmpgt_epi32(lower, upper);
+    const __m128i middle = _mm_srai_epi32(_mm_add_epi32(lower, upper), 1);
+    const __m128i lo = _mm_blendv_epi8(lower, middle, swapped);
+    const __m128i hi = _mm_blendv_epi8(upper, middle, swapped);
+    const __m128i outside =
+        _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(lo, pixel), _mm_cmpgt_epi32(pixel, hi)), _mm_cmpeq_epi32(lo, hi));
+    if (_mm_movemask_epi8(outside) == 0xFFFF)
+        return pixel;
+    const __m128i range = _mm_blendv_epi8(_mm_sub_epi32(hi, lo), _mm_set1_epi32(1), outside);
+    const __m128i offset = _mm_andnot_si128(outside, _mm_sub_epi32(pixel, lo));
+
+    // Curve strength in Q14, as in RefineEdge.
+    const __m128i e64 = _mm_slli_epi32(edge, 6);
+    __m128i k = _mm_srai_epi32(
+        _mm_mullo_epi32(_mm_add_epi32(e64, _mm_set1_epi32(32768)), _mm_add_epi32(e64, _mm_set1_epi32(1638))),
+        kQ14Shift);
+    // The division is exact in float (see RefineEdge).
+    __m128i t = _mm_cvttps_epi32(
+        _mm_div_ps(_mm_cvtepi32_ps(_mm_slli_epi32(offset, kQ14Shift)), _mm_cvtepi32_ps(range)));
+    const __m128i shift = _mm_cvtsi32_si128(curveShift);
+    // k stays below 4 x 2^14, so at most three whole steps along the curve.
+    for (int step = 0; step < 3; ++step) {
+        const __m128i more = _mm_cmpgt_epi32(k, one);
+        if (_mm_movemask_epi8(more) == 0)
+            break;
+        const __m128i stepped = _mm_i32gather_epi32(curve, _mm_sra_epi32(t, shift), 4);
+        t = _mm_blendv_epi8(t, stepped, more);
+        k = _mm_sub_epi32(k, _mm_and_si128(more, one));
+    }
+    const __m128i onCurve = _mm_i32gather_epi32(curve, _mm_sra_epi32(t, shift), 4);
+    t = _mm_add_epi32(t, _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(onCurve, t), k), kQ14Shift));
+    __m128i refined = _mm_add_epi32(lo, _mm_srai_epi32(_mm_mullo_epi32(t, range), kQ14Shift));
+    refined = _mm_min_epi32(_mm_max_epi32(refined, _mm_setzero_si128()), _mm_set1_epi32(255));
+    return _mm_blendv_epi8(refined, pixel, outside);
+}
+
+}  // namespace lanes
 
 #endif
 

@@ -89,6 +89,32 @@ template <class Conv, int C>
 inline std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row,
                                                         const int* noise) const
 {
+#if TRELLIS_HAS_AVX2_PATH
+    if constexpr (Conv::kWide && C > 1) {
+        // FinishDetail with a shared amplitude, the levels kept as lanes.
+        std::int64_t shared = 0;
+        bool anyDetail = false;
+        for (int k = 0; k < 3; ++k) {
+            const DetailColumns& columns = m_detailColumns[k];
+            const __m128i level = trellis::lanes::FromSums<C>(trellis::Avx2Convolver::Sums(
+                m_level[k].data(), columns.levelX[column], row.levelY[k], m_levelWidth[k],
+                row.weights[k][columns.weights.Slot(column)]));
+            const std::int64_t levelTotal = 64 * static_cast<std::int64_t>(trellis::lanes::Sum(level));
+            // A level without texture here adds exactly nothing, whatever its noise.
+            if (levelTotal != 0) {
+                shared += (2 * static_cast<std::int64_t>(noise[k]) * (levelTotal >> 2)) >> trellis::kQ14Shift;
+                anyDetail = true;
+            }
+        }
+        if (!anyDetail)
+            return pixel;
+        // (channel << 14 + shared * amount) >> 14 is channel + (shared * amount) >> 14; a
+        // change beyond +-1024 clamps the same way as the exact one.
+        const std::int64_t change =
+            std::clamp<std::int64_t>((shared * m_params.m_detail) >> trellis::kQ14Shift, -1024, 1024);
+        return trellis::lanes::AddToChannels<C>(pixel, static_cast<int>(change));
+    }
+#endif
     std::uint32_t levels[3];
     int levelNoise[3];
     bool anyDetail = false;

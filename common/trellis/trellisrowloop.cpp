@@ -345,6 +345,23 @@ std::uint32_t AdaptiveAt(const TrellisEngine& e, int xi, int yi, const BlockWeig
                          const BlockWeights<kLanczosTaps>& sharp)
 {
     const int w = e.m_width;
+#if TRELLIS_HAS_AVX2_PATH
+    if constexpr (Conv::kWide && C > 1) {
+        // The same steps on all channels at once, without packing the
+        // convolutions into bytes and taking them apart again.
+        auto convolve = [&](const std::uint32_t* map, int offset, const auto& weights) {
+            return lanes::FromSums<C>(Avx2Convolver::Sums(map, xi - offset, yi - offset, w, weights));
+        };
+        const __m128i upper = convolve(e.m_maxEnv.data(), 1, smooth);
+        const __m128i lower = convolve(e.m_minEnv.data(), 1, smooth);
+        const __m128i edge = convolve(e.m_edge.data(), 1, smooth);
+        const __m128i bspline = convolve(e.m_interpSrc, 1, smooth);
+        const __m128i lanczos = convolve(e.m_interpSrc, 2, sharp);
+        const __m128i blended = lanes::BlendByEdge(lanczos, bspline, edge);
+        return lanes::ToWord(
+            lanes::RefineEdge(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits));
+    }
+#endif
     const std::uint32_t upper =
         Conv::template Apply<C, kBSplineTaps>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
     const std::uint32_t lower =

@@ -3,6 +3,8 @@
 // stage. Skipped on a processor without AVX2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +54,63 @@ template <int C, int N> void CompareBlocks(std::uint32_t seed)
                   (BaselineConvolver::Apply<C, N>(map.data(), x0, y0, kStride, weights)))
             << "C " << C << " N " << N << " trial " << trial;
     }
+}
+
+// A pixel word as lanes, bytes past C left out, as the convolutions give them.
+template <int C> __attribute__((target("avx2"))) __m128i Lanes(std::uint32_t word)
+{
+    return lanes::FromSums<C>(_mm_slli_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(word))), 14));
+}
+
+template <int C> std::uint32_t OnlyChannels(std::uint32_t word)
+{
+    return C == 4 ? word : word & ((1u << (8 * C)) - 1u);
+}
+
+template <int C> __attribute__((target("avx2"))) void ComparePixelSteps(std::uint32_t seed, int phases)
+{
+    TestNoise noise(seed);
+    const KernelTable curve = BuildRaisedSineCurve(phases);
+    const int curveShift = 14 - std::countr_zero(static_cast<unsigned>(phases));
+    auto word = [&] { return Word(noise.Byte(), noise.Byte(), noise.Byte(), noise.Byte()); };
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::uint32_t pixel = OnlyChannels<C>(word()), lower = OnlyChannels<C>(word());
+        std::uint32_t upper = OnlyChannels<C>(word()), edge = OnlyChannels<C>(word());
+        // Envelopes around the value most of the time, crossed or empty now
+        // and then, values on their bounds, and the strongest edges.
+        switch (trial % 6) {
+        case 0: std::swap(lower, upper); break;
+        case 1: pixel = lower; break;
+        case 2: pixel = upper; edge = OnlyChannels<C>(0xFFFFFFFFu); break;
+        case 3: upper = lower; break;
+        default:
+            for (int c = 0; c < C; ++c) {
+                const int lo = std::min(Channel(lower, c), Channel(upper, c));
+                const int hi = std::max(Channel(lower, c), Channel(upper, c));
+                const int v = lo + (hi - lo) * noise.Byte() / 255;
+                lower = (lower & ~(255u << (8 * c))) | (std::uint32_t(lo) << (8 * c));
+                upper = (upper & ~(255u << (8 * c))) | (std::uint32_t(hi) << (8 * c));
+                pixel = (pixel & ~(255u << (8 * c))) | (std::uint32_t(v) << (8 * c));
+            }
+        }
+        ASSERT_EQ(lanes::ToWord(lanes::RefineEdge(Lanes<C>(pixel), Lanes<C>(lower), Lanes<C>(upper),
+                                                  Lanes<C>(edge), curve.data(), curveShift)),
+                  RefineEdge<C>(pixel, lower, upper, edge, curve.data(), curveShift))
+            << "C " << C << " phases " << phases << " trial " << trial;
+        ASSERT_EQ(lanes::ToWord(lanes::BlendByEdge(Lanes<C>(pixel), Lanes<C>(lower), Lanes<C>(edge))),
+                  BlendByEdge<C>(pixel, lower, edge))
+            << "C " << C << " trial " << trial;
+    }
+}
+
+TEST_F(WideVectorsTest, PixelStepsGiveTheSameBytes)
+{
+    for (std::uint32_t seed : {4u, 5u})
+        for (int phases : {128, 1024, 16384}) {
+            ComparePixelSteps<2>(seed, phases);
+            ComparePixelSteps<3>(seed, phases);
+            ComparePixelSteps<4>(seed, phases);
+        }
 }
 
 TEST_F(WideVectorsTest, BlockConvolutionsGiveTheSameBytes)
