@@ -63,12 +63,13 @@ void ColumnWorkers::Start(int count, int grain, std::function<void(int, int)> wo
         m_started(0, count);
         return;
     }
-    m_arena->arena.execute([&] {
-        m_arena->started.run([this, count, grain] {
-            tbb::parallel_for(tbb::blocked_range<int>(0, count, std::size_t(grain)),
-                              [this](const tbb::blocked_range<int>& range) { m_started(range.begin(), range.end()); });
-        });
-    });
+    // Enqueued into the arena rather than spawned by this thread, which does
+    // not join the arena for it: the work starts on the arena's threads
+    // whatever this thread does until Wait.
+    m_arena->arena.enqueue(m_arena->started.defer([this, count, grain] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, count, std::size_t(grain)),
+                          [this](const tbb::blocked_range<int>& range) { m_started(range.begin(), range.end()); });
+    }));
 }
 
 void ColumnWorkers::Wait()
