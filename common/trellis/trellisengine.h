@@ -175,6 +175,10 @@ private:
 
     template <int C> void GradientRow(int mapRow, int begin, int end);
     template <int C> void EnvelopeRow(int mapRow, int begin, int end);
+#if defined(__x86_64__) || defined(__i386__)
+    template <int C>
+    __attribute__((target("avx2"))) int EnvelopeColumnsAvx2(int mapRow, int begin, int end);
+#endif
     void TemplateColumns(int mapRow, int begin, int end);
 
     // Calls work(mapRow, begin, end) for map rows first..last-1, in column

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/trellis/trellisavx2.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 
@@ -89,6 +90,10 @@ template <int C> void TrellisEngine::GradientRow(int mapRow, int begin, int end)
 // farther away it is (the cone weights).
 template <int C> void TrellisEngine::EnvelopeRow(int mapRow, int begin, int end)
 {
+#if TRELLIS_HAS_AVX2_PATH
+    if (m_wideVectors)
+        begin = EnvelopeColumnsAvx2<C>(mapRow, begin, end);
+#endif
     std::uint32_t* lowerOut = MapRow(m_minEnv, mapRow);
     std::uint32_t* upperOut = MapRow(m_maxEnv, mapRow);
     const std::uint32_t* rows[5];
@@ -120,3 +125,49 @@ template <int C> void TrellisEngine::EnvelopeRow(int mapRow, int begin, int end)
         upperOut[x] = upper;
     }
 }
+
+#if TRELLIS_HAS_AVX2_PATH
+// EnvelopeRow for eight neighbouring pixels at a time, one channel after the
+// other: the same integer steps in 32-bit lanes. Answers the first column it
+// left for the plain loop.
+template <int C> __attribute__((target("avx2"))) int TrellisEngine::EnvelopeColumnsAvx2(int mapRow, int begin, int end)
+{
+    std::uint32_t* lowerOut = MapRow(m_minEnv, mapRow);
+    std::uint32_t* upperOut = MapRow(m_maxEnv, mapRow);
+    const std::uint32_t* rows[5];
+    for (int dy = -2; dy <= 2; ++dy)
+        rows[dy + 2] = InterpRow(mapRow + dy);
+    const ConeCell* cells = m_coneCells.data();
+    const int cellCount = static_cast<int>(m_coneCells.size());
+    const __m256i byteMask = _mm256_set1_epi32(255);
+
+    int x = std::max(begin, 2);
+    const int last = std::min(end, m_width - 2);
+    for (; x + 8 <= last; x += 8) {
+        const __m256i centre = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2] + x));
+        __m256i lower = _mm256_setzero_si256();
+        __m256i upper = _mm256_setzero_si256();
+        for (int c = 0; c < C; ++c) {
+            const __m256i value = _mm256_and_si256(_mm256_srli_epi32(centre, 8 * c), byteMask);
+            const __m256i base = _mm256_slli_epi32(value, kQ14Shift);
+            __m256i lo = base;
+            __m256i hi = base;
+            for (int i = 0; i < cellCount; ++i) {
+                const __m256i neighbour = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(rows[cells[i].dy + 2] + x + cells[i].dx));
+                const __m256i difference =
+                    _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(neighbour, 8 * c), byteMask), value);
+                const __m256i t =
+                    _mm256_add_epi32(base, _mm256_mullo_epi32(_mm256_set1_epi32(cells[i].weight), difference));
+                lo = _mm256_min_epi32(lo, t);
+                hi = _mm256_max_epi32(hi, t);
+            }
+            lower = _mm256_or_si256(lower, _mm256_slli_epi32(_mm256_srai_epi32(lo, kQ14Shift), 8 * c));
+            upper = _mm256_or_si256(upper, _mm256_slli_epi32(_mm256_srai_epi32(hi, kQ14Shift), 8 * c));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lowerOut + x), lower);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(upperOut + x), upper);
+    }
+    return x;
+}
+#endif
