@@ -174,6 +174,18 @@ private:
     ColumnProducer ChooseColumnProducer(int mode) const;
 
     template <int C> void GradientRow(int mapRow, int begin, int end);
+    // The rows of the interpolated map from two above mapRow to two below.
+    struct NeighbourRows {
+        const std::uint32_t* row[5];
+        const std::uint32_t* operator[](int index) const { return row[index]; }
+    };
+    NeighbourRows NeighbourRowsOf(int mapRow) const
+    {
+        NeighbourRows rows;
+        for (int dy = -2; dy <= 2; ++dy)
+            rows.row[dy + 2] = InterpRow(mapRow + dy);
+        return rows;
+    }
     template <int C> void EnvelopeRow(int mapRow, int begin, int end);
 #if defined(__x86_64__) || defined(__i386__)
     template <int C>

@@ -96,9 +96,7 @@ template <int C> void TrellisEngine::EnvelopeRow(int mapRow, int begin, int end)
 #endif
     std::uint32_t* lowerOut = MapRow(m_minEnv, mapRow);
     std::uint32_t* upperOut = MapRow(m_maxEnv, mapRow);
-    const std::uint32_t* rows[5];
-    for (int dy = -2; dy <= 2; ++dy)
-        rows[dy + 2] = InterpRow(mapRow + dy);
+    const NeighbourRows rows = NeighbourRowsOf(mapRow);
     const ConeCell* cells = m_coneCells.data();
     const int cellCount = static_cast<int>(m_coneCells.size());
 
@@ -134,9 +132,7 @@ template <int C> __attribute__((target("avx2"))) int TrellisEngine::EnvelopeColu
 {
     std::uint32_t* lowerOut = MapRow(m_minEnv, mapRow);
     std::uint32_t* upperOut = MapRow(m_maxEnv, mapRow);
-    const std::uint32_t* rows[5];
-    for (int dy = -2; dy <= 2; ++dy)
-        rows[dy + 2] = InterpRow(mapRow + dy);
+    const NeighbourRows rows = NeighbourRowsOf(mapRow);
     const ConeCell* cells = m_coneCells.data();
     const int cellCount = static_cast<int>(m_coneCells.size());
     const __m256i byteMask = _mm256_set1_epi32(255);
