@@ -96,9 +96,10 @@ void TrellisEngine::RunRows(int mode)
         PlanDetailColumns();
     m_rowTables.assign(static_cast<std::size_t>(m_workers->Threads()), RowTables{});
 
-    // One thread makes one row at a time, exactly as it hands them on, so an
-    // abort is seen before every row. More threads make a batch while the
-    // previous one is handed on; an abort then cancels the batch in the making.
+    // Rows are made in batches (the rows the window holds, up to kBatchBytes)
+    // while this thread hands the batch before on, with the abort test before
+    // each row; an abort cancels the batch in the making. One thread makes a
+    // batch of one row, so it never runs more than a row ahead.
     const int batchLimit =
         m_workers->Threads() == 1
             ? 1
