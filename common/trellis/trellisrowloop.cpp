@@ -1,6 +1,7 @@
 // The row loop of a Trellis run, the sliding window of source rows, and the
 // five interpolators.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,8 +26,10 @@ int WindowFlagsFor(int mode)
 constexpr int kTemplateRowsPerAbortTest = 2;
 // Output rows are made in batches (the rows between two moves of the
 // window), and each batch's buffer holds at most this many bytes. While the
-// threads make one batch the calling thread hands the previous one on.
-constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
+// threads make one batch the calling thread hands the previous one on. Every
+// batch ends with threads waiting for the last pieces, so batches as long as
+// the window allows pay off on wide images.
+constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
 // Pieces of an output row handed to one thread at a time: enough pieces in a
 // batch to keep every thread busy, never narrower than this many columns.
 constexpr int kMinColumnsPerPiece = 256;
@@ -100,10 +103,14 @@ void TrellisEngine::RunRows(int mode)
     // while this thread hands the batch before on, with the abort test before
     // each row; an abort cancels the batch in the making. One thread makes a
     // batch of one row, so it never runs more than a row ahead.
-    const int batchLimit =
-        m_workers->Threads() == 1
-            ? 1
-            : static_cast<int>(std::max<std::size_t>(1, kBatchBytes / (sizeof(std::uint32_t) * dstWidth)));
+    int batchLimit = 1;
+    if (m_workers->Threads() > 1) {
+        // No batch is longer than the rows one window position serves.
+        const double rowsPerWindow =
+            std::ceil((m_windowRows - 2 * kMargin + 1) * static_cast<double>(dstHeight) / src.height) + 1.0;
+        const std::size_t byBytes = kBatchBytes / (sizeof(std::uint32_t) * dstWidth);
+        batchLimit = static_cast<int>(std::clamp<double>(std::min<double>(rowsPerWindow, byBytes), 1.0, dstHeight));
+    }
     std::vector<std::uint32_t> buffers[2];
     for (auto& buffer : buffers)
         buffer.resize(static_cast<std::size_t>(batchLimit) * dstWidth);
