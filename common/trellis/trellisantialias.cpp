@@ -19,13 +19,13 @@ constexpr int kTemplateReachBelow = kMaxRunLength - 1;
 
 }  // namespace
 
-bool TrellisEngine::EdgeTemplatePass(int mapRow)
+bool TrellisEngine::EdgeTemplatePass(int first, int last)
 {
-    // Asked once per row, in the run's own thread; the rest of the row is
-    // cheap next to a reply.
+    // Asked once per call, in the run's own thread: callers pass as many rows
+    // as keep the threads busy for a short while.
     if (m_params.IsAborted())
         return false;
-    ForMapRows(mapRow, mapRow + 1, [&](int row, int begin, int end) { TemplateColumns(row, begin, end); });
+    ForMapRows(first, last, [&](int row, int begin, int end) { TemplateColumns(row, begin, end); });
     return true;
 }
 

@@ -202,7 +202,6 @@ __attribute__((target("avx2"))) inline void TrellisEngine::LatticeNoiseColumnsAv
         n = _mm256_add_epi32(n, Corner(vectors, Combine(xHashNext, yHashNext), fx1, fy1, Mul(xCurve, yCurve)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i), n);
     }
-    for (; i < count; ++i)
-        noise[i] = LatticeNoise(columns.NoiseAt(first + i), y);
+    LatticeNoiseColumns(k, y, first + i, count - i, noise + i);
 }
 #endif

@@ -80,13 +80,14 @@ public:
     // Frees every map and table.
     void Release();
 
-    // Map rows, building blocks of AdvanceWindow. Each spreads the row's
-    // columns over the run's threads.
-    void ComputeGradientMap(int mapRow);
-    void ComputeEnvelopes(int mapRow);
-    // Fills one row of m_template and marks matched pixels as full edges.
-    // Answers false (leaving the row alone) when the run was aborted.
-    bool EdgeTemplatePass(int mapRow);
+    // Map rows first..last-1, building blocks of AdvanceWindow. The rows of
+    // one call do not depend on each other, so their columns are spread over
+    // the run's threads together.
+    void ComputeGradientMap(int first, int last);
+    void ComputeEnvelopes(int first, int last);
+    // Fills rows of m_template and marks matched pixels as full edges.
+    // Answers false (leaving the rows alone) when the run was aborted.
+    bool EdgeTemplatePass(int first, int last);
     void BuildPyramid();
 
     // Artificial detail for the output pixel at fixed-point source (x, y).

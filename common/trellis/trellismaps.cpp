@@ -30,17 +30,17 @@ void TrellisEngine::ForMapRows(int first, int last, const std::function<void(int
     });
 }
 
-void TrellisEngine::ComputeGradientMap(int mapRow)
+void TrellisEngine::ComputeGradientMap(int first, int last)
 {
-    ForMapRows(mapRow, mapRow + 1, [&](int row, int begin, int end) {
+    ForMapRows(first, last, [&](int row, int begin, int end) {
         WithChannelCount(m_channels,
                          [&](auto channels) { GradientRow<decltype(channels)::value>(row, begin, end); });
     });
 }
 
-void TrellisEngine::ComputeEnvelopes(int mapRow)
+void TrellisEngine::ComputeEnvelopes(int first, int last)
 {
-    ForMapRows(mapRow, mapRow + 1, [&](int row, int begin, int end) {
+    ForMapRows(first, last, [&](int row, int begin, int end) {
         WithChannelCount(m_channels,
                          [&](auto channels) { EnvelopeRow<decltype(channels)::value>(row, begin, end); });
     });

@@ -64,10 +64,9 @@ public:
     int m_detail = 0;              // artificial-detail amount, 0 = off
     int m_bSharedEdge = 0;         // non-zero: all channels take the strongest edge
     int m_row = 0;                 // in: first row to produce; out: rows completed
-    // The threads of the run (not owned). A caller that spreads work of its
-    // own over threads while rows come in (the unsharp mask) passes them
-    // here, so the two share the cores instead of competing for them. Null:
-    // the run makes its own, trellis::RunThreads() of them.
+    // The threads of the run (not owned), for a caller that chooses them: a
+    // file job leaves one core to the thread that sharpens and hands on the
+    // rows. Null: the run makes its own, trellis::RunThreads() of them.
     trellis::ColumnWorkers* m_workers = nullptr;
     // Progress is written by the run's thread and read by the GUI thread's
     // progress timer while the run goes on, hence atomic (written once a row).

@@ -266,31 +266,23 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
     // Each stage's rows depend only on the maps of the stage before, so a
     // stage's rows and columns are spread over the threads together.
     if (flags & kWindowEdge)
-        ForMapRows(lo, hi, [&](int row, int begin, int end) {
-            WithChannelCount(m_channels,
-                             [&](auto channels) { GradientRow<decltype(channels)::value>(row, begin, end); });
-        });
+        ComputeGradientMap(lo, hi);
     if (m_params.m_bAntiAliasing) {
         // The template pass can be slow on busy pictures: the abort test
         // comes between small groups of rows, as many as keep every thread
         // busy for about the same time.
         const int group = kTemplateRowsPerAbortTest * m_workers->Threads();
         for (int y = lo; y < hi; y += group) {
-            if (m_params.IsAborted()) {
+            if (!EdgeTemplatePass(y, std::min(y + group, hi))) {
                 m_error = -1;
                 return;
             }
-            ForMapRows(y, std::min(y + group, hi),
-                       [&](int row, int begin, int end) { TemplateColumns(row, begin, end); });
         }
     }
     const int lo2 = std::max(lo - 2, 2);
     const int hi2 = std::max(hi - 2, 2);
     if (flags & kWindowEnvelopes)
-        ForMapRows(lo2, hi2, [&](int row, int begin, int end) {
-            WithChannelCount(m_channels,
-                             [&](auto channels) { EnvelopeRow<decltype(channels)::value>(row, begin, end); });
-        });
+        ComputeEnvelopes(lo2, hi2);
     if (m_params.m_detail != 0 && (flags & kWindowPyramid))
         BuildPyramid();
 }

@@ -111,7 +111,7 @@ TEST(TrellisAntiAliasTest, TemplatesNeverReachPastTheEndsOfTheMaps)
     }
     int smoothed = 0;
     for (int y = 0; y < rows; ++y) {
-        ASSERT_TRUE(e.EdgeTemplatePass(y));
+        ASSERT_TRUE(e.EdgeTemplatePass(y, y + 1));
         const std::uint32_t* source = e.MapRow(e.m_rows, y);
         const std::uint32_t* smooth = e.MapRow(e.m_template, y);
         EXPECT_EQ(smooth[0], source[0]) << "row " << y;
