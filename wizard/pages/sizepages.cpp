@@ -286,6 +286,10 @@ void PixelPrintCommonPage::StopPreview()
 
 bool PixelPrintCommonPage::OnLeave(int /*direction*/)
 {
+    // The page may be left by its access key while a field still holds
+    // what was typed; the document must not keep a step of that typing.
+    widthField->EndTyping();
+    heightField->EndTyping();
     StopPreview();
     return true;
 }
