@@ -28,6 +28,9 @@ protected:
 
 private:
     void ShowFolder(const wxString& folder);
+    // A folder the file cannot be made in is reported; the answer is
+    // whether the output may go there.
+    bool CheckOutputFolder(const wxFileName& output);
     void UpdateNextButton();
     void OnTextChanged(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
@@ -40,6 +43,9 @@ private:
     // The name was typed (not picked in the Save As dialog, which asked
     // about an existing file itself).
     bool typedName_ = true;
+    // The name this page proposed and nobody changed since; empty once the
+    // user typed or picked a name.
+    wxString proposedName_;
 
     wxDECLARE_EVENT_TABLE();
 };
