@@ -146,6 +146,9 @@ void GrandixPageBase::OnPageChanged(wxWizardEvent& event)
     SetNextLabel();
     SetCancelLabel();
     ApplyPageAccessKeys();
+    // The toolkit focuses the page's first control after this event.
+    if (wxWindow* focus = GetInitialFocus())
+        CallAfter([focus] { focus->SetFocus(); });
     // The resize wizard shows the page's title and step in its own title.
     event.Skip();
 }

@@ -56,6 +56,11 @@ void OutputNamePage::CreateControls()
     sizer->Add(nameField_, 0, wxEXPAND);
 }
 
+wxWindow* OutputNamePage::GetInitialFocus() const
+{
+    return nameField_;
+}
+
 wxFileName OutputNamePage::BuildOutputFileName() const
 {
     return ::BuildOutputFileName(nameField_->GetValue(), folder_);

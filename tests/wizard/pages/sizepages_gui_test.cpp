@@ -7,13 +7,16 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 #include "../../common/resizebase/jobs_test_support.h"
+#include "../../vex/private_home.h"
 #include "common/document/filterdoc.h"
 #include "guicontrols/imgnav/gximagenavigator.h"
+#include "vex/appidentity.h"
+#include "wizard/app/grandixidentity.h"
 #include "wizard/framework/rnwizard.h"
+#include "wizard/pages/resizesettings.h"
 #include "wizard/pages/sizepages.h"
 
 using namespace jobtest;
@@ -172,13 +175,13 @@ TEST_F(SizePagesTest, ThePurposePageChoosesTheSizePage)
     purpose->SetPages(printPage, pixelPage, after);
 
     purpose->OnEnter();  // nothing set: print is preferred
-    EXPECT_EQ(purpose->GetPurposeBox()->GetSelection(), 0);
+    EXPECT_EQ(purpose->GetPurpose(), ImagePurposePage::kPrint);
     EXPECT_EQ(purpose->GetNext(), printPage);
     EXPECT_EQ(after->GetPrev(), printPage);
 
     doc.SetWidth(100, vex::kUnitPixels);
     purpose->OnEnter();
-    EXPECT_EQ(purpose->GetPurposeBox()->GetSelection(), 1);
+    EXPECT_EQ(purpose->GetPurpose(), ImagePurposePage::kScreen);
     EXPECT_EQ(purpose->GetNext(), pixelPage);
     EXPECT_EQ(after->GetPrev(), pixelPage);
 }
