@@ -64,6 +64,16 @@ protected:
     // A value typed into a field, as the field announces it.
     static void Type(SizeCtrl* field, double value) { field->SetValue(value, true); }
 
+    // Plays the user unticking "Maintain Image Proportions".
+    static void UntickProportions(PixelPrintCommonPage* page)
+    {
+        wxCheckBox* check = page->GetProportionsCheck();
+        check->SetValue(false);
+        wxCommandEvent event(wxEVT_CHECKBOX, check->GetId());
+        event.SetEventObject(check);
+        check->ProcessWindowEvent(event);
+    }
+
     ResampleJobMain doc;
     TestWizard* wizard = nullptr;
     PrintSizePage* printPage = nullptr;
@@ -93,10 +103,7 @@ TEST_F(SizePagesTest, UncheckingProportionsKeepsBothSides)
 {
     pixelPage->OnEnter();
     Type(pixelPage->GetWidthField(), 100);
-    pixelPage->GetProportionsCheck()->SetValue(false);
-    wxCommandEvent event(wxEVT_CHECKBOX, pixelPage->GetProportionsCheck()->GetId());
-    event.SetEventObject(pixelPage->GetProportionsCheck());
-    pixelPage->GetProportionsCheck()->ProcessWindowEvent(event);
+    UntickProportions(pixelPage);
     Type(pixelPage->GetHeightField(), 10);
     EXPECT_EQ(doc.GetPixelSize(), (OutputPixelSize{100, 10}));
     pixelPage->OnLeave(GrandixPageBase::kForward);
@@ -116,6 +123,39 @@ TEST_F(SizePagesTest, InchToCentimetreConvertsTheShownValuesAndKeepsThePixels)
     EXPECT_NEAR(printPage->GetWidthField()->GetValue(), 21.59, 1e-9);
     EXPECT_EQ(doc.GetPixelSize(), before);
     printPage->OnLeave(GrandixPageBase::kForward);
+}
+
+TEST_F(SizePagesTest, ANewUnitConvertsBothSidesAndIsTheNextStartsUnit)
+{
+    // Without proportions the height is a value of its own, which the unit
+    // change must convert as well as the width.
+    vex_test::PrivateHome home;
+    GrandixIdentity identity;
+    vex::SetAppIdentity(&identity);
+    printPage->OnEnter();
+    UntickProportions(printPage);
+    Type(printPage->GetWidthField(), 8.5);
+    Type(printPage->GetHeightField(), 11);
+
+    wxChoice* units = printPage->GetUnitChoice();
+    const int cm = units->FindString(FilterDoc::GetUnitName(vex::kUnitCm, true));
+    ASSERT_NE(cm, wxNOT_FOUND);
+    Choose(units, cm);
+
+    const SizeFields& sizes = doc.GetSizeFields();
+    EXPECT_NEAR(sizes.values[kSizePrintWidth], 21.59, 1e-9);
+    EXPECT_NEAR(sizes.values[kSizePrintHeight], 27.94, 1e-9);
+    EXPECT_EQ(sizes.units[kSizePrintHeight], vex::kUnitCm);
+    EXPECT_NEAR(printPage->GetHeightField()->GetValue(), 27.94, 1e-9);
+    printPage->OnLeave(GrandixPageBase::kForward);
+
+    const std::unique_ptr<vex::SettingsKeyTable> keys = CreateResizeSettingsKeys();
+    SaveResizeSettings(*keys, doc);
+    ResampleJobMain next;
+    LoadResizeSettings(*keys, next);
+    EXPECT_EQ(next.GetPrintWidthUnit(), vex::kUnitCm);
+    EXPECT_EQ(next.GetPrintHeightUnit(), vex::kUnitCm);
+    vex::SetAppIdentity(nullptr);
 }
 
 TEST_F(SizePagesTest, TheHighQualityRowKeepsThePrintSizeAndRaisesThePixels)
