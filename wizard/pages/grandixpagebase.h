@@ -75,11 +75,16 @@ private:
     void AddFooter();
     void OnPageChanging(wxWizardEvent& event);
     void OnPageChanged(wxWizardEvent& event);
+    void OnPageShown(wxWizardEvent& event);
+    void OnWizardActivated(wxActivateEvent& event);
+    void GiveInitialFocus();
     void ApplyPageAccessKeys();
 
     wxStaticText* header_ = nullptr;
     rnAppWizard* wizard_ = nullptr;
     wxBoxSizer* sizer_ = nullptr;
+    // The control to focus when the page is shown (or its window activated).
+    wxWindow* initialFocus_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };
