@@ -249,7 +249,9 @@ public:
         return result;
     }
 
-    std::string WaitForWindow(const std::string& namePattern, int timeoutSeconds = 30) const
+    // The timeouts only end a test that failed: a program built with the
+    // sanitizers starts slowly on a busy machine.
+    std::string WaitForWindow(const std::string& namePattern, int timeoutSeconds = 120) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
         do {
@@ -261,7 +263,7 @@ public:
         return std::string();
     }
 
-    bool WaitForNoWindow(const std::string& namePattern, int timeoutSeconds = 30) const
+    bool WaitForNoWindow(const std::string& namePattern, int timeoutSeconds = 120) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
         do {

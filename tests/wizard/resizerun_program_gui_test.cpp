@@ -135,7 +135,7 @@ fs::path StartOn(Program& program, const fs::path& image, bool print)
 std::string RunToFinished(Program& program, const std::string& confirmation)
 {
     EXPECT_TRUE(program.Keys(confirmation, {"Return"}));
-    const std::string finished = program.WaitForWindow(kFinished, 60);
+    const std::string finished = program.WaitForWindow(kFinished);
     EXPECT_FALSE(finished.empty()) << "the run did not finish";
     return finished;
 }
@@ -184,7 +184,7 @@ TEST(ResizeRun, APngGoesFromTheWelcomePageToTheFinishedPage)
     program.Screenshot("confirmation");
     // Next reads "Start >" here; it is the default button of the page.
     ASSERT_TRUE(program.Keys(window, {"Return"}));
-    const std::string finished = program.WaitForWindow(kFinished, 60);
+    const std::string finished = program.WaitForWindow(kFinished);
     ASSERT_FALSE(finished.empty());
     program.Screenshot("finished");
 
@@ -324,15 +324,16 @@ struct LargeRun {
 
 TEST(ResizeRun, CancelThenNoGoesOnToTheFinishedPage)
 {
+    // 4500 x 3375 pixels: long enough for the keys, short enough to finish.
     LargeRun run;
-    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel());
+    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel(4500));
     // The run waits for the answer.
     EXPECT_TRUE(run.program.WaitUntilIdle(500, 120));
     EXPECT_FALSE(fs::exists(run.folder / "large-Resized.png"));
     ASSERT_TRUE(run.program.Keys(run.question, {"alt+n"}));
     const std::string finished = run.program.WaitForWindow(kFinished, 300);
     ASSERT_FALSE(finished.empty());
-    EXPECT_EQ(PngSize(run.folder / "large-Resized.png"), (std::pair<uint32_t, uint32_t>{3000, 2250}));
+    EXPECT_EQ(PngSize(run.folder / "large-Resized.png"), (std::pair<uint32_t, uint32_t>{4500, 3375}));
     EXPECT_FALSE(AnyPart(run.folder));
     ASSERT_TRUE(run.program.Keys(finished, {"Return"}));
     EXPECT_EQ(run.program.WaitForExit(60), 0);
@@ -372,7 +373,7 @@ TEST(ResizeRun, AFolderGoneBeforeStartGivesTheMessageAndStaysOnTheConfirmationPa
     fs::remove(folder);
     std::ofstream(folder) << "a file, not a folder";
     ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
-    const std::string error = program.WaitForWindow("^Grandix 3 Error$", 60);
+    const std::string error = program.WaitForWindow("^Grandix 3 Error$");
     ASSERT_FALSE(error.empty());
     program.Screenshot("unwritable-error");
     ASSERT_TRUE(program.Keys(error, {"Return"}));
@@ -470,7 +471,7 @@ TEST(ResizeRun, TheKeyboardAloneWalksThroughWithReturnOnEveryPage)
         {kFinished, {"Return"}},
     };
     for (const auto& step : steps) {
-        const std::string window = program.WaitForWindow(step.page, 60);
+        const std::string window = program.WaitForWindow(step.page);
         ASSERT_FALSE(window.empty()) << "did not reach " << step.page;
         program.Screenshot(std::string("keyboard-") + std::to_string(&step - steps));
         ASSERT_TRUE(program.Keys(window, step.keys));
@@ -512,7 +513,7 @@ TEST(ResizeRun, AJpegWithExifIsEnlargedToATiffThatKeepsItsMetadata)
     ASSERT_FALSE(window.empty());
     program.Screenshot("jpeg-confirmation");
     ASSERT_TRUE(program.Keys(window, {"Return"}));
-    const std::string finished = program.WaitForWindow(kFinished, 60);
+    const std::string finished = program.WaitForWindow(kFinished);
     ASSERT_FALSE(finished.empty());
     ASSERT_TRUE(program.Keys(finished, {"Return"}));
     EXPECT_EQ(program.WaitForExit(60), 0);
