@@ -1,5 +1,6 @@
 #include "guicontrols/editrange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -29,6 +30,14 @@ std::optional<double> ParseRangeText(const wxString& text)
     if (!std::isfinite(number))
         return std::nullopt;
     return number;
+}
+
+std::optional<double> RangeTextValue(const wxString& text, double rangeMinimum, double rangeMaximum)
+{
+    const std::optional<double> number = ParseRangeText(text);
+    if (!number || (*number <= 0.0 && rangeMinimum > 0.0))
+        return std::nullopt;
+    return std::clamp(*number, rangeMinimum, std::max(rangeMinimum, rangeMaximum));
 }
 
 // The text field. It hands every typed key to the owner first, keeps the
@@ -64,7 +73,7 @@ private:
     void OnTextUpdated(wxCommandEvent& event)
     {
         if (owner_->textEventsOn) {
-            if (const std::optional<double> number = owner_->ParseText()) {
+            if (const std::optional<double> number = owner_->TextValue()) {
                 owner_->ChangeValue(*number, true);
                 owner_->Enable();
             }
@@ -84,7 +93,7 @@ private:
 
     void OnFocusLost(wxFocusEvent& event)
     {
-        owner_->UpdateText();
+        owner_->EndTyping();
         event.Skip();
     }
 
@@ -202,6 +211,7 @@ void dmEditRange::UpdateText()
     textEventsOn = false;
     edit->ChangeValue(vex::FormatNumber(value, minIntegerDigits, minDecimals, maxDecimals));
     textEventsOn = true;
+    shownValue = value;
     if (spin && !spin->IsEnabled())
         spin->Enable();
 }
@@ -212,11 +222,29 @@ void dmEditRange::SetValue(double v, bool notify)
     UpdateText();
 }
 
+void dmEditRange::EndTyping()
+{
+    // Every step of the typing that read as a number was taken as the value
+    // ("1" on the way from "12000" to ""); none of them counts when the
+    // typing ends in no value.
+    if (edit && !TextValue())
+        SetValue(shownValue, true);
+    else
+        UpdateText();
+}
+
 std::optional<double> dmEditRange::ParseText() const
 {
     if (!edit)
         return std::nullopt;
     return ParseRangeText(edit->GetValue());
+}
+
+std::optional<double> dmEditRange::TextValue() const
+{
+    if (!edit)
+        return std::nullopt;
+    return RangeTextValue(edit->GetValue(), minimum, maximum);
 }
 
 wxTextCtrl* dmEditRange::GetTextField() const

@@ -32,6 +32,12 @@ wxDECLARE_EVENT(dmEditValueChangedEvent, wxCommandEvent);
 // "nan", "inf", too large) give nothing.
 std::optional<double> ParseRangeText(const wxString& text);
 
+// The value a typed text gives a field of this range: the number, clamped
+// into the range. Nothing for a text that gives no number, nor for a number
+// at or below zero when the range starts above zero: such a text names no
+// size at all, and clamping would quietly make it the smallest one.
+std::optional<double> RangeTextValue(const wxString& text, double rangeMinimum, double rangeMaximum);
+
 class dmEditRange : public wxPanel {
 public:
     // The value is shown with at least `integerDigits` integer digits and
@@ -57,12 +63,19 @@ public:
     // Shows the current value in the field's number format.
     void UpdateText();
 
+    // The user is done typing (the field lost the focus, or its page is
+    // left): a text that gives no value goes back to the value the field
+    // showed before the typing began; any other shows the value.
+    void EndTyping();
+
     // ChangeValue, then UpdateText. The size pages refresh their fields with
     // notify false, which never sends the event.
     void SetValue(double v, bool notify);
 
     // The text field read as a number (see ParseRangeText).
     std::optional<double> ParseText() const;
+    // The value the text field gives (see RangeTextValue).
+    std::optional<double> TextValue() const;
 
     // Every key typed into the text field comes here first.
     void OnKey(wxKeyEvent& event);
@@ -93,6 +106,7 @@ private:
     Edit* edit = nullptr;      // owned by the panel as its child window
     Spin* spin = nullptr;      // likewise
     double value = -1.0;
+    double shownValue = -1.0;  // the value the text showed last
     double minimum = 0.0;
     double maximum = 0.0;
     double step = 1.0;

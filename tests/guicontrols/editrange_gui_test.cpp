@@ -218,6 +218,38 @@ TEST_F(EditRangeTest, TypedNumbersSetTheValueWhileTheTextStaysAsTyped)
     EXPECT_EQ(page_->heard.size(), 2u);  // tidying the text announces nothing
 }
 
+TEST_F(EditRangeTest, TypingThatEndsInNoValueGoesBackWhenTheFieldIsLeft)
+{
+    // A width in pixels, as on the size pages. Each text is typed over the
+    // one before, as when the user deletes the old number key by key.
+    const std::vector<std::vector<const wchar_t*>> typings = {
+        {L"abc"}, {L"0"}, {L""}, {L"1200", L"120", L"12", L"1", L""}, {L"-4"}};
+    for (const auto& typing : typings) {
+        SCOPED_TRACE(wxString(typing.back()));
+        page_->heard.clear();
+        dmEditRange* field = new dmEditRange(page_, kFieldId, 12000.0, 1.0, 30000.0, 1.0, 0, 0, 0);
+        for (const wchar_t* text : typing)
+            TypeText(field, text);
+        LeaveField(field);
+        EXPECT_EQ(field->GetValue(), 12000.0);
+        EXPECT_EQ(field->GetTextField()->GetValue(), L"12000");
+        // The parent hears the way back when it had heard a step on the way.
+        if (!page_->heard.empty()) {
+            EXPECT_EQ(page_->heard.back().value, 12000.0);
+        }
+        field->Destroy();
+    }
+}
+
+TEST_F(EditRangeTest, ASizeTypedBelowTheRangeIsClampedNotRefused)
+{
+    dmEditRange* field = new dmEditRange(page_, kFieldId, 5.0, 0.01, 30000.0, 1.0, 0, 2, 4);
+    TypeText(field, L"0.004");
+    LeaveField(field);
+    EXPECT_EQ(field->GetValue(), 0.01);
+    EXPECT_EQ(field->GetTextField()->GetValue(), L"0.01");
+}
+
 TEST_F(EditRangeTest, EscapeShowsTheValueAgain)
 {
     dmEditRange* field = MakeField(10.0);

@@ -1,5 +1,6 @@
 // What the numeric range field accepts as a typed number, in the "C" locale
-// and in one that writes numbers with a decimal comma.
+// and in one that writes numbers with a decimal comma, and which value a
+// typed text gives a field of a given range.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -61,5 +62,37 @@ TEST_P(ParseRangeTextTest, UnderADecimalCommaLocale)
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseRangeTextTest, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return vex_test::CaseName(info.param.why); });
+
+TEST(RangeTextValue, ClampsNumbersAndRefusesTextsThatNameNoValue)
+{
+    constexpr double kPixels[] = {1.0, 30000.0};   // a width in pixels
+    constexpr double kLength[] = {0.01, 30000.0};  // a width in inches
+    constexpr double kOffset[] = {0.0, 1000.0};    // a range that holds 0
+    const struct {
+        const char* text;
+        const double* range;
+        std::optional<double> expected;
+    } cases[] = {
+        {"12000", kPixels, 12000.0},
+        {"8,5", kLength, 8.5},
+        {"40000", kPixels, 30000.0},  // above the range: clamped
+        {"0.004", kLength, 0.01},     // a small size: clamped
+        {"1e9", kLength, 30000.0},
+        // No size at all: the field goes back instead of becoming 1 pixel.
+        {"0", kPixels, std::nullopt},
+        {"0.0", kLength, std::nullopt},
+        {"-5", kPixels, std::nullopt},
+        {"abc", kPixels, std::nullopt},
+        {"", kPixels, std::nullopt},
+        {"12,5,0", kLength, std::nullopt},
+        // Where the range holds 0, 0 is a value and lower numbers clamp.
+        {"0", kOffset, 0.0},
+        {"-3", kOffset, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RangeTextValue(wxString::FromUTF8(c.text), c.range[0], c.range[1]), c.expected)
+            << '"' << c.text << "\" in " << c.range[0] << ".." << c.range[1];
+    }
+}
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,6 +173,52 @@ public:
         return pid_ > 0;
     }
 
+    // CPU time the program has used, user and system, in clock ticks; -1
+    // when it cannot be read.
+    long CpuTicks() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The fields after the command name, which is in parentheses and
+        // may hold blanks: utime and stime are the 12th and 13th of them.
+        const size_t close = text.rfind(')');
+        if (pid_ <= 0 || close == std::string::npos)
+            return -1;
+        std::istringstream fields(text.substr(close + 1));
+        std::string field;
+        long utime = -1, stime = -1;
+        for (int index = 1; index <= 13 && fields >> field; ++index) {
+            if (index == 12)
+                utime = std::stol(field);
+            if (index == 13)
+                stime = std::stol(field);
+        }
+        return utime < 0 || stime < 0 ? -1 : utime + stime;
+    }
+
+    // Waits until the program computes nothing: its CPU time stays the same
+    // (but for a tick of the GUI's own) for `quietMs`. A program that works
+    // on never gets there; the answer is whether it did within the timeout.
+    bool WaitUntilIdle(int quietMs, int timeoutSeconds) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        long before = CpuTicks();
+        auto quietSince = std::chrono::steady_clock::now();
+        while (before >= 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const long now = CpuTicks();
+            if (now < 0)
+                return false;
+            if (now - before > 1) {
+                before = now;
+                quietSince = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - quietSince >= std::chrono::milliseconds(quietMs)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::optional<int> WaitForExit(int timeoutSeconds)
     {
         if (pid_ <= 0)
@@ -200,7 +249,9 @@ public:
         return result;
     }
 
-    std::string WaitForWindow(const std::string& namePattern, int timeoutSeconds = 30) const
+    // The timeouts only end a test that failed: a program built with the
+    // sanitizers starts slowly on a busy machine.
+    std::string WaitForWindow(const std::string& namePattern, int timeoutSeconds = 120) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
         do {
@@ -212,7 +263,7 @@ public:
         return std::string();
     }
 
-    bool WaitForNoWindow(const std::string& namePattern, int timeoutSeconds = 30) const
+    bool WaitForNoWindow(const std::string& namePattern, int timeoutSeconds = 120) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
         do {

@@ -61,8 +61,8 @@ TEST(Program, AnImageThatCannotBeOpenedIsReportedOnceAndKeepsThePage)
     ASSERT_FALSE(wizard.empty());
     ASSERT_TRUE(program.Keys(wizard, {"alt+n"}));
     ASSERT_FALSE(program.WaitForWindow(kChooseImage).empty());
-    // Tab leads from the Browse button to the file name.
-    ASSERT_TRUE(program.Keys(wizard, {"Tab"}));
+    // The file name has the keyboard.
+    ASSERT_TRUE(program.Keys(wizard, {"ctrl+a"}));
     ASSERT_TRUE(program.Type(wizard, noise));
     program.Screenshot("choose-image");
     ASSERT_TRUE(program.Keys(wizard, {"alt+n"}));
@@ -85,9 +85,10 @@ TEST(Program, TheLanguageChosenIsTheNextStartsLanguage)
     ASSERT_TRUE(program.Start({}));
     const std::string wizard = program.WaitForWindow(kWelcome);
     ASSERT_FALSE(wizard.empty());
-    // The language list has the keyboard on the welcome page; Deutsch is the
-    // sixth language after English.
-    ASSERT_TRUE(program.Keys(wizard, {"alt+Down"}));
+    // Next has the keyboard on the welcome page; Shift+Tab leads back over
+    // Check for Update to the language list. Deutsch is the sixth language
+    // after English.
+    ASSERT_TRUE(program.Keys(wizard, {"shift+Tab", "shift+Tab", "alt+Down"}));
     ASSERT_EQ(
         program.Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Down", "Down", "Down", "Return"})
             .status,

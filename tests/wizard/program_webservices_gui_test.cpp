@@ -42,10 +42,10 @@ protected:
         ASSERT_FALSE(wizard_.empty());
     }
 
-    // The language list has the keyboard on the welcome page and the button
-    // is next in line. (Its access key C is also GTK's own for Cancel, so
-    // Alt+C only moves the focus between the two.)
-    void PressCheckForUpdate() { ASSERT_TRUE(program_.Keys(wizard_, {"Tab", "space"})); }
+    // Next has the keyboard on the welcome page and the button comes just
+    // before it. (Its access key C is also GTK's own for Cancel, so Alt+C
+    // only moves the focus between the two.)
+    void PressCheckForUpdate() { ASSERT_TRUE(program_.Keys(wizard_, {"shift+Tab", "space"})); }
 
     // Answers the window named `pattern` with `key` and waits for it to close.
     void Answer(const std::string& pattern, const std::string& screenshot, const std::string& key)

@@ -120,6 +120,33 @@ std::string Next(Program& program, const std::string& window, const char* nextPa
     return next;
 }
 
+// Starts the program on `image` with the folder "out" of its home (made
+// here) as the last output folder; answers that folder.
+fs::path StartOn(Program& program, const fs::path& image, bool print)
+{
+    const fs::path folder = program.home() / "out";
+    fs::create_directories(folder);
+    SeedSettings(program, image, folder, print);
+    EXPECT_TRUE(program.Start({}));
+    return folder;
+}
+
+// Start on the confirmation page; answers the finished page's window.
+std::string RunToFinished(Program& program, const std::string& confirmation)
+{
+    EXPECT_TRUE(program.Keys(confirmation, {"Return"}));
+    const std::string finished = program.WaitForWindow(kFinished);
+    EXPECT_FALSE(finished.empty()) << "the run did not finish";
+    return finished;
+}
+
+// Finish on the finished page ends the program cleanly.
+void FinishProgram(Program& program, const std::string& finished)
+{
+    ASSERT_TRUE(program.Keys(finished, {"Return"}));
+    EXPECT_EQ(program.WaitForExit(60), 0);
+}
+
 // Walks from the welcome page to the size page with the seeded choices;
 // answers the size page's window.
 std::string ToSizePage(Program& program)
@@ -157,7 +184,7 @@ TEST(ResizeRun, APngGoesFromTheWelcomePageToTheFinishedPage)
     program.Screenshot("confirmation");
     // Next reads "Start >" here; it is the default button of the page.
     ASSERT_TRUE(program.Keys(window, {"Return"}));
-    const std::string finished = program.WaitForWindow(kFinished, 60);
+    const std::string finished = program.WaitForWindow(kFinished);
     ASSERT_FALSE(finished.empty());
     program.Screenshot("finished");
 
@@ -259,7 +286,10 @@ struct LargeRun {
     std::string progress;
     std::string question;
 
-    void StartAndCancel()
+    // width: the output's width in pixels, 0 for the source's own. Cancel
+    // must reach the dialog before the run ends, so the run must take far
+    // longer than a few keys do.
+    void StartAndCancel(int width = 0)
     {
         ASSERT_TRUE(program.displayOk());
         const fs::path image = program.home() / "large.png";
@@ -268,7 +298,15 @@ struct LargeRun {
         WritePng(image, 3000, 2250);
         SeedSettings(program, image, folder, false);
         ASSERT_TRUE(program.Start({}));
-        confirmation = ToConfirmation(program);
+        confirmation = ToSizePage(program);
+        ASSERT_FALSE(confirmation.empty());
+        if (width > 0) {
+            // The width field has the focus; the height follows.
+            ASSERT_TRUE(program.Keys(confirmation, {"ctrl+a"}));
+            ASSERT_TRUE(program.Type(confirmation, std::to_string(width)));
+        }
+        confirmation = Next(program, confirmation, kOutputName);
+        confirmation = Next(program, confirmation, kConfirmation);
         ASSERT_FALSE(confirmation.empty());
         ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
         progress = program.WaitForWindow("^Grandix 3$");
@@ -286,12 +324,16 @@ struct LargeRun {
 
 TEST(ResizeRun, CancelThenNoGoesOnToTheFinishedPage)
 {
+    // 4500 x 3375 pixels: long enough for the keys, short enough to finish.
     LargeRun run;
-    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel());
+    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel(4500));
+    // The run waits for the answer.
+    EXPECT_TRUE(run.program.WaitUntilIdle(500, 120));
+    EXPECT_FALSE(fs::exists(run.folder / "large-Resized.png"));
     ASSERT_TRUE(run.program.Keys(run.question, {"alt+n"}));
     const std::string finished = run.program.WaitForWindow(kFinished, 300);
     ASSERT_FALSE(finished.empty());
-    EXPECT_EQ(PngSize(run.folder / "large-Resized.png"), (std::pair<uint32_t, uint32_t>{3000, 2250}));
+    EXPECT_EQ(PngSize(run.folder / "large-Resized.png"), (std::pair<uint32_t, uint32_t>{4500, 3375}));
     EXPECT_FALSE(AnyPart(run.folder));
     ASSERT_TRUE(run.program.Keys(finished, {"Return"}));
     EXPECT_EQ(run.program.WaitForExit(60), 0);
@@ -299,8 +341,12 @@ TEST(ResizeRun, CancelThenNoGoesOnToTheFinishedPage)
 
 TEST(ResizeRun, CancelThenYesStaysOnTheConfirmationPageAndLeavesNoFile)
 {
+    // 12000 x 9000 pixels: far more than the keys take, whatever the build.
     LargeRun run;
-    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel());
+    ASSERT_NO_FATAL_FAILURE(run.StartAndCancel(12000));
+    // Yes comes only once the program computes nothing: a run that went on
+    // while the question was open would first finish its file.
+    ASSERT_TRUE(run.program.WaitUntilIdle(500, 300)) << "the run went on while the question was open";
     ASSERT_TRUE(run.program.Keys(run.question, {"alt+y"}));
     // The worker is stopped and its partial file removed before the
     // dialog goes away.
@@ -312,30 +358,128 @@ TEST(ResizeRun, CancelThenYesStaysOnTheConfirmationPageAndLeavesNoFile)
     QuitFromWizard(run.program, run.confirmation);
 }
 
-TEST(ResizeRun, AnUnwritableFolderGivesTheMessageAndStaysOnTheConfirmationPage)
+TEST(ResizeRun, AFolderGoneBeforeStartGivesTheMessageAndStaysOnTheConfirmationPage)
 {
-    // The tests may run as root, whom permissions do not stop: the output
-    // folder lies under a regular file, so no file can be made there.
+    // The output-name page found the folder; it is replaced by a regular
+    // file before Start, so no file can be made there (the tests may run as
+    // root, whom permissions do not stop).
     Program program;
     ASSERT_TRUE(program.displayOk());
     const fs::path image = program.home() / "small.png";
     WritePng(image, 64, 48);
-    const fs::path blocker = program.home() / "blocker";
-    std::ofstream(blocker) << "a file, not a folder";
-    SeedSettings(program, image, blocker / "out", false);
-    ASSERT_TRUE(program.Start({}));
+    const fs::path folder = StartOn(program, image, false);
     const std::string confirmation = ToConfirmation(program);
     ASSERT_FALSE(confirmation.empty());
+    fs::remove(folder);
+    std::ofstream(folder) << "a file, not a folder";
     ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
-    const std::string error = program.WaitForWindow("^Grandix 3 Error$", 60);
+    const std::string error = program.WaitForWindow("^Grandix 3 Error$");
     ASSERT_FALSE(error.empty());
     program.Screenshot("unwritable-error");
     ASSERT_TRUE(program.Keys(error, {"Return"}));
     ASSERT_TRUE(program.WaitForNoWindow("^Grandix 3 Error$"));
     EXPECT_EQ(program.WaitForWindow(kConfirmation), confirmation);
     EXPECT_TRUE(Windows(program, kFinished).empty());
-    EXPECT_TRUE(fs::is_regular_file(blocker));
+    EXPECT_TRUE(fs::is_regular_file(folder));
     QuitFromWizard(program, confirmation);
+}
+
+TEST(ResizeRun, AMissingFolderIsSaidOnTheNamePageAndAFolderPartIsKept)
+{
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "small.png";
+    WritePng(image, 64, 48);
+    const fs::path folder = StartOn(program, image, false);
+    std::string window = ToSizePage(program);
+    window = Next(program, window, kOutputName);
+    ASSERT_FALSE(window.empty());
+    // The name field has the keyboard.
+    ASSERT_TRUE(program.Keys(window, {"ctrl+a"}));
+    ASSERT_TRUE(program.Type(window, "sub/x.png"));
+    ASSERT_TRUE(program.Keys(window, {"alt+n"}));
+    const std::string error = program.WaitForWindow("^Grandix 3 - Error$");
+    ASSERT_FALSE(error.empty()) << "the missing folder is not reported on the name page";
+    program.Screenshot("missing-folder");
+    ASSERT_TRUE(program.Keys(error, {"Return"}));
+    ASSERT_TRUE(program.WaitForNoWindow("^Grandix 3 - Error$"));
+    EXPECT_EQ(program.WindowName(window), "Grandix 3 - Choose name [Step 5 of 7]");
+
+    // With the folder there, the file goes into it, not beside it.
+    fs::create_directories(folder / "sub");
+    window = Next(program, window, kConfirmation);
+    const std::string finished = RunToFinished(program, window);
+    EXPECT_EQ(PngSize(folder / "sub" / "x.png"), (std::pair<uint32_t, uint32_t>{64, 48}));
+    EXPECT_FALSE(fs::exists(folder / "x.png"));
+    FinishProgram(program, finished);
+}
+
+TEST(ResizeRun, AnotherImageGetsItsOwnProposedName)
+{
+    // A JPEG first: its proposed name must not stay for the PNG after it,
+    // which would be written as a JPEG under the other picture's name.
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path photo = program.home() / "photo.jpg";
+    jpeg_test::JpegSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    jpeg_test::WriteFile(photo.string(), jpeg_test::MakeJpeg(spec));
+    const fs::path small = program.home() / "small.png";
+    WritePng(small, 40, 30);
+    const fs::path folder = StartOn(program, photo, false);
+
+    std::string window = ToSizePage(program);
+    window = Next(program, window, kOutputName);
+    ASSERT_FALSE(window.empty());
+    program.Screenshot("name-for-photo");
+    for (const char* page : {kSize, kPurpose, kChooseImage}) {
+        ASSERT_TRUE(program.Keys(window, {"alt+b"}));
+        window = program.WaitForWindow(page);
+        ASSERT_FALSE(window.empty()) << "did not go back to " << page;
+    }
+    // The file name has the keyboard.
+    ASSERT_TRUE(program.Keys(window, {"ctrl+a"}));
+    ASSERT_TRUE(program.Type(window, small.string()));
+    window = Next(program, window, kPurpose);
+    window = Next(program, window, kSize);
+    window = Next(program, window, kOutputName);
+    program.Screenshot("name-for-small");
+    window = Next(program, window, kConfirmation);
+    const std::string finished = RunToFinished(program, window);
+    EXPECT_EQ(PngSize(folder / "small-Resized.png"), (std::pair<uint32_t, uint32_t>{40, 30}));
+    EXPECT_FALSE(fs::exists(folder / "photo-Resized.jpg"));
+    FinishProgram(program, finished);
+}
+
+TEST(ResizeRun, TheKeyboardAloneWalksThroughWithReturnOnEveryPage)
+{
+    // Print is proposed first; Down chooses Screen, so Return leads to the
+    // pixel size, which the stored settings tell afterwards.
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path image = program.home() / "small.png";
+    WritePng(image, 64, 48);
+    const fs::path folder = StartOn(program, image, true);
+
+    const struct {
+        const char* page;
+        std::vector<std::string> keys;
+    } steps[] = {
+        {kWelcome, {"Return"}},     {kChooseImage, {"Return"}}, {kPurpose, {"Down", "Return"}},
+        {kSize, {"Return"}},        {kOutputName, {"Return"}},  {kConfirmation, {"Return"}},
+        {kFinished, {"Return"}},
+    };
+    for (const auto& step : steps) {
+        const std::string window = program.WaitForWindow(step.page);
+        ASSERT_FALSE(window.empty()) << "did not reach " << step.page;
+        program.Screenshot(std::string("keyboard-") + std::to_string(&step - steps));
+        ASSERT_TRUE(program.Keys(window, step.keys));
+    }
+    EXPECT_EQ(program.WaitForExit(60), 0);
+    EXPECT_EQ(PngSize(folder / "small-Resized.png"), (std::pair<uint32_t, uint32_t>{64, 48}));
+    EXPECT_NE(vex_test::ReadWholeFile(program.settingsFile()).find("PreferPrint=0"), std::string::npos)
+        << "Down did not choose Screen";
 }
 
 TEST(ResizeRun, AJpegWithExifIsEnlargedToATiffThatKeepsItsMetadata)
@@ -360,16 +504,16 @@ TEST(ResizeRun, AJpegWithExifIsEnlargedToATiffThatKeepsItsMetadata)
     ASSERT_TRUE(program.Type(window, "128"));
     program.Screenshot("jpeg-size");
     window = Next(program, window, kOutputName);
-    // Browse... has the focus; the name field comes next. The extension
-    // chooses the output format.
-    ASSERT_TRUE(program.Keys(window, {"Tab", "ctrl+a"}));
+    // The name field has the keyboard. The extension chooses the output
+    // format.
+    ASSERT_TRUE(program.Keys(window, {"ctrl+a"}));
     ASSERT_TRUE(program.Type(window, "photo-Resized.tif"));
     program.Screenshot("jpeg-name");
     window = Next(program, window, kConfirmation);
     ASSERT_FALSE(window.empty());
     program.Screenshot("jpeg-confirmation");
     ASSERT_TRUE(program.Keys(window, {"Return"}));
-    const std::string finished = program.WaitForWindow(kFinished, 60);
+    const std::string finished = program.WaitForWindow(kFinished);
     ASSERT_FALSE(finished.empty());
     ASSERT_TRUE(program.Keys(finished, {"Return"}));
     EXPECT_EQ(program.WaitForExit(60), 0);

@@ -46,6 +46,11 @@ void ChooseImagePage::CreateControls()
     sizer->Add(nameField_, 0, wxEXPAND);
 }
 
+wxWindow* ChooseImagePage::GetInitialFocus() const
+{
+    return nameField_;
+}
+
 bool ChooseImagePage::HasExistingFile() const
 {
     return wxFileExists(nameField_->GetValue());

@@ -17,6 +17,8 @@ public:
     wxString GetDescription() const override;
     void OnEnter() override;
     bool OnLeave(int direction) override;
+    // The name field: Return there goes on, on Browse... it opens a dialog.
+    wxWindow* GetInitialFocus() const override;
 
     wxTextCtrl* GetNameField() const { return nameField_; }
     bool HasExistingFile() const;

@@ -4,9 +4,11 @@
 
 #include <wx/accel.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #include "common/document/filterdoc.h"
@@ -46,7 +48,19 @@ wxEND_EVENT_TABLE()
         }
 
         void Wait() override { wxMilliSleep(kResizePollMs); }
-        bool Update(int value) override { return dialog_.Update(value, wxString()); }
+        // The gauge and the times move every kResizeProgressUpdateMs; the
+        // dialog is drawn and its Cancel read at every look.
+        bool Update(int value) override
+        {
+            if (!shown_ || sinceShown_.Time() >= kResizeProgressUpdateMs) {
+                shown_ = true;
+                sinceShown_.Start();
+                return dialog_.Update(value, wxString());
+            }
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+            return !dialog_.WasCancelled();
+        }
         bool ConfirmAbort() override
         {
             return AskYesNo(vex::TranslateWx("Are you sure you want to abort?"), nullptr, wxString());
@@ -76,6 +90,8 @@ wxEND_EVENT_TABLE()
         }
 
         wxProgressDialog dialog_;
+        bool shown_ = false;
+        wxStopWatch sinceShown_;
     };
 
 }  // namespace

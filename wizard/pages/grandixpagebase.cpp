@@ -22,6 +22,7 @@ constexpr int kTextWidth = 450;
 wxBEGIN_EVENT_TABLE(GrandixPageBase, wxWizardPageSimple)
     EVT_WIZARD_PAGE_CHANGED(wxID_ANY, GrandixPageBase::OnPageChanged)
     EVT_WIZARD_PAGE_CHANGING(wxID_ANY, GrandixPageBase::OnPageChanging)
+    EVT_WIZARD_PAGE_SHOWN(wxID_ANY, GrandixPageBase::OnPageShown)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -39,6 +40,7 @@ wxEND_EVENT_TABLE()
     sizer_->Add(header_, 0, wxEXPAND);
     sizer_->Add(rule, 0, wxEXPAND | wxTOP | wxBOTTOM, 10);
     SetSizer(sizer_);
+    wizard_->Bind(wxEVT_ACTIVATE, &GrandixPageBase::OnWizardActivated, this);
     CreateControls();
     AddFooter();
     return true;
@@ -146,8 +148,38 @@ void GrandixPageBase::OnPageChanged(wxWizardEvent& event)
     SetNextLabel();
     SetCancelLabel();
     ApplyPageAccessKeys();
+    // Given when the page is shown: the toolkit focuses the page's first
+    // control after this event.
+    initialFocus_ = GetInitialFocus();
     // The resize wizard shows the page's title and step in its own title.
     event.Skip();
+}
+
+void GrandixPageBase::OnPageShown(wxWizardEvent& event)
+{
+    GiveInitialFocus();
+    event.Skip();
+}
+
+void GrandixPageBase::OnWizardActivated(wxActivateEvent& event)
+{
+    // The first page is shown before its window is: the focus it asked for
+    // is given when the window first becomes the active one, which comes
+    // before any key the user types into it.
+    if (event.GetActive() && wizard_->GetCurrentPage() == this)
+        GiveInitialFocus();
+    event.Skip();
+}
+
+void GrandixPageBase::GiveInitialFocus()
+{
+    if (!initialFocus_)
+        return;
+    initialFocus_->SetFocus();
+    // A window not yet on screen takes the focus only later: asked again
+    // when it is activated.
+    if (wizard_->IsShownOnScreen() && wizard_->IsActive())
+        initialFocus_ = nullptr;
 }
 
 void GrandixPageBase::ApplyPageAccessKeys()

@@ -34,6 +34,12 @@ public:
     virtual void SetBackLabel();
     virtual void SetNextLabel();
     virtual void SetCancelLabel();
+    // The control that has the keyboard when the page is shown; null leaves
+    // it to the toolkit (the page's first control that takes the focus).
+    // Return presses the default button, Next, from any control but a
+    // button or a list, so a page whose first control is one of those names
+    // another.
+    virtual wxWindow* GetInitialFocus() const { return nullptr; }
 
     static constexpr int kBack = 1;
     static constexpr int kForward = 2;
@@ -69,11 +75,16 @@ private:
     void AddFooter();
     void OnPageChanging(wxWizardEvent& event);
     void OnPageChanged(wxWizardEvent& event);
+    void OnPageShown(wxWizardEvent& event);
+    void OnWizardActivated(wxActivateEvent& event);
+    void GiveInitialFocus();
     void ApplyPageAccessKeys();
 
     wxStaticText* header_ = nullptr;
     rnAppWizard* wizard_ = nullptr;
     wxBoxSizer* sizer_ = nullptr;
+    // The control to focus when the page is shown (or its window activated).
+    wxWindow* initialFocus_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

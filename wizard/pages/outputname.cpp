@@ -21,8 +21,10 @@ wxString ChooseOutputFormat(const wxString& extension, const wxString& currentFo
 wxFileName BuildOutputFileName(const wxString& typed, const wxString& folder)
 {
     wxFileName name(typed);
-    if (!name.IsAbsolute())
-        name.SetPath(folder);
+    // A folder part ("sub/x.png", "../x.png") is taken from the shown folder;
+    // "~/x.png" is in the home folder, as in the file dialogs, not in a
+    // folder named "~".
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE, folder);
     return name;
 }
 

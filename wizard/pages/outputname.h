@@ -12,8 +12,9 @@ bool IsWritableExtension(const wxString& extension);
 // is writable, else the format already chosen, else "bmp".
 wxString ChooseOutputFormat(const wxString& extension, const wxString& currentFormat);
 
-// The output file for a typed name: a full path stands as typed; any other
-// name is placed in `folder`, whatever folder part it had.
+// The output file for a typed name: a full path stands as typed, "~" is the
+// home folder; any other name is placed in `folder`, a folder part it has
+// taken from there.
 wxFileName BuildOutputFileName(const wxString& typed, const wxString& folder);
 
 // The name proposed for the result of `inputPath`: its name, "-" and the

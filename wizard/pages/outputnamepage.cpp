@@ -13,6 +13,11 @@
 #include "wizard/framework/rnwizard.h"
 #include "wizard/pages/outputname.h"
 
+namespace {
+// The kind of notice that ShowMessage captions and marks as an error.
+constexpr int kErrorNotice = 1;
+}  // namespace
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(OutputNamePage, GrandixPageBase)
     EVT_TEXT(wxID_ANY, OutputNamePage::OnTextChanged)
@@ -51,6 +56,11 @@ void OutputNamePage::CreateControls()
     sizer->Add(nameField_, 0, wxEXPAND);
 }
 
+wxWindow* OutputNamePage::GetInitialFocus() const
+{
+    return nameField_;
+}
+
 wxFileName OutputNamePage::BuildOutputFileName() const
 {
     return ::BuildOutputFileName(nameField_->GetValue(), folder_);
@@ -81,6 +91,7 @@ void OutputNamePage::UpdateNextButton()
 void OutputNamePage::OnTextChanged(wxCommandEvent& event)
 {
     typedName_ = true;
+    proposedName_.clear();
     UpdateNextButton();
     event.Skip();
 }
@@ -96,10 +107,14 @@ void OutputNamePage::OnEnter()
     if (folder.empty() || folder == L":")
         folder = vex::platform::GetSpecialFolder(vex::platform::kFolderDocuments)
                      .GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-    if (name.empty())
+    // A name this page proposed, for an image chosen before, is proposed
+    // afresh for the image now chosen; a name the user typed or picked stays.
+    const bool propose = name.empty() || (!proposedName_.empty() && name == proposedName_);
+    if (propose)
         name = ProposeOutputName(job->GetFilename(), job->GetOutputFormat());
     ShowFolder(folder);
     nameField_->SetValue(name);
+    proposedName_ = propose ? name : wxString();
     UpdateNextButton();
 }
 
@@ -113,6 +128,8 @@ bool OutputNamePage::OnLeave(int direction)
     job->SetOutputFormat(ChooseOutputFormat(output.GetExt(), job->GetOutputFormat()));
     if (direction != kForward)
         return true;
+    if (!CheckOutputFolder(output))
+        return false;
 
     const wxString path = job->GetOutputFullPath();
     const bool exists = wxFileExists(path);
@@ -126,6 +143,22 @@ bool OutputNamePage::OnLeave(int direction)
     // Save As dialog; otherwise a file that appears meanwhile stays.
     job->SetExistsPolicy(exists ? kExistsOverwrite : kExistsFail);
     return true;
+}
+
+bool OutputNamePage::CheckOutputFolder(const wxFileName& output)
+{
+    // Said here rather than after the confirmation, when the job could not
+    // make its file.
+    const wxString folder = output.GetPath();
+    const char* problem = nullptr;
+    if (!wxDirExists(folder))
+        problem = "The folder '%s' does not exist.";
+    else if (!wxFileName::IsDirWritable(folder))
+        problem = "The folder '%s' cannot be written to.";
+    if (problem == nullptr)
+        return true;
+    ShowMessage(kErrorNotice, wxString::Format(vex::TranslateWx(problem), folder), GetWizard(), wxString());
+    return false;
 }
 
 void OutputNamePage::OnBrowse(wxCommandEvent& /*event*/)

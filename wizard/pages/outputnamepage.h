@@ -17,6 +17,8 @@ public:
     wxString GetDescription() const override;
     void OnEnter() override;
     bool OnLeave(int direction) override;
+    // The name field: Return there goes on, on Browse... it opens a dialog.
+    wxWindow* GetInitialFocus() const override;
 
     wxTextCtrl* GetNameField() const { return nameField_; }
     const wxString& GetFolder() const { return folder_; }
@@ -28,6 +30,9 @@ protected:
 
 private:
     void ShowFolder(const wxString& folder);
+    // A folder the file cannot be made in is reported; the answer is
+    // whether the output may go there.
+    bool CheckOutputFolder(const wxFileName& output);
     void UpdateNextButton();
     void OnTextChanged(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
@@ -40,6 +45,9 @@ private:
     // The name was typed (not picked in the Save As dialog, which asked
     // about an existing file itself).
     bool typedName_ = true;
+    // The name this page proposed and nobody changed since; empty once the
+    // user typed or picked a name.
+    wxString proposedName_;
 
     wxDECLARE_EVENT_TABLE();
 };

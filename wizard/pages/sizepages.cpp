@@ -4,7 +4,8 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -78,7 +79,7 @@ void SizeCtrl::SetUnit(vex::MeasureUnit newUnit)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(ImagePurposePage, GrandixPageBase)
-    EVT_RADIOBOX(ImagePurposePage::kPurposeBoxId, ImagePurposePage::OnPurposeChanged)
+    EVT_RADIOBUTTON(wxID_ANY, ImagePurposePage::OnPurposeChanged)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -109,10 +110,22 @@ void ImagePurposePage::CreateControls()
                                  "adjust the appropriate settings for the output image.")),
         sizer);
     sizer->AddSpacer(4);
-    const wxString choices[] = {vex::TranslateWx("Print"), vex::TranslateWx("Screen")};
-    purposeBox = new wxRadioBox(this, kPurposeBoxId, wxString(), wxDefaultPosition, wxDefaultSize, 2, choices,
-                                1, wxRA_SPECIFY_COLS, wxDefaultValidator, L"radioBox");
-    sizer->Add(purposeBox, 0, wxEXPAND);
+    // Two radio buttons in a box rather than the toolkit's radio box: on GTK
+    // its arrow keys move only the focus, so Return would follow a choice
+    // the user had moved away from. Radio buttons choose the one the arrow
+    // keys move to.
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString());
+    printButton = new wxRadioButton(box->GetStaticBox(), wxID_ANY, vex::TranslateWx("Print"),
+                                    wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    screenButton = new wxRadioButton(box->GetStaticBox(), wxID_ANY, vex::TranslateWx("Screen"));
+    box->Add(printButton, 0, wxALL, 2);
+    box->Add(screenButton, 0, wxALL, 2);
+    sizer->Add(box, 0, wxEXPAND);
+}
+
+int ImagePurposePage::GetPurpose() const
+{
+    return screenButton->GetValue() ? kScreen : kPrint;
 }
 
 void ImagePurposePage::SetPages(PixelPrintCommonPage* printSize, PixelPrintCommonPage* pixelSize,
@@ -139,13 +152,13 @@ void ImagePurposePage::OnEnter()
         const bool printSize = sizes.IsSet(kSizePrintWidth) || sizes.IsSet(kSizePrintHeight);
         print = !pixels && (printSize || preferPrint_);
     }
-    purposeBox->SetSelection(print ? 0 : 1);
+    (print ? printButton : screenButton)->SetValue(true);
     SetSizePage(print ? printSizePage_ : pixelSizePage_);
 }
 
-void ImagePurposePage::OnPurposeChanged(wxCommandEvent& event)
+void ImagePurposePage::OnPurposeChanged(wxCommandEvent& /*event*/)
 {
-    SetSizePage(event.GetSelection() == 1 ? pixelSizePage_ : printSizePage_);
+    SetSizePage(GetPurpose() == kScreen ? pixelSizePage_ : printSizePage_);
 }
 
 // ---- PixelPrintCommonPage
@@ -286,6 +299,10 @@ void PixelPrintCommonPage::StopPreview()
 
 bool PixelPrintCommonPage::OnLeave(int /*direction*/)
 {
+    // The page may be left by its access key while a field still holds
+    // what was typed; the document must not keep a step of that typing.
+    widthField->EndTyping();
+    heightField->EndTyping();
     StopPreview();
     return true;
 }

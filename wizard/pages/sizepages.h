@@ -19,7 +19,7 @@ class gxFilterDocSelection;
 class gxImageNavigator;
 class wxCheckBox;
 class wxChoice;
-class wxRadioBox;
+class wxRadioButton;
 class wxTimer;
 class wxTimerEvent;
 class PixelPrintCommonPage;
@@ -40,7 +40,9 @@ private:
 
 class ImagePurposePage : public GrandixPageBase {
 public:
-    static constexpr int kPurposeBoxId = 6099;
+    // The purposes, in the order shown.
+    static constexpr int kPrint = 0;
+    static constexpr int kScreen = 1;
 
     wxString GetTitle() const override;
     int GetPageNumber() const override { return 3; }
@@ -56,7 +58,8 @@ public:
 
     // Makes page the next page, and the one the page after it goes back to.
     void SetSizePage(PixelPrintCommonPage* page);
-    wxRadioBox* GetPurposeBox() const { return purposeBox; }
+    // kPrint or kScreen, as chosen now.
+    int GetPurpose() const;
 
 protected:
     void CreateControls() override;
@@ -64,7 +67,8 @@ protected:
 private:
     void OnPurposeChanged(wxCommandEvent& event);
 
-    wxRadioBox* purposeBox = nullptr;
+    wxRadioButton* printButton = nullptr;
+    wxRadioButton* screenButton = nullptr;
     FilterDoc* doc_ = nullptr;
     PixelPrintCommonPage* printSizePage_ = nullptr;
     PixelPrintCommonPage* pixelSizePage_ = nullptr;

@@ -57,6 +57,11 @@ void WelcomePage::CreateControls()
     sizer->Add(updateButton_, 0, wxALIGN_LEFT);
 }
 
+wxWindow* WelcomePage::GetInitialFocus() const
+{
+    return GetWizard()->FindButton(wxID_FORWARD);
+}
+
 void WelcomePage::OnLanguageChoice(wxCommandEvent& event)
 {
     if (event.GetSelection() != wxNOT_FOUND)

@@ -14,6 +14,8 @@ public:
     wxString GetTitle() const override;
     int GetPageNumber() const override { return 1; }
     wxString GetDescription() const override;
+    // Next: on the language list Return would open the list.
+    wxWindow* GetInitialFocus() const override;
 
     wxChoice* GetLanguageChoice() const { return languageChoice_; }
     wxButton* GetUpdateButton() const { return updateButton_; }

@@ -1,21 +1,33 @@
 #pragma once
 // The wizard's resize run: a file job on its own worker thread, watched from
 // the GUI thread, which shows its progress and lets the user abort it.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "common/resizebase/resizesavebase.h"
 
 class FilterDoc;
 
 // Resamples the wizard's document into its output file on a worker. The GUI
 // thread polls it: no progress timer is armed and the worker never posts
-// events, so a question shown on the GUI thread never stops the resampling.
+// events.
+//
+// While the user is asked whether to abort, the worker is held: it waits at
+// its next row, or before its file takes the output's name, whichever comes
+// first. Holding it is what makes the answer mean something: otherwise the
+// file could be finished, and an older file of that name replaced, by the
+// time the user says Yes.
 class WizardResizer : public ResizeSaveBase {
 public:
     WizardResizer() : ResizeSaveBase(true) {}
     // The worker calls this job's hooks until it ends.
-    ~WizardResizer() override { JoinWorker(); }
+    ~WizardResizer() override;
 
-    // Only an explicit Abort stops the worker; a pause does not hold it.
-    bool ShouldAbort() override { return false; }
+    // The worker's pause point before every row: it waits here while held.
+    bool ShouldAbort() override;
     bool UsesPreviewCache() override { return false; }
     void OnRestart() override {}
     // The timer that would call this is never armed: the run polls instead.
@@ -23,6 +35,23 @@ public:
     void OnStop() override {}
     void OnFinished() override {}
     bool Prepare() override;
+    // The last pause point comes before the file is committed.
+    void Finish() override;
+
+    // Holds the worker at its next pause point and stops the job's clock.
+    // False (and nothing held) when the worker is already past its last pause
+    // point: its result stands, whatever the user answers.
+    bool Hold();
+    // Lets a held worker go on.
+    void Release();
+    // Aborts a held job: the worker stops at the pause point it waits at,
+    // and no file of the run takes the output's name.
+    void AbortHeld();
+    // Whether the worker waits at a pause point now.
+    bool IsHeld() const;
+    // Waits until the worker waits at a pause point, at most `timeout`; the
+    // answer is whether it does.
+    bool WaitUntilHeld(std::chrono::milliseconds timeout) const;
 
     // The running method's progress, 0..1; false while the job has not
     // started resampling (or has ended).
@@ -31,7 +60,17 @@ public:
     bool HasWorkerRun() const { return workerRan_.load(); }
 
 private:
+    // Waits while a hold is asked for; `lock` holds holdMutex_.
+    void WaitWhileHeld(std::unique_lock<std::mutex>& lock);
+    void LetGo();
+
     std::atomic<bool> workerRan_{false};
+    std::atomic<std::thread::id> worker_{};
+    mutable std::mutex holdMutex_;
+    mutable std::condition_variable holdChanged_;
+    bool holdWanted_ = false;  // the GUI asked the worker to wait
+    bool held_ = false;        // the worker waits
+    bool committing_ = false;  // the worker is past its last pause point
 };
 
 // What the run needs from the window that shows it.
@@ -40,8 +79,8 @@ public:
     virtual ~ResizeRunView() = default;
     // The pause between two looks at the job.
     virtual void Wait() = 0;
-    // Shows progress in 0..kResizeProgressMax and handles the user's input;
-    // false when the user asked to cancel.
+    // Shows progress in 0..kResizeProgressMax (as often as the view likes)
+    // and handles the user's input; false when the user asked to cancel.
     virtual bool Update(int value) = 0;
     // The user asked to cancel: true confirms the abort.
     virtual bool ConfirmAbort() = 0;
@@ -50,10 +89,15 @@ public:
 };
 
 inline constexpr int kResizeProgressMax = 1000;
-// How often the GUI thread looks at the running job.
-inline constexpr long kResizePollMs = 900;
+// How often the GUI thread looks at the running job: a Cancel and the end of
+// the job are seen within a tenth of a second.
+inline constexpr long kResizePollMs = 50;
+// How often the progress dialog shows the progress and the times.
+inline constexpr long kResizeProgressUpdateMs = 900;
 
 // Resamples doc into its output file on a worker while view shows the
 // progress. Failures have been reported (through the log) when it returns;
 // the answer is whether the output file was written.
 bool RunWizardResize(FilterDoc& doc, ResizeRunView& view);
+// The same with a job of the caller's (made for this one run).
+bool RunWizardResize(WizardResizer& job, FilterDoc& doc, ResizeRunView& view);

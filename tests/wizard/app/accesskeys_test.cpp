@@ -41,6 +41,9 @@ TEST(AccessKeys, AssignsTheFirstFreeLetter)
         // The accelerator text after a TAB is never searched nor changed.
         {{L"Open\tCtrl+O", L"Close\tCtrl+W"}, L"O", {L"O&pen\tCtrl+O", L"&Close\tCtrl+W"}, L"PC"},
         {{L"< Back", L"Next >"}, L"", {L"< &Back", L"&Next >"}, L"BN"},
+        // Z is a key like any other letter, first or later in a word.
+        {{L"Zoom"}, L"", {L"&Zoom"}, L"Z"},
+        {{L"Fizz"}, L"FI", {L"Fi&zz"}, L"Z"},
     };
     for (const auto& c : cases) {
         wxArrayString labels;

@@ -1,6 +1,7 @@
 // Output names: where a typed name goes, which format its extension gives,
 // the proposed name, and what a path chosen in the Save As dialog becomes.
 #include <gtest/gtest.h>
+#include <wx/utils.h>
 
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/standardcodecs.h"
@@ -23,11 +24,18 @@ TEST_F(OutputNameTest, TypedNamesGoIntoTheShownFolder)
     } cases[] = {
         {L"big.png", L"/shown/big.png"},
         {L"/elsewhere/big.png", L"/elsewhere/big.png"},
-        {L"sub/big.png", L"/shown/big.png"},  // the shown folder replaces a typed one
+        // A folder part stays, taken from the shown folder.
+        {L"sub/big.png", L"/shown/sub/big.png"},
+        {L"a/b/big.png", L"/shown/a/b/big.png"},
+        {L"./big.png", L"/shown/big.png"},
+        {L"../big.png", L"/big.png"},
+        {L"a~b/big.png", L"/shown/a~b/big.png"},
         {L"R&D.png", L"/shown/R&D.png"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BuildOutputFileName(c.typed, L"/shown/").GetFullPath(), c.path) << wxString(c.typed);
+    EXPECT_EQ(BuildOutputFileName(L"~/big.png", L"/shown/").GetFullPath(),
+              wxFileName(wxGetHomeDir(), L"big.png").GetFullPath());
     EXPECT_FALSE(BuildOutputFileName(L"", L"/shown/").HasName());
     EXPECT_FALSE(BuildOutputFileName(L"/only/a/folder/", L"/shown/").HasName());
 }

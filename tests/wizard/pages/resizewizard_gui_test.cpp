@@ -283,6 +283,54 @@ TEST_F(ResizeWizardTest, ANewImageClearsTheSizesButKeepsTheOutputName)
                }));
 }
 
+TEST_F(ResizeWizardTest, ANameThePageProposedIsProposedAfreshForANewImage)
+{
+    const fs::path first = Picture("first.png", 20, 20);
+    const fs::path second = Picture("second.png", 30, 10);
+    Run(ThroughChooseImage(
+        first, {
+                   [&] {
+                       EXPECT_EQ(pages_.outputName->GetNameField()->GetValue(), L"first-Resized.png");
+                       Click(wizard_, wxID_BACKWARD);  // stores the proposed name
+                   },
+                   [&] {
+                       TypeImage(second);
+                       Click(wizard_, wxID_FORWARD);
+                   },
+                   [&] {
+                       EXPECT_EQ(pages_.outputName->GetNameField()->GetValue(), L"second-Resized.png");
+                       wizard_->EndModal(wxID_CANCEL);
+                   },
+               }));
+}
+
+TEST_F(ResizeWizardTest, AFolderThatIsNotThereIsSaidBeforeTheNamePageIsLeft)
+{
+    const fs::path image = Picture("photo.png", 20, 20);
+    BoxAnswers boxes;
+    Run(ThroughChooseImage(image, {
+                                      [&] {
+                                          pages_.outputName->GetNameField()->SetValue(L"missing/out.png");
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(Current(), pages_.outputName);
+                                          ASSERT_EQ(boxes.texts.size(), 1u);
+                                          EXPECT_EQ(boxes.texts[0], L"The folder '" + Wx(home_.path()) +
+                                                                        L"/missing' does not exist.");
+                                          EXPECT_EQ(boxes.looks[0].caption, L"Grandix 3 - Error");
+                                          fs::create_directories(home_.path() / "missing");
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(Current(), pages_.confirmation);
+                                          EXPECT_EQ(Job().GetOutputFullPath(),
+                                                    Wx(home_.path() / "missing" / "out.png"));
+                                          wizard_->EndModal(wxID_CANCEL);
+                                      },
+                                  }));
+}
+
 TEST_F(ResizeWizardTest, AFileThatCannotBeOpenedKeepsThePageWithOneMessage)
 {
     const fs::path image = Picture("good.png", 20, 20);

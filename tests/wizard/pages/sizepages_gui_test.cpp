@@ -7,13 +7,16 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 #include "../../common/resizebase/jobs_test_support.h"
+#include "../../vex/private_home.h"
 #include "common/document/filterdoc.h"
 #include "guicontrols/imgnav/gximagenavigator.h"
+#include "vex/appidentity.h"
+#include "wizard/app/grandixidentity.h"
 #include "wizard/framework/rnwizard.h"
+#include "wizard/pages/resizesettings.h"
 #include "wizard/pages/sizepages.h"
 
 using namespace jobtest;
@@ -61,6 +64,16 @@ protected:
     // A value typed into a field, as the field announces it.
     static void Type(SizeCtrl* field, double value) { field->SetValue(value, true); }
 
+    // Plays the user unticking "Maintain Image Proportions".
+    static void UntickProportions(PixelPrintCommonPage* page)
+    {
+        wxCheckBox* check = page->GetProportionsCheck();
+        check->SetValue(false);
+        wxCommandEvent event(wxEVT_CHECKBOX, check->GetId());
+        event.SetEventObject(check);
+        check->ProcessWindowEvent(event);
+    }
+
     ResampleJobMain doc;
     TestWizard* wizard = nullptr;
     PrintSizePage* printPage = nullptr;
@@ -90,10 +103,7 @@ TEST_F(SizePagesTest, UncheckingProportionsKeepsBothSides)
 {
     pixelPage->OnEnter();
     Type(pixelPage->GetWidthField(), 100);
-    pixelPage->GetProportionsCheck()->SetValue(false);
-    wxCommandEvent event(wxEVT_CHECKBOX, pixelPage->GetProportionsCheck()->GetId());
-    event.SetEventObject(pixelPage->GetProportionsCheck());
-    pixelPage->GetProportionsCheck()->ProcessWindowEvent(event);
+    UntickProportions(pixelPage);
     Type(pixelPage->GetHeightField(), 10);
     EXPECT_EQ(doc.GetPixelSize(), (OutputPixelSize{100, 10}));
     pixelPage->OnLeave(GrandixPageBase::kForward);
@@ -113,6 +123,39 @@ TEST_F(SizePagesTest, InchToCentimetreConvertsTheShownValuesAndKeepsThePixels)
     EXPECT_NEAR(printPage->GetWidthField()->GetValue(), 21.59, 1e-9);
     EXPECT_EQ(doc.GetPixelSize(), before);
     printPage->OnLeave(GrandixPageBase::kForward);
+}
+
+TEST_F(SizePagesTest, ANewUnitConvertsBothSidesAndIsTheNextStartsUnit)
+{
+    // Without proportions the height is a value of its own, which the unit
+    // change must convert as well as the width.
+    vex_test::PrivateHome home;
+    GrandixIdentity identity;
+    vex::SetAppIdentity(&identity);
+    printPage->OnEnter();
+    UntickProportions(printPage);
+    Type(printPage->GetWidthField(), 8.5);
+    Type(printPage->GetHeightField(), 11);
+
+    wxChoice* units = printPage->GetUnitChoice();
+    const int cm = units->FindString(FilterDoc::GetUnitName(vex::kUnitCm, true));
+    ASSERT_NE(cm, wxNOT_FOUND);
+    Choose(units, cm);
+
+    const SizeFields& sizes = doc.GetSizeFields();
+    EXPECT_NEAR(sizes.values[kSizePrintWidth], 21.59, 1e-9);
+    EXPECT_NEAR(sizes.values[kSizePrintHeight], 27.94, 1e-9);
+    EXPECT_EQ(sizes.units[kSizePrintHeight], vex::kUnitCm);
+    EXPECT_NEAR(printPage->GetHeightField()->GetValue(), 27.94, 1e-9);
+    printPage->OnLeave(GrandixPageBase::kForward);
+
+    const std::unique_ptr<vex::SettingsKeyTable> keys = CreateResizeSettingsKeys();
+    SaveResizeSettings(*keys, doc);
+    ResampleJobMain next;
+    LoadResizeSettings(*keys, next);
+    EXPECT_EQ(next.GetPrintWidthUnit(), vex::kUnitCm);
+    EXPECT_EQ(next.GetPrintHeightUnit(), vex::kUnitCm);
+    vex::SetAppIdentity(nullptr);
 }
 
 TEST_F(SizePagesTest, TheHighQualityRowKeepsThePrintSizeAndRaisesThePixels)
@@ -172,13 +215,13 @@ TEST_F(SizePagesTest, ThePurposePageChoosesTheSizePage)
     purpose->SetPages(printPage, pixelPage, after);
 
     purpose->OnEnter();  // nothing set: print is preferred
-    EXPECT_EQ(purpose->GetPurposeBox()->GetSelection(), 0);
+    EXPECT_EQ(purpose->GetPurpose(), ImagePurposePage::kPrint);
     EXPECT_EQ(purpose->GetNext(), printPage);
     EXPECT_EQ(after->GetPrev(), printPage);
 
     doc.SetWidth(100, vex::kUnitPixels);
     purpose->OnEnter();
-    EXPECT_EQ(purpose->GetPurposeBox()->GetSelection(), 1);
+    EXPECT_EQ(purpose->GetPurpose(), ImagePurposePage::kScreen);
     EXPECT_EQ(purpose->GetNext(), pixelPage);
     EXPECT_EQ(after->GetPrev(), pixelPage);
 }

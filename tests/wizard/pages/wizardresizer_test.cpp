@@ -1,10 +1,11 @@
 // The wizard's resize run: the worker writes the file while the GUI thread
-// polls it, a cancel asks first and the resampling goes on meanwhile, an
-// abort leaves nothing behind, and a file finished while the question was
-// open is kept.
+// polls it; a cancel holds the worker while the question is open, No lets
+// it go on, and Yes leaves neither a new file nor a ".part", whenever the
+// worker would have finished.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -14,6 +15,10 @@
 using namespace jobtest;
 
 namespace {
+
+// How long a test waits for the worker to reach its pause point before it
+// fails; a worker that is not held never gets there.
+constexpr std::chrono::seconds kHoldTimeout{60};
 
 // Holds the stand-in method before one row until the test lets it go or
 // the job is aborted.
@@ -44,6 +49,7 @@ class ScriptedView : public ResizeRunView {
 public:
     void Wait() override
     {
+        ++waits;
         if (onWait)
             onWait();
         std::this_thread::yield();
@@ -58,32 +64,78 @@ public:
         ++questions;
         return answer ? answer() : false;
     }
-    void ResumeAfterCancel() override { ++resumed; }
+    void ResumeAfterCancel() override
+    {
+        ++resumed;
+        if (onResume)
+            onResume();
+    }
 
     std::function<void()> onWait;
+    std::function<void()> onResume;
     std::function<bool()> answer;
     bool cancelOnce = false;
     bool cancelled = false;
     int questions = 0;
     int resumed = 0;
+    int waits = 0;
     std::vector<int> updates;
+};
+
+// A format whose encoder waits at a gate when it closes its file, after
+// the last row and before the file is committed.
+class ClosingEncoder : public PlainRowEncoder {
+public:
+    bool OnClose() override
+    {
+        if (gate)
+            gate->Reach();
+        return PlainRowEncoder::OnClose();
+    }
+    static inline Gate* gate = nullptr;
+};
+
+std::unique_ptr<FormatCodec> CreateClosingCodec()
+{
+    return std::make_unique<EncoderOnlyCodec<ClosingEncoder>>("holdclose");
+}
+
+// A run whose worker waits at a gate after its file took the output's name.
+class EndHeldResizer : public WizardResizer {
+public:
+    explicit EndHeldResizer(Gate& gate) : gate_(gate) {}
+    void OnFinished() override { gate_.Reach(); }
+
+private:
+    Gate& gate_;
 };
 
 class WizardResizerTest : public JobTest {
 protected:
+    static void SetUpTestSuite()
+    {
+        JobTest::SetUpTestSuite();
+        RegisterCodec(&CreateClosingCodec);
+    }
+
     void SetUp() override
     {
         JobTest::SetUp();
         source = WriteSource("source.bmp", 12, 8);
         output = dir.file("out.bmp");
+        holdOutput = dir.file("out.holdclose");
     }
 
     // The user presses Cancel at the first update after the method reached
     // the held row.
     static void CancelOnceResampling(ScriptedView& view, RowHold& hold)
     {
-        view.cancelOnce = true;
-        view.onWait = [&hold] { hold.WaitUntilReached(); };
+        view.onWait = [&view, &hold] {
+            if (!view.cancelOnce) {
+                hold.WaitUntilReached();
+                view.cancelOnce = true;
+            }
+        };
     }
 
     void ExpectNoOutput() const
@@ -94,6 +146,7 @@ protected:
 
     std::string source;
     std::string output;
+    std::string holdOutput;
 };
 
 }  // namespace
@@ -121,26 +174,32 @@ TEST_F(WizardResizerTest, WritesTheFileAndNeverShowsTheMaximumWhileRunning)
     EXPECT_EQ(view.questions, 0);
 }
 
-TEST_F(WizardResizerTest, CancelAnsweredNoGoesOnWhileTheQuestionIsOpen)
+TEST_F(WizardResizerTest, TheWorkerWaitsWhileTheQuestionIsOpenAndNoLetsItGoOn)
 {
     ResampleJobMain doc;
     SetUpDocument(doc, source, output, 24, 16);
     RowHold hold(3);
     ScriptedView view;
     CancelOnceResampling(view, hold);
+    WizardResizer job;
+    bool heldWhileAsked = false;
+    int rowsWhileAsked = -1;
     view.answer = [&] {
-        // The worker is not held by the pause: it finishes its rows while
-        // the user reads the question.
+        // Let go by the test, the worker stops at its next pause point, the
+        // one before row 3, and writes nothing more until the answer.
         hold.released = true;
-        while (FakeControl().rowsWritten.load() < 16)
-            std::this_thread::yield();
+        heldWhileAsked = job.WaitUntilHeld(kHoldTimeout);
+        rowsWhileAsked = FakeControl().rowsWritten.load();
         return false;
     };
 
-    EXPECT_TRUE(RunWizardResize(doc, view));
+    EXPECT_TRUE(RunWizardResize(job, doc, view));
 
+    EXPECT_TRUE(heldWhileAsked);
+    EXPECT_EQ(rowsWhileAsked, 3);
     EXPECT_EQ(view.questions, 1);
     EXPECT_EQ(view.resumed, 1);
+    EXPECT_EQ(FakeControl().rowsWritten.load(), 16);
     EXPECT_TRUE(fs::exists(output));
     EXPECT_TRUE(PartFiles(dir.path()).empty());
 }
@@ -162,24 +221,107 @@ TEST_F(WizardResizerTest, CancelAnsweredYesLeavesNoOutputAndNoPart)
     ExpectNoOutput();
 }
 
-TEST_F(WizardResizerTest, YesAfterTheFileWasFinishedKeepsTheFile)
+TEST_F(WizardResizerTest, YesWhenTheRunWouldHaveFinishedKeepsTheOlderFile)
 {
+    WriteText(output, "the older file");
     ResampleJobMain doc;
     SetUpDocument(doc, source, output, 24, 16);
+    doc.SetExistsPolicy(kExistsOverwrite);
     RowHold hold(3);
     ScriptedView view;
     CancelOnceResampling(view, hold);
+    WizardResizer job;
     view.answer = [&] {
+        // Unheld, the worker would now finish all 16 rows and replace the
+        // older file before the user answered.
         hold.released = true;
-        while (!fs::exists(output))
-            std::this_thread::yield();
+        EXPECT_TRUE(job.WaitUntilHeld(kHoldTimeout));
         return true;
     };
 
-    EXPECT_TRUE(RunWizardResize(doc, view));
+    EXPECT_FALSE(RunWizardResize(job, doc, view));
 
-    EXPECT_TRUE(fs::exists(output));
+    EXPECT_LT(FakeControl().rowsWritten.load(), 16);
+    EXPECT_EQ(ReadAll(output), "the older file");
     EXPECT_TRUE(PartFiles(dir.path()).empty());
+}
+
+TEST_F(WizardResizerTest, ACancelAfterTheLastRowStillStopsTheFileTakingTheName)
+{
+    // The worker has written every row and waits in the encoder's close
+    // when the user cancels: the last pause point, before the rename, holds it.
+    WriteText(holdOutput, "the older file");
+    ResampleJobMain doc;
+    SetUpDocument(doc, source, holdOutput, 24, 16);
+    doc.SetExistsPolicy(kExistsOverwrite);
+    Gate closing;
+    ClosingEncoder::gate = &closing;
+    ScriptedView view;
+    view.onWait = [&] {
+        if (!view.cancelOnce) {
+            closing.WaitUntilReached();
+            view.cancelOnce = true;
+        }
+    };
+    WizardResizer job;
+    view.answer = [&] {
+        closing.Open();
+        EXPECT_TRUE(job.WaitUntilHeld(kHoldTimeout));
+        return true;
+    };
+
+    EXPECT_FALSE(RunWizardResize(job, doc, view));
+    ClosingEncoder::gate = nullptr;
+
+    EXPECT_EQ(FakeControl().rowsWritten.load(), 16);
+    EXPECT_EQ(ReadAll(holdOutput), "the older file");
+    EXPECT_TRUE(PartFiles(dir.path()).empty());
+}
+
+TEST_F(WizardResizerTest, TheViewIsShownAndReadBeforeTheFirstWait)
+{
+    // A dialog first drawn after a whole poll would stand there blank, and
+    // a Cancel pressed at once would wait for the resampling to begin.
+    ResampleJobMain doc;
+    SetUpDocument(doc, source, output, 24, 16);
+    ScriptedView view;
+    view.cancelOnce = true;
+    int waitsBeforeQuestion = -1;
+    view.answer = [&] {
+        waitsBeforeQuestion = view.waits;
+        return true;
+    };
+
+    EXPECT_FALSE(RunWizardResize(doc, view));
+
+    EXPECT_EQ(waitsBeforeQuestion, 0);
+    ASSERT_EQ(view.updates.size(), 1u);
+    EXPECT_EQ(view.updates[0], 0);
+    ExpectNoOutput();
+}
+
+TEST_F(WizardResizerTest, ACancelAfterTheFileWasCommittedIsNotAsked)
+{
+    ResampleJobMain doc;
+    SetUpDocument(doc, source, output, 24, 16);
+    Gate ending;
+    EndHeldResizer job(ending);
+    ScriptedView view;
+    // The user cancels once the worker has put the file in place but has
+    // not ended yet: the answer could no longer count.
+    view.onWait = [&] {
+        if (!view.cancelOnce) {
+            ending.WaitUntilReached();
+            view.cancelOnce = true;
+        }
+    };
+    view.onResume = [&ending] { ending.Open(); };
+
+    EXPECT_TRUE(RunWizardResize(job, doc, view));
+
+    EXPECT_EQ(view.questions, 0);
+    EXPECT_EQ(view.resumed, 1);
+    EXPECT_TRUE(fs::exists(output));
 }
 
 TEST_F(WizardResizerTest, AFileThatCannotBeCreatedFailsWithAMessage)
