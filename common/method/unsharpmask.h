@@ -64,6 +64,8 @@ public:
     void SetWorkers(trellis::ColumnWorkers* workers) { m_workers = workers; }
 
     bool IsEnabled() const { return m_bEnabled; }
+    // Whether Init chose the AVX2 loops.
+    bool UsesWideVectors() const { return m_bWideVectors; }
     int GetKernelRadius() const { return m_r; }
     const std::vector<int>& GetKernel() const { return m_kernel; }
 
