@@ -8,6 +8,7 @@
 
 #include "common/method/imagerowaccess.h"
 #include "common/method/unsharpmask.h"
+#include "common/trellis/columnworkers.h"
 
 namespace {
 
@@ -21,13 +22,16 @@ public:
     }
 };
 
-// Arguments: width, height, radius x 100, amount x 100.
+// Arguments: width, height, radius x 100, amount x 100, and the threads that
+// share the mask's groups of rows (1: the calling thread alone, as in a job).
 void BM_UnsharpMask(benchmark::State& state)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
     const double radius = double(state.range(2)) / 100.0;
     const double amount = double(state.range(3)) / 100.0;
+    const int threads = state.range(4) > 1 ? int(state.range(4)) : 1;
+    trellis::ColumnWorkers workers(threads);
 
     std::mt19937 random(1);
     std::vector<uint16_t> rows(size_t(width) * 3 * 16);
@@ -38,6 +42,9 @@ void BM_UnsharpMask(benchmark::State& state)
     DiscardRows sink;
     for (auto _ : state) {
         UnsharpMaskPostProcess mask(&sink);
+        if (threads > 1) {
+            mask.SetWorkers(&workers);
+        }
         mask.SetRadius(radius);
         mask.SetAmount(amount);
         mask.Init(vex::IntRect(0, 0, width, height), vex::kPixelRGB16);
@@ -53,6 +60,10 @@ void BM_UnsharpMask(benchmark::State& state)
 
 // "Generic" (radius 2.5, intensity 1), "Text" (3.5, 3) and the largest radius.
 BENCHMARK(BM_UnsharpMask)
-    ->Args({1500, 64, 250, 100})
-    ->Args({1500, 64, 350, 300})
-    ->Args({1500, 64, 1000, 500});
+    ->Args({1500, 64, 250, 100, 1})
+    ->Args({1500, 64, 350, 300, 1})
+    ->Args({1500, 64, 1000, 500, 1})
+    ->Args({6000, 64, 250, 100, 1})
+    ->Args({6000, 64, 250, 100, 4})
+    ->Args({6000, 64, 250, 100, 8})
+    ->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "common/method/imageaccessor.h"
 #include "common/resizebase/resizebase.h"
@@ -58,13 +59,29 @@ bool MyParams::PutRow(int row, const std::uint32_t* pixels)
     m_outputProgress = m_dstRect.height > 0 ? float(row) / float(m_dstRect.height) : 0.0f;
 
     const std::size_t stride = std::size_t(m_destStride);
-    m_destRow.assign(std::size_t(width) * stride, 0);
-    const int channels = std::min(m_channels, int(stride));
+    // A pixel word holds at most four channels.
+    const int channels = std::clamp(std::min(m_channels, int(stride)), 0, 4);
+    // This runs on the thread that hands every row on, so the samples the
+    // engine does not make are cleared only where there are any, and the
+    // common layouts get loops of a fixed shape.
+    m_destRow.resize(std::size_t(width) * stride);
+    if (std::size_t(channels) < stride)
+        std::fill(m_destRow.begin(), m_destRow.end(), std::uint16_t(0));
     const auto* in = reinterpret_cast<const std::uint8_t*>(pixels);
     std::uint16_t* out = m_destRow.data();
-    for (int x = 0; x < width; ++x, in += 4, out += stride) {
-        for (int c = 0; c < channels; ++c)
-            out[c] = std::uint16_t(in[c] * 257u);
+    auto widen = [&](auto fixedChannels) {
+        constexpr int kChannels = decltype(fixedChannels)::value;
+        for (int x = 0; x < width; ++x, in += 4, out += stride) {
+            for (int c = 0; c < kChannels; ++c)
+                out[c] = std::uint16_t(in[c] * 257u);
+        }
+    };
+    switch (channels) {
+    case 1: widen(std::integral_constant<int, 1>()); break;
+    case 2: widen(std::integral_constant<int, 2>()); break;
+    case 3: widen(std::integral_constant<int, 3>()); break;
+    case 4: widen(std::integral_constant<int, 4>()); break;
+    default: break;
     }
     m_usm->ProcessLine(m_dstRect.y + row, width, m_destRow.data());
     return !IsAborted();

@@ -17,6 +17,9 @@ constexpr int kFixedShift = 12;
 constexpr int kBandScale = 3276;  // trunc(4096 x 0.8)
 // Output samples of a row handed to one thread at a time.
 constexpr int kSpanSamples = 2048;
+// With threads, rows are sharpened in groups of about this many samples.
+constexpr size_t kGroupSamples = size_t{1} << 18;
+constexpr size_t kMaxGroupRows = 64;
 
 int KernelRadiusFor(double radius)
 {
@@ -158,7 +161,9 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
     m_y = rect.y;
     m_width = std::max(rect.width, 0);
     m_height = rect.height;
+    m_firstRow = kNoRowYet;
     m_lastRow = kNoRowYet;
+    m_nextOutput = 0;
     m_r = 0;
     m_n = 0;
     m_bWideVectors = trellis::UseWideVectors();
@@ -180,6 +185,13 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
 
     m_n = 2 * m_r + 1;
     m_rowBytes = (m_width + 2 * m_r) * m_bytesPerPixel;
+    const size_t outSamples = size_t(m_width) * size_t(m_channels);
+    const int threads = m_workers != nullptr ? m_workers->Threads() : 1;
+    // Alone, a row goes on as soon as its last input row came; with threads,
+    // rows are sharpened in groups of about kGroupSamples, in spans of
+    // kSpanSamples, so that every thread has pieces to take.
+    m_groupRows = threads > 1 ? int(std::clamp<size_t>(kGroupSamples / outSamples, 2, kMaxGroupRows)) : 1;
+    m_spanSamples = threads > 1 ? kSpanSamples : int(outSamples);
     try {
         m_kernel = MakeUnsharpKernel(radius, amount);
 
@@ -194,28 +206,33 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
         m_bWideSums = maxSample * positive > std::numeric_limits<int32_t>::max() ||
                       maxSample * -negative > std::numeric_limits<int32_t>::max();
 
-        // n ring rows and one output row in one block, each row starting on a
-        // 16-bit boundary.
+        // A group's output rows need the n - 1 input rows around them as well.
+        m_slots = m_groupRows + m_n;
         const size_t rowWords = (size_t(m_rowBytes) + 1) / 2;
-        m_block.assign(rowWords * size_t(m_n + 1), 0);
-        m_ring.resize(size_t(m_n));
-        for (int i = 0; i < m_n; ++i) {
-            m_ring[i] = reinterpret_cast<uint8_t*>(m_block.data() + rowWords * size_t(i));
+        m_rowBlock.assign(rowWords * size_t(m_slots), 0);
+        m_slotRows.resize(size_t(m_slots));
+        for (int i = 0; i < m_slots; ++i) {
+            m_slotRows[i] = reinterpret_cast<uint8_t*>(m_rowBlock.data() + rowWords * size_t(i));
         }
-        m_output = reinterpret_cast<uint8_t*>(m_block.data() + rowWords * size_t(m_n));
+        m_outputRowWords = (outSamples * size_t(m_bitsPerChannel / 8) + 1) / 2;
+        m_outputBlock.assign(m_outputRowWords * size_t(m_groupRows), 0);
 
-        const size_t outSamples = size_t(m_width) * size_t(m_channels);
-        if (m_bWideSums) {
-            m_sums64.resize(outSamples);
-        } else {
-            m_sums32.resize(outSamples);
+        const size_t span = size_t(std::min<size_t>(size_t(m_spanSamples), outSamples));
+        const size_t extent = span + size_t(2 * m_r) * size_t(m_channels);
+        m_scratch.resize(size_t(threads));
+        for (Scratch& scratch : m_scratch) {
+            if (m_bWideSums) {
+                scratch.sums64.resize(span);
+            } else {
+                scratch.sums32.resize(span);
+            }
+            scratch.rows.resize(size_t(m_n));
+            scratch.folded.resize(extent * size_t(m_r + 1));
+            scratch.columnMin.resize(extent);
+            scratch.columnMax.resize(extent);
+            scratch.bandMin.resize(span);
+            scratch.bandMax.resize(span);
         }
-        const size_t ringSamples = size_t(m_width + 2 * m_r) * size_t(m_channels);
-        m_folded.resize(ringSamples * size_t(m_r + 1));
-        m_columnMin.resize(ringSamples);
-        m_columnMax.resize(ringSamples);
-        m_bandMin.resize(outSamples);
-        m_bandMax.resize(outSamples);
     } catch (const std::bad_alloc&) {
         Release();
         m_r = 0;
@@ -229,16 +246,11 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
 void UnsharpMaskPostProcess::Release()
 {
     m_kernel = {};
-    m_block = {};
-    m_ring = {};
-    m_output = nullptr;
-    m_sums32 = {};
-    m_sums64 = {};
-    m_folded = {};
-    m_columnMin = {};
-    m_columnMax = {};
-    m_bandMin = {};
-    m_bandMax = {};
+    m_rowBlock = {};
+    m_slotRows = {};
+    m_slots = 0;
+    m_outputBlock = {};
+    m_scratch = {};
 }
 
 void UnsharpMaskPostProcess::Emit(int row, int width, uint16_t* data)
@@ -249,10 +261,10 @@ void UnsharpMaskPostProcess::Emit(int row, int width, uint16_t* data)
 }
 
 template <typename Sample>
-void UnsharpMaskPostProcess::WidenInto(uint8_t* ringRow, const uint8_t* data, int width) const
+void UnsharpMaskPostProcess::WidenInto(uint8_t* row, const uint8_t* data, int width) const
 {
     const size_t pixelBytes = size_t(m_bytesPerPixel);
-    uint8_t* out = ringRow;
+    uint8_t* out = row;
     for (int i = 0; i < m_r; ++i, out += pixelBytes) {
         std::memcpy(out, data, pixelBytes);
     }
@@ -264,77 +276,65 @@ void UnsharpMaskPostProcess::WidenInto(uint8_t* ringRow, const uint8_t* data, in
     }
 }
 
-// The ring moves up by one row; the buffer that falls off the top receives
-// the new row, widened on both sides by copies of its edge pixels.
-void UnsharpMaskPostProcess::PushRow(const uint8_t* data, int width)
+void UnsharpMaskPostProcess::StoreRow(int y, const uint8_t* data, int width)
 {
-    uint8_t* freed = m_ring.front();
-    std::move(m_ring.begin() + 1, m_ring.end(), m_ring.begin());
-    m_ring.back() = freed;
+    uint8_t* row = m_slotRows[size_t(y % m_slots)];
     if (m_bitsPerChannel == 16) {
-        WidenInto<uint16_t>(freed, data, width);
+        WidenInto<uint16_t>(row, data, width);
     } else {
-        WidenInto<uint8_t>(freed, data, width);
+        WidenInto<uint8_t>(row, data, width);
     }
 }
 
-// Below the last row the ring moves up while its last row stays: the image's
-// bottom row stands r times below itself.
-void UnsharpMaskPostProcess::RepeatLastRow()
+const uint8_t* UnsharpMaskPostProcess::InputRow(int y) const
 {
-    std::move(m_ring.begin() + 1, m_ring.end(), m_ring.begin());
-    m_ring.back() = m_ring[m_ring.size() - 2];
+    return m_slotRows[size_t(std::clamp(y, m_firstRow, m_lastRow) % m_slots)];
 }
 
-// The rows the kernel weighs alike, added (see OutputSpan), and the
-// minimum and maximum of every column of the band's window.
-template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::PrepareRow(int width)
-{
-    const int channels = m_channels;
-    const int n = m_n;
-    const int r = m_r;
-    const size_t ringSamples = size_t(width + 2 * r) * channels;
-    uint32_t* folded = m_folded.data();
-    for (int i = 0; i < r; ++i) {
-        AddRows(folded + size_t(i) * ringSamples, reinterpret_cast<const Sample*>(m_ring[i]),
-                reinterpret_cast<const Sample*>(m_ring[n - 1 - i]), ringSamples);
-    }
-    WidenRow(folded + size_t(r) * ringSamples, reinterpret_cast<const Sample*>(m_ring[r]), ringSamples);
-
-    // The band comes from the central 5 x 5 samples, first down the rows of
-    // the window for every column (here), then across its columns. For r = 1
-    // the ring is only 3 rows tall and its widened rows 3 columns wide, so
-    // the window is clamped to them (the borders hold copies of the edge
-    // pixels).
-    const int first = BandFirst();
-    const int last = BandLast();
-    const size_t spanBegin = size_t(first) * channels;
-    const size_t spanEnd = size_t(width - 1 + last + 1) * channels;
-    uint16_t* columnMin = m_columnMin.data();
-    uint16_t* columnMax = m_columnMax.data();
-    const size_t spanCount = spanEnd - spanBegin;
-    CopyMinMax(columnMin + spanBegin, columnMax + spanBegin,
-               reinterpret_cast<const Sample*>(m_ring[first]) + spanBegin, spanCount);
-    for (int i = first + 1; i <= last; ++i) {
-        UpdateMinMax(columnMin + spanBegin, columnMax + spanBegin,
-                     reinterpret_cast<const Sample*>(m_ring[i]) + spanBegin, spanCount);
-    }
-}
-
-// Output samples begin..end-1 of the row. Every sample reads only the
-// prepared rows and columns, so spans can be computed in any order.
+// Output samples begin..end-1 of the row whose kernel rows are `rows`. Every
+// piece reads only the input rows, so pieces can be computed in any order
+// and on any thread.
 template <typename Sample, typename Accumulator>
-void UnsharpMaskPostProcess::OutputSpan(int width, size_t begin, size_t end)
+void UnsharpMaskPostProcess::SharpenSpan(const uint8_t* const* rows, Sample* out, size_t begin, size_t end,
+                                         Scratch& scratch) const
 {
     const int channels = m_channels;
     const int n = m_n;
     const int r = m_r;
     const size_t count = end - begin;
+    // The widened input samples the span reads: its own and 2r pixels more.
+    const size_t extent = count + size_t(2 * r) * channels;
+
+    // The rows the kernel weighs alike, added first (see below).
+    uint32_t* folded = scratch.folded.data();
+    for (int i = 0; i < r; ++i) {
+        AddRows(folded + size_t(i) * extent, reinterpret_cast<const Sample*>(rows[i]) + begin,
+                reinterpret_cast<const Sample*>(rows[n - 1 - i]) + begin, extent);
+    }
+    WidenRow(folded + size_t(r) * extent, reinterpret_cast<const Sample*>(rows[r]) + begin, extent);
+
+    // The band comes from the central 5 x 5 samples, first down the rows of
+    // the window for every column, then across its columns. For r = 1 the
+    // kernel is only 3 rows tall and the widened rows 3 columns wider, so the
+    // window is clamped to them (the borders hold copies of the edge pixels).
+    const int first = BandFirst();
+    const int last = BandLast();
+    const size_t bandBegin = size_t(first) * channels;
+    const size_t bandCount = count + size_t(last - first) * channels;
+    uint16_t* columnMin = scratch.columnMin.data();
+    uint16_t* columnMax = scratch.columnMax.data();
+    CopyMinMax(columnMin + bandBegin, columnMax + bandBegin,
+               reinterpret_cast<const Sample*>(rows[first]) + begin + bandBegin, bandCount);
+    for (int i = first + 1; i <= last; ++i) {
+        UpdateMinMax(columnMin + bandBegin, columnMax + bandBegin,
+                     reinterpret_cast<const Sample*>(rows[i]) + begin + bandBegin, bandCount);
+    }
+
     Accumulator* sums = nullptr;
     if constexpr (sizeof(Accumulator) == sizeof(int32_t)) {
-        sums = m_sums32.data() + begin;
+        sums = scratch.sums32.data();
     } else {
-        sums = m_sums64.data() + begin;
+        sums = scratch.sums64.data();
     }
     std::fill(sums, sums + count, Accumulator(0));
 
@@ -342,10 +342,8 @@ void UnsharpMaskPostProcess::OutputSpan(int width, size_t begin, size_t end)
     // (entry i, j equals entries n-1-i, j and i, n-1-j), so rows i and n-1-i
     // are added first and then columns j and n-1-j: (r + 1)^2 multiply-add
     // passes over the row instead of n^2, with the same integer result.
-    const size_t ringSamples = size_t(width + 2 * r) * channels;
-    const uint32_t* folded = m_folded.data() + begin;
     for (int i = 0; i <= r; ++i) {
-        const uint32_t* row = folded + size_t(i) * ringSamples;
+        const uint32_t* row = folded + size_t(i) * extent;
         const int* weights = m_kernel.data() + size_t(i) * n;
         for (int j = 0; j < r; ++j) {
             if (weights[j] != 0) {
@@ -357,79 +355,78 @@ void UnsharpMaskPostProcess::OutputSpan(int width, size_t begin, size_t end)
     }
 
     // The band across the window's columns.
-    const int first = BandFirst();
-    const int last = BandLast();
-    const uint16_t* columnMin = m_columnMin.data() + begin;
-    const uint16_t* columnMax = m_columnMax.data() + begin;
-    uint16_t* bandMin = m_bandMin.data() + begin;
-    uint16_t* bandMax = m_bandMax.data() + begin;
-    CopyPair(bandMin, bandMax, columnMin + size_t(first) * channels, columnMax + size_t(first) * channels,
-             count);
+    uint16_t* bandMin = scratch.bandMin.data();
+    uint16_t* bandMax = scratch.bandMax.data();
+    CopyPair(bandMin, bandMax, columnMin + bandBegin, columnMax + bandBegin, count);
     for (int j = first + 1; j <= last; ++j) {
         const size_t offset = size_t(j) * channels;
         UpdatePair(bandMin, bandMax, columnMin + offset, columnMax + offset, count);
     }
 
     const int maxSample = (1 << m_bitsPerChannel) - 1;
-    LimitToBand(reinterpret_cast<Sample*>(m_output) + begin, sums, bandMin, bandMax,
-                (4096 - kBandScale) * maxSample, count);
+    LimitToBand(out + begin, sums, bandMin, bandMax, (4096 - kBandScale) * maxSample, count);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 template <typename Sample, typename Accumulator>
-__attribute__((target("avx2"), flatten)) void UnsharpMaskPostProcess::PrepareRowAvx2(int width)
+__attribute__((target("avx2"), flatten)) void
+UnsharpMaskPostProcess::SharpenSpanAvx2(const uint8_t* const* rows, Sample* out, size_t begin, size_t end,
+                                        Scratch& scratch) const
 {
-    PrepareRow<Sample, Accumulator>(width);
-}
-
-template <typename Sample, typename Accumulator>
-__attribute__((target("avx2"), flatten)) void UnsharpMaskPostProcess::OutputSpanAvx2(int width, size_t begin,
-                                                                                     size_t end)
-{
-    OutputSpan<Sample, Accumulator>(width, begin, end);
+    SharpenSpan<Sample, Accumulator>(rows, out, begin, end, scratch);
 }
 #endif
 
-template <typename Sample, typename Accumulator> void UnsharpMaskPostProcess::ComputeOutputRow(int width)
+void UnsharpMaskPostProcess::SharpenSpan(int y, uint8_t* out, size_t begin, size_t end, Scratch& scratch) const
 {
+    // The kernel's rows, clamped to the image's first and last rows.
+    const uint8_t** rows = scratch.rows.data();
+    for (int i = 0; i < m_n; ++i) {
+        rows[i] = InputRow(y - m_r + i);
+    }
     // The loops compiled for AVX2 vectorise twice as wide.
+    auto run = [&](auto sample, auto accumulator) {
+        using Sample = decltype(sample);
+        using Accumulator = decltype(accumulator);
+        Sample* samples = reinterpret_cast<Sample*>(out);
 #if defined(__x86_64__) || defined(__i386__)
-    const bool wide = m_bWideVectors;
-#else
-    const bool wide = false;
-#endif
-    auto prepare = [&] {
-#if defined(__x86_64__) || defined(__i386__)
-        if (wide) {
-            PrepareRowAvx2<Sample, Accumulator>(width);
+        if (m_bWideVectors) {
+            SharpenSpanAvx2<Sample, Accumulator>(rows, samples, begin, end, scratch);
             return;
         }
 #endif
-        PrepareRow<Sample, Accumulator>(width);
+        SharpenSpan<Sample, Accumulator>(rows, samples, begin, end, scratch);
     };
-    auto span = [&](int begin, int end) {
-#if defined(__x86_64__) || defined(__i386__)
-        if (wide) {
-            OutputSpanAvx2<Sample, Accumulator>(width, size_t(begin), size_t(end));
-            return;
-        }
-#endif
-        OutputSpan<Sample, Accumulator>(width, size_t(begin), size_t(end));
-    };
-    prepare();
-    const int count = width * m_channels;
-    if (m_workers != nullptr)
-        m_workers->ForChunks(count, kSpanSamples, span);
-    else
-        span(0, count);
+    if (m_bitsPerChannel == 16) {
+        m_bWideSums ? run(uint16_t(), int64_t()) : run(uint16_t(), int32_t());
+    } else {
+        m_bWideSums ? run(uint8_t(), int64_t()) : run(uint8_t(), int32_t());
+    }
 }
 
-void UnsharpMaskPostProcess::ComputeOutputRow(int width)
+void UnsharpMaskPostProcess::SharpenRows(int first, int last, int width)
 {
-    if (m_bitsPerChannel == 16) {
-        m_bWideSums ? ComputeOutputRow<uint16_t, int64_t>(width) : ComputeOutputRow<uint16_t, int32_t>(width);
+    const int rows = last - first + 1;
+    const size_t samples = size_t(width) * size_t(m_channels);
+    const int spans = int((samples + size_t(m_spanSamples) - 1) / size_t(m_spanSamples));
+    auto output = [&](int y) {
+        return reinterpret_cast<uint8_t*>(m_outputBlock.data() + m_outputRowWords * size_t(y - first));
+    };
+    auto pieces = [&](int begin, int end) {
+        Scratch& scratch = m_scratch[m_workers != nullptr ? size_t(m_workers->ThisThreadSlot()) : 0];
+        for (int piece = begin; piece < end; ++piece) {
+            const int y = first + piece / spans;
+            const size_t spanBegin = size_t(piece % spans) * size_t(m_spanSamples);
+            SharpenSpan(y, output(y), spanBegin, std::min(spanBegin + size_t(m_spanSamples), samples), scratch);
+        }
+    };
+    if (m_workers != nullptr && m_workers->Threads() > 1) {
+        m_workers->ForChunks(rows * spans, 1, pieces);
     } else {
-        m_bWideSums ? ComputeOutputRow<uint8_t, int64_t>(width) : ComputeOutputRow<uint8_t, int32_t>(width);
+        pieces(0, rows * spans);
+    }
+    for (int y = first; y <= last; ++y) {
+        Emit(y, width, reinterpret_cast<uint16_t*>(output(y)));
     }
 }
 
@@ -440,31 +437,29 @@ void UnsharpMaskPostProcess::ProcessLine(int row, int width, uint16_t* data)
         Emit(y, width, data);
         return;
     }
-    // The ring only holds rows of the rectangle's width; a row outside the
-    // rectangle has no place in it.
+    // Only rows of the rectangle's width have a place among the stored rows;
+    // a row outside the rectangle has none.
     if (!data || y < 0 || y >= m_height || width <= 0) {
         return;
     }
     width = std::min(width, m_width);
 
-    const int previous = m_lastRow;
+    // The first row that comes stands for the rows above it as well.
+    if (m_firstRow == kNoRowYet) {
+        m_firstRow = y;
+        m_nextOutput = y;
+    } else if (y <= m_lastRow) {
+        return;  // rows come once, in increasing order
+    }
     m_lastRow = y;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-    const int passes = (y == m_height - 1) ? m_r + 1 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        if (pass == 0) {
-            // The first row also fills the r rows above the image.
-            const int pushes = (previous == kNoRowYet) ? m_r + 1 : 1;
-            for (int p = 0; p < pushes; ++p) {
-                PushRow(bytes, width);
-            }
-        } else {
-            RepeatLastRow();
-        }
-        if (y < m_r) {
-            return;  // the first output row needs r rows below it
-        }
-        ComputeOutputRow(width);
-        Emit(y - m_r + pass, width, reinterpret_cast<uint16_t*>(m_output));
+    StoreRow(y, reinterpret_cast<const uint8_t*>(data), width);
+
+    // The output rows whose kernel rows have all come (the last row stands
+    // for the rows below it), a group at a time.
+    const int ready = y == m_height - 1 ? m_height - 1 : y - m_r;
+    while (ready >= m_nextOutput && (ready - m_nextOutput + 1 >= m_groupRows || y == m_height - 1)) {
+        const int last = std::min(ready, m_nextOutput + m_groupRows - 1);
+        SharpenRows(m_nextOutput, last, width);
+        m_nextOutput = last + 1;
     }
 }

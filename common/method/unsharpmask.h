@@ -2,11 +2,12 @@
 // Unsharp masking of the rows a resampler produces, on their way to the
 // destination.
 //
-// The mask keeps a ring of the last 2r + 1 rows, convolves them with an
+// The mask keeps the last rows it needs, convolves 2r + 1 of them with an
 // integer kernel in 4096 fixed point ((1 + amount) x pixel - amount x Gaussian
 // blur) and keeps each result inside a band taken from the minimum and maximum
 // of its 5 x 5 neighbourhood, so that sharpening adds little overshoot. Output
-// rows lag r rows behind the input; the last input row releases the rest.
+// rows lag at least r rows behind the input; the last input row releases the
+// rest.
 // When the mask is off, rows pass straight through.
 #include <cstddef>
 #include <cstdint>
@@ -56,36 +57,55 @@ public:
     // Init, so for 8-bit formats data points at bytes.
     void ProcessLine(int row, int width, uint16_t* data);
 
-    // Frees the ring and the kernel.
+    // Frees the stored rows and the kernel.
     void Release();
 
-    // Threads that share the columns of every output row (not owned; null:
-    // the calling thread alone).
+    // Threads that share the mask's work (not owned; null: the calling
+    // thread alone). With more than one, the rows are sharpened a group at a
+    // time, every row and column span of the group on any thread, and handed
+    // on together, in order; alone, each row goes on as soon as it can.
+    // Call before Init.
     void SetWorkers(trellis::ColumnWorkers* workers) { m_workers = workers; }
 
     bool IsEnabled() const { return m_bEnabled; }
+    // Whether Init chose the AVX2 loops.
+    bool UsesWideVectors() const { return m_bWideVectors; }
     int GetKernelRadius() const { return m_r; }
     const std::vector<int>& GetKernel() const { return m_kernel; }
 
 private:
+    // What one thread needs to sharpen one span of a row.
+    struct Scratch {
+        std::vector<const uint8_t*> rows;  // the kernel's input rows
+        std::vector<uint32_t> folded;  // rows i and n-1-i added, for i = 0..r
+        std::vector<uint16_t> columnMin;
+        std::vector<uint16_t> columnMax;
+        std::vector<int32_t> sums32;
+        std::vector<int64_t> sums64;
+        std::vector<uint16_t> bandMin;  // per output sample
+        std::vector<uint16_t> bandMax;
+    };
+
     void Emit(int row, int width, uint16_t* data);
-    void PushRow(const uint8_t* data, int width);
-    void RepeatLastRow();
-    template <typename Sample> void WidenInto(uint8_t* ringRow, const uint8_t* data, int width) const;
-    template <typename Sample, typename Accumulator> void ComputeOutputRow(int width);
-    template <typename Sample, typename Accumulator> void PrepareRow(int width);
+    // The stored (widened) input row of image row y, clamped to the rows that came.
+    const uint8_t* InputRow(int y) const;
+    void StoreRow(int y, const uint8_t* data, int width);
+    // Sharpens and hands on the output rows first..last.
+    void SharpenRows(int first, int last, int width);
+    template <typename Sample> void WidenInto(uint8_t* row, const uint8_t* data, int width) const;
+    // Output samples begin..end-1 of output row y into `out` (a whole row).
+    void SharpenSpan(int y, uint8_t* out, size_t begin, size_t end, Scratch& scratch) const;
     template <typename Sample, typename Accumulator>
-    void OutputSpan(int width, std::size_t begin, std::size_t end);
+    void SharpenSpan(const uint8_t* const* rows, Sample* out, size_t begin, size_t end, Scratch& scratch) const;
 #if defined(__x86_64__) || defined(__i386__)
     // The same with the loops compiled for AVX2 (chosen at run time).
     template <typename Sample, typename Accumulator>
-    __attribute__((target("avx2"), flatten)) void PrepareRowAvx2(int width);
-    template <typename Sample, typename Accumulator>
-    __attribute__((target("avx2"), flatten)) void OutputSpanAvx2(int width, std::size_t begin,
-                                                                 std::size_t end);
+    __attribute__((target("avx2"), flatten)) void SharpenSpanAvx2(const uint8_t* const* rows, Sample* out,
+                                                                  size_t begin, size_t end,
+                                                                  Scratch& scratch) const;
 #endif
     // Rows of the band's window: the central 5 rows and columns, clamped to
-    // the ring for r = 1.
+    // the kernel for r = 1.
     int BandFirst() const
     {
         return m_r > 2 ? m_r - 2 : 0;
@@ -94,7 +114,6 @@ private:
     {
         return m_r + 2 < m_n - 1 ? m_r + 2 : m_n - 1;
     }
-    void ComputeOutputRow(int width);
 
     double m_radius = 0.0;
     double m_amount = 0.0;
@@ -102,7 +121,7 @@ private:
     int m_x = 0;
     int m_y = 0;
     int m_r = 0;  // kernel radius in whole pixels
-    int m_n = 0;  // kernel size and ring length, 2r + 1
+    int m_n = 0;  // kernel size, 2r + 1
     bool m_bEnabled = false;
     bool m_bWideSums = false;     // sums may leave the int32 range
     bool m_bWideVectors = false;  // the AVX2 loops
@@ -110,25 +129,26 @@ private:
     int m_bytesPerPixel = 0;
     int m_channels = 0;
     int m_bitsPerChannel = 0;
-    int m_width = 0;     // widest row the ring holds
-    int m_rowBytes = 0;  // a ring row: (width + 2r) pixels
+    int m_width = 0;     // widest row the mask takes
+    int m_rowBytes = 0;  // a stored row: (width + 2r) pixels
     int m_height = 0;
-    int m_lastRow = kNoRowYet;
     std::vector<int> m_kernel;  // m_n x m_n, row by row
 
-    // All ring rows and the output row live in one block; the ring is rotated
-    // by moving the row pointers.
-    std::vector<uint16_t> m_block;
-    std::vector<uint8_t*> m_ring;
-    uint8_t* m_output = nullptr;
-    // Per-row scratch, allocated once in Init.
-    std::vector<int32_t> m_sums32;
-    std::vector<int64_t> m_sums64;
-    std::vector<uint32_t> m_folded;  // rows i and n-1-i added, for i = 0..r
-    std::vector<uint16_t> m_columnMin;
-    std::vector<uint16_t> m_columnMax;
-    std::vector<uint16_t> m_bandMin;  // per output sample
-    std::vector<uint16_t> m_bandMax;
+    // The input rows not yet needed by every output row, widened by r edge
+    // copies on both sides: image row y lives in slot y % m_slots. Rows above
+    // the first that came read as that row, rows below the last as the last.
+    std::vector<uint16_t> m_rowBlock;
+    std::vector<uint8_t*> m_slotRows;
+    int m_slots = 0;
+    int m_firstRow = kNoRowYet;  // the first input row that came
+    int m_lastRow = kNoRowYet;   // the latest
+    int m_nextOutput = 0;        // the first output row not handed on
+    int m_groupRows = 1;         // output rows sharpened together
+    int m_spanSamples = 0;       // output samples of one piece of work
+    // The sharpened rows of one group, each starting on a 16-bit boundary.
+    std::vector<uint16_t> m_outputBlock;
+    std::size_t m_outputRowWords = 0;
+    std::vector<Scratch> m_scratch;  // one per thread
 
     static constexpr int kNoRowYet = -123456;
 };

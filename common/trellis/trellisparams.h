@@ -64,6 +64,9 @@ public:
     int m_detail = 0;              // artificial-detail amount, 0 = off
     int m_bSharedEdge = 0;         // non-zero: all channels take the strongest edge
     int m_row = 0;                 // in: first row to produce; out: rows completed
+    // out: whether the run's row loops and maps took the AVX2 path, so that
+    // callers comparing the paths can tell which one they measured.
+    bool m_usedWideVectors = false;
     // The threads of the run (not owned), for a caller that chooses them: a
     // file job leaves one core to the thread that sharpens and hands on the
     // rows. Null: the run makes its own, trellis::RunThreads() of them.

@@ -93,6 +93,7 @@ bool TrellisEngine::Setup(int mode)
         m_workers = m_ownWorkers.get();
     }
     m_wideVectors = UseWideVectors();
+    m_params.m_usedWideVectors = m_wideVectors;
     m_width = geometry.width;
     m_windowRows = geometry.windowRows;
     m_phases = geometry.phases;

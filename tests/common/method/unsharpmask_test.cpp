@@ -229,8 +229,9 @@ TEST(UnsharpMask, EmitsEveryRowOnceInOrder)
     EXPECT_EQ(sink.writes, all);
 }
 
-// On both vector paths and with the columns of long rows shared by threads:
-// the AVX2 loops and the split rows must give the plain loops' bytes.
+// On both vector paths and with the rows and columns shared by threads: the
+// AVX2 loops, the split rows and the groups of rows must give the plain
+// loops' bytes.
 TEST(UnsharpMask, EqualsTheWholeImageComputationOnEveryVectorPathAndThreadCount)
 {
     struct Case {
@@ -253,6 +254,10 @@ TEST(UnsharpMask, EqualsTheWholeImageComputationOnEveryVectorPathAndThreadCount)
         {61, 7, vex::kPixelBGRA8, 4, 1.5, 2.0},
         {1400, 6, vex::kPixelRGB16, 3, 2.5, 1.0},  // rows long enough to be shared by threads
         {900, 5, vex::kPixelBGRA16, 4, 3.5, 2.0},
+        // With threads, rows are sharpened in groups (here 14 and 9 rows)
+        // whose input rows reuse the places of rows no longer needed.
+        {6000, 40, vex::kPixelRGB8, 3, 2.5, 1.0},
+        {9000, 31, vex::kPixelRGB16, 3, 0.5, 2.0},
     };
     trellis::ColumnWorkers threeThreads(3);
     for (trellis::ColumnWorkers* workers : {static_cast<trellis::ColumnWorkers*>(nullptr), &threeThreads})

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "common/method/unsharpmask.h"
 #include "common/trellis/trellisavx2.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisthreads.h"
@@ -150,6 +154,8 @@ TEST_F(WideVectorsTest, WholeRunsGiveTheSameBytes)
                         params.m_detail = variant == 1 ? 12 : 0;
                         params.m_bAntiAliasing = variant == 2;
                         ASSERT_TRUE(RunTrellis(&params, mode));
+                        // Otherwise the comparison could be of one path with itself.
+                        ASSERT_EQ(params.m_usedWideVectors, wide == 1);
                         outputs[wide] = params.m_output;
                     }
                     EXPECT_EQ(outputs[0].pixels, outputs[1].pixels);
@@ -157,6 +163,58 @@ TEST_F(WideVectorsTest, WholeRunsGiveTheSameBytes)
             }
         }
     }
+}
+
+// The path a run and the mask take: 1 for AVX2, 2 for the plain loops, 3
+// when the two disagree.
+int PathTaken()
+{
+    const TestImage image = MakeTexturedImage(21, 17, 3, 5u);
+    MemoryParams params(image, 64, 52);
+    params.m_detail = 2;
+    if (!RunTrellis(&params, kTrellisAdaptive))
+        return 4;
+    UnsharpMaskPostProcess mask(nullptr);
+    mask.SetRadius(2.5);
+    mask.SetAmount(1.0);
+    mask.Init(vex::IntRect(0, 0, 64, 52), vex::kPixelRGB8);
+    if (mask.UsesWideVectors() != params.m_usedWideVectors)
+        return 3;
+    return params.m_usedWideVectors ? 1 : 2;
+}
+
+TEST_F(WideVectorsTest, TheSetterChoosesThePath)
+{
+    for (bool allowed : {false, true, false}) {
+        SetWideVectorsAllowed(allowed);
+        EXPECT_EQ(PathTaken(), allowed ? 1 : 2) << (allowed ? "allowed" : "forbidden");
+    }
+}
+
+// The environment is read once, when the program starts, so each case runs
+// in a fresh copy of this test program (a death test that re-executes it)
+// with the variable set as the case says.
+TEST_F(WideVectorsTest, TheEnvironmentChoosesThePath)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* before = std::getenv("GRANDIX_NO_AVX2");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    struct Case {
+        const char* value;  // null: unset
+        int path;
+    };
+    for (const Case& c : {Case{nullptr, 1}, Case{"0", 1}, Case{"1", 2}, Case{"yes", 2}}) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("GRANDIX_NO_AVX2", c.value, 1);
+        else
+            unsetenv("GRANDIX_NO_AVX2");
+        EXPECT_EXIT(std::exit(PathTaken()), ::testing::ExitedWithCode(c.path), "");
+    }
+    if (saved)
+        setenv("GRANDIX_NO_AVX2", saved->c_str(), 1);
+    else
+        unsetenv("GRANDIX_NO_AVX2");
 }
 
 }  // namespace
