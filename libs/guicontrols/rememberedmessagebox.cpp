@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 
 #include "guicontrols/configpathchanger.h"
+#include "guicontrols/guifunctions.h"
 #include "vex/settings.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::optional<int> RememberedAnswer(long stored)
 
 int ShowPlainMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
 {
-    wxMessageDialog dialog(parent, message, caption, style);
+    wxMessageDialog dialog(parent, WrapMessageBoxText(message, parent), caption, style);
     switch (dialog.ShowModal()) {
     case wxID_YES:
         return wxYES;
@@ -113,7 +114,9 @@ wxPMessageDialog::wxPMessageDialog(wxWindow* parent, const wxString& message, co
         new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, wxDefaultSize, 0, L"staticBitmap"), 0,
         wxRIGHT, 5);
     messageRow->Add(
-        new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, 0, L"staticText"), 1,
+        new wxStaticText(this, wxID_ANY, WrapMessageBoxText(message, parent), wxDefaultPosition,
+                         wxDefaultSize, 0, L"staticText"),
+        1,
         wxALL, 5);
 
     auto* layout = new wxBoxSizer(wxVERTICAL);

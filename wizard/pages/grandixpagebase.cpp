@@ -69,6 +69,12 @@ wxStaticText* GrandixPageBase::AddText(const wxString& text)
     return CreateWrappedText(this, text, kTextWidth, wxID_ANY);
 }
 
+void GrandixPageBase::SetPageText(wxStaticText* label, const wxString& text)
+{
+    SetWrappedText(label, wxControl::EscapeMnemonics(text), kTextWidth);
+    Layout();
+}
+
 void GrandixPageBase::AddToSizer(wxWindow* window, wxSizer* sizer)
 {
     sizer->Add(window, 0, wxTOP | wxBOTTOM, 4);
@@ -87,8 +93,30 @@ ResampleJobMain* GrandixPageBase::GetJob() const
 
 void GrandixPageBase::SetButtonLabel(int id, const wxString& label)
 {
-    if (wxButton* button = wizard_ ? wizard_->FindButton(id) : nullptr)
+    if (wxButton* button = wizard_ ? wizard_->FindButton(id) : nullptr) {
         button->SetLabel(label);
+        FitWizardButtons();
+    }
+}
+
+void GrandixPageBase::FitWizardButtons()
+{
+    if (!wizard_)
+        return;
+    // The toolkit's wizard fixes its buttons' minimum widths when it makes
+    // them, and a button remembers the width of its first label: both would
+    // cut "Fertig stellen" to the width of "Weiter >". The toolkit's default
+    // button width stays the least they get.
+    for (const int id : {wxID_BACKWARD, wxID_FORWARD, wxID_CANCEL, wxID_ABOUT}) {
+        if (wxButton* button = wizard_->FindButton(id)) {
+            button->SetMinSize(wxDefaultSize);
+            button->InvalidateBestSize();
+        }
+    }
+    wxSizer* layout = wizard_->GetSizer();
+    if (layout && layout->GetMinSize().x > wizard_->GetClientSize().x)
+        wizard_->SetClientSize(layout->GetMinSize().x, wizard_->GetClientSize().y);
+    wizard_->Layout();
 }
 
 void GrandixPageBase::EnableNextButton(bool enable)
@@ -100,11 +128,11 @@ void GrandixPageBase::EnableNextButton(bool enable)
 
 void GrandixPageBase::SetHeaderText(const wxString& text)
 {
-    header_->SetLabelText(text);
     // The page is sized only after it was announced as the current page, so
     // the width that counts is the wizard's page area, not the page's own.
     const int width = std::max(1, wizard_->GetPageSize().x);
-    header_->Wrap(width);
+    header_->SetLabelText(WrapTextForWindow(text, header_, width));
+    header_->InvalidateBestSize();
     const int textWidth = header_->GetTextExtent(text).x;
     const int lines = textWidth / width;
     const int height = std::max(lines * 16 + 16, header_->GetBestSize().y);
@@ -146,6 +174,8 @@ void GrandixPageBase::OnPageChanged(wxWizardEvent& event)
     SetNextLabel();
     SetCancelLabel();
     ApplyPageAccessKeys();
+    // Access keys may have lengthened the labels too.
+    FitWizardButtons();
     // The resize wizard shows the page's title and step in its own title.
     event.Skip();
 }
