@@ -99,8 +99,9 @@ void SetWrappedText(wxStaticText* label, const wxString& text, int width)
     // The lines are broken here rather than by the toolkit, whose wrapping
     // knows only spaces and leaves Chinese or Japanese paragraphs and long
     // paths on one line. Access keys are measured as they are drawn.
-    const wxString wrapped = WrapText(
-        text, width, [label](const wxString& line) { return label->GetTextExtent(wxControl::RemoveMnemonics(line)).x; });
+    const wxString wrapped = WrapText(text, width, [label](const wxString& line) {
+        return label->GetTextExtent(wxControl::RemoveMnemonics(line)).x;
+    });
     label->SetLabel(wrapped);
     label->InvalidateBestSize();
 
@@ -122,24 +123,27 @@ void SetWrappedText(wxStaticText* label, const wxString& text, int width)
     label->SetSize(width, height);
 }
 
+int ScreenTextWidth(const wxWindow* parent)
+{
+    // The icon, the margins and the frame of a dialog around its text.
+    constexpr int kDialogAllowance = 160;
+    const int found = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+    const wxDisplay display(found == wxNOT_FOUND ? 0U : static_cast<unsigned>(found));
+    return std::max(1, display.GetClientArea().width - kDialogAllowance);
+}
+
 int MessageBoxTextWidth(const wxWindow* parent)
 {
     // About the sixty characters a toolkit message box wraps at by itself.
     constexpr int kReadingWidth = 480;
-    // The icon, the margins and the frame of the box around its text.
-    constexpr int kBoxAllowance = 160;
-    const int found = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
-    const wxDisplay display(found == wxNOT_FOUND ? 0U : static_cast<unsigned>(found));
-    const int screenWidth = display.GetClientArea().width;
-    return std::max(1, std::min(kReadingWidth, screenWidth - kBoxAllowance));
+    return std::min(kReadingWidth, ScreenTextWidth(parent));
 }
 
-wxString WrapMessageBoxText(const wxString& text, const wxWindow* parent)
+wxString WrapDialogText(const wxString& text, int width)
 {
     wxScreenDC dc;
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    return WrapText(text, MessageBoxTextWidth(parent),
-                    [&dc](const wxString& line) { return dc.GetTextExtent(line).x; });
+    return WrapText(text, width, [&dc](const wxString& line) { return dc.GetTextExtent(line).x; });
 }
 
 wxStaticText* CreateWrappedText(wxWindow* parent, const wxString& text, int width, int id)

@@ -22,15 +22,19 @@ void SetWrappedText(wxStaticText* label, const wxString& text, int width);
 // `text` broken into lines that fit `width` pixels in the window's font.
 wxString WrapTextForWindow(const wxString& text, const wxWindow* window, int width);
 
-// How wide the lines of a message box may be on the screen that shows
-// `parent` (the first screen without one): a comfortable reading width, less
-// on a screen too narrow for it with the box's icon and margins.
+// The widest a dialog's text may be on the screen that shows `parent` (the
+// first screen without one): the screen's width less a dialog's icon,
+// margins and frame.
+int ScreenTextWidth(const wxWindow* parent);
+
+// How wide the lines of a toolkit message box are made: a comfortable
+// reading width, less on a screen too narrow for it.
 int MessageBoxTextWidth(const wxWindow* parent);
 
-// The text of a message box broken into lines of MessageBoxTextWidth in the
+// The text of a dialog broken into lines of at most `width` pixels in the
 // dialogs' font, so that a long path or any other long text without spaces
-// cannot make the box wider than the screen.
-wxString WrapMessageBoxText(const wxString& text, const wxWindow* parent);
+// cannot make the dialog wider than the screen.
+wxString WrapDialogText(const wxString& text, int width);
 
 // `fileName` made short enough for a label: while it is too wide, the
 // folders after the first "/" are replaced one by one, from the left, by

@@ -37,7 +37,7 @@ int ShowMessageBox(const wxString& text, const MessageBoxLook& look, wxWindow* p
 {
     if (Handler())
         return Handler()(text, look, parent);
-    return wxMessageBox(WrapMessageBoxText(text, parent), look.caption, look.style, parent);
+    return wxMessageBox(WrapDialogText(text, MessageBoxTextWidth(parent)), look.caption, look.style, parent);
 }
 
 void MessageBoxLog::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style)

@@ -26,7 +26,7 @@ MessageBoxLook NoticeLook(int kind, const wxString& caption);
 MessageBoxLook QuestionLook(const wxString& caption);
 
 // Shows a box and answers the toolkit's code of the button pressed. Long
-// lines of the text are broken to fit the screen (WrapMessageBoxText).
+// lines of the text are broken to fit the screen (WrapDialogText).
 int ShowMessageBox(const wxString& text, const MessageBoxLook& look, wxWindow* parent);
 
 // The program's log target: errors and warnings logged on any thread are

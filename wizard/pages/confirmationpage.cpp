@@ -203,8 +203,8 @@ void ConfirmationPage::FillInformation()
     // empty text; a name in Japanese or Chinese is drawn in a taller font
     // and would lose its descenders.
     for (wxStaticText* value : {sourceNameValue, sourceSizeValue, resultNameValue, resultSizeValue})
-        value->SetMinSize(wxSize(-1, std::max(value->GetTextExtent(value->GetLabelText()).y,
-                                              value->GetTextExtent(L"Ag").y)));
+        value->SetMinSize(wxSize(
+            -1, std::max(value->GetTextExtent(value->GetLabelText()).y, value->GetTextExtent(L"Ag").y)));
     Layout();
 }
 

@@ -103,10 +103,10 @@ void GrandixPageBase::FitWizardButtons()
 {
     if (!wizard_)
         return;
-    // The toolkit's wizard fixes its buttons' minimum widths when it makes
-    // them, and a button remembers the width of its first label: both would
-    // cut "Fertig stellen" to the width of "Weiter >". The toolkit's default
-    // button width stays the least they get.
+    // The wizard's buttons keep the minimum width of the label they were
+    // made with and remember their measured size, so "Fertig stellen" would
+    // be cut to the width of "Weiter >". Measured anew, they still get at
+    // least the toolkit's default button width.
     for (const int id : {wxID_BACKWARD, wxID_FORWARD, wxID_CANCEL, wxID_ABOUT}) {
         if (wxButton* button = wizard_->FindButton(id)) {
             button->SetMinSize(wxDefaultSize);

@@ -440,8 +440,9 @@ void PrintSizePage::InitSizes()
     double width = FilterDoc::PixelsToLength(source.width, source.dpi, vex::kUnitInch);
     double height = FilterDoc::PixelsToLength(source.height, source.dpi, vex::kUnitInch);
     SetPageText(sourceSizeText,
-                wxString::Format(vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."),
-                                 Decimals(width, 4), Decimals(height, 4), L"inches", Decimals(source.dpi, 4), L"DPI"));
+                wxString::Format(
+                    vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."),
+                    Decimals(width, 4), Decimals(height, 4), L"inches", Decimals(source.dpi, 4), L"DPI"));
     const SizeFields& sizes = doc_->GetSizeFields();
     if (sizes.IsSet(kSizePixelWidth) || sizes.IsSet(kSizePixelHeight))
         doc_->GetPrintSize(&width, vex::kUnitInch, &height, vex::kUnitInch);

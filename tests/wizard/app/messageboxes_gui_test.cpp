@@ -21,7 +21,8 @@ namespace {
 struct NativeDialog {
     using WidthFunction = int (*)(void*);
     using RespondFunction = void (*)(void*, int);
-    WidthFunction width = reinterpret_cast<WidthFunction>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+    WidthFunction width =
+        reinterpret_cast<WidthFunction>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
     RespondFunction respond = reinterpret_cast<RespondFunction>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
     static constexpr int kResponseOk = -5;
 

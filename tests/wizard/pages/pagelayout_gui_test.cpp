@@ -1,7 +1,7 @@
 // The wizard's layout in other languages: buttons relabelled by a page are
 // as wide as their new labels (German "Fertig stellen" on the finished
 // page), and Japanese texts wrap like English ones, so the wizard is no
-// wider in Japanese than in English.
+// wider in Japanese, Chinese or Korean than in English.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/image.h>
@@ -99,7 +99,8 @@ protected:
             const wxString label = wxControl::RemoveMnemonics(button->GetLabel());
             EXPECT_GE(button->GetSize().x, button->GetTextExtent(label).x)
                 << where << ": '" << label << "' is cut";
-            EXPECT_TRUE(wxRect(wizard_->GetClientSize()).Contains(wxRect(button->GetPosition(), button->GetSize())))
+            EXPECT_TRUE(
+                wxRect(wizard_->GetClientSize()).Contains(wxRect(button->GetPosition(), button->GetSize())))
                 << where << ": '" << label << "' lies outside the wizard";
         }
     }
@@ -175,24 +176,27 @@ TEST_F(PageLayoutTest, TheFinishedPagesButtonsFitInGerman)
                        });
 }
 
-TEST_F(PageLayoutTest, JapaneseIsNoWiderThanEnglish)
+TEST_F(PageLayoutTest, JapaneseChineseAndKoreanAreNoWiderThanEnglish)
 {
     MakeWizard("en_GB");
     const int english = WidestOverAllPages(CreateWizardPages(*wizard_));
     DestroyWizard();
-
-    MakeWizard("ja_JP");
-    const WizardPages pages = CreateWizardPages(*wizard_);
-    const int japanese = WidestOverAllPages(pages);
     EXPECT_GT(english, 0);
-    EXPECT_LE(japanese, english);
-    // Its texts were broken into lines: the welcome text is one paragraph.
-    bool wrapped = false;
-    for (wxWindow* child : pages.welcome->GetChildren()) {
-        if (auto* text = dynamic_cast<wxStaticText*>(child))
-            wrapped |= text->GetLabel().Contains(L"\n") && text->GetLabel().Contains(L"\u3002");
+
+    for (const char* language : {"ja_JP", "zh_CN", "ko_KR"}) {
+        SCOPED_TRACE(language);
+        MakeWizard(language);
+        const WizardPages pages = CreateWizardPages(*wizard_);
+        EXPECT_LE(WidestOverAllPages(pages), english);
+        // The welcome page's paragraphs were broken into lines.
+        int wrappedTexts = 0;
+        for (wxWindow* child : pages.welcome->GetChildren()) {
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
+                wrappedTexts += text->GetLabel().Contains(L"\n") ? 1 : 0;
+        }
+        EXPECT_GE(wrappedTexts, 2);
+        DestroyWizard();
     }
-    EXPECT_TRUE(wrapped);
 }
 
 }  // namespace
