@@ -11,6 +11,9 @@ packages=(
   libwxgtk3.2-dev liblcms2-dev libjpeg-dev libpng-dev libtiff-dev
   libexiv2-dev libexpat1-dev zlib1g-dev libtbb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Chinese, Japanese and Korean interface texts and file names are drawn
+  # with it; without it they show as boxes.
+  fonts-noto-cjk
 )
 for option in "$@"; do
   case "$option" in

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <wx/control.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/mstream.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
 
@@ -85,25 +89,68 @@ SplitPath Split(const wxString& fileName)
 
 }  // namespace
 
-wxStaticText* CreateWrappedText(wxWindow* parent, const wxString& text, int width, int id)
+wxString WrapTextForWindow(const wxString& text, const wxWindow* window, int width)
 {
-    auto* label = new wxStaticText(parent, id, text, wxDefaultPosition, wxSize(width, -1), 0, L"staticText");
-    // GTK only wraps a label that is told its width.
-    label->Wrap(width);
+    return WrapText(text, width, [window](const wxString& line) { return window->GetTextExtent(line).x; });
+}
+
+void SetWrappedText(wxStaticText* label, const wxString& text, int width)
+{
+    // The lines are broken here rather than by the toolkit, whose wrapping
+    // knows only spaces and leaves Chinese or Japanese paragraphs and long
+    // paths on one line. Access keys are measured as they are drawn.
+    const wxString wrapped = WrapText(text, width, [label](const wxString& line) {
+        return label->GetTextExtent(wxControl::RemoveMnemonics(line)).x;
+    });
+    label->SetLabel(wrapped);
+    label->InvalidateBestSize();
 
     // Room for the wrapped lines: the text's width over the field's width,
     // plus one line per line break and one to spare. The toolkit measures a
     // text with breaks as its widest line, so the breaks are taken out first;
-    // "ABCD" stands for the slack a wrapped line loses at its end.
+    // "ABCD" stands for the slack a wrapped line loses at its end. The lines
+    // actually made, in the tallest font of the text, are the least it gets.
     wxString oneLine = text;
     const size_t breaks = oneLine.Replace(L"\n", wxString());
     const wxSize extent = label->GetTextExtent(oneLine + L"ABCD");
     const int lineHeight = extent.y;
     const int lines = static_cast<int>(static_cast<double>(extent.x) / width + static_cast<double>(breaks));
-    const int height = std::max(label->GetSize().y, lineHeight + lines * lineHeight);
+    const int lineCount = static_cast<int>(wrapped.Freq(L'\n')) + 1;
+    const int height =
+        std::max({label->GetBestSize().y, lineHeight + lines * lineHeight, lineCount * lineHeight});
 
-    label->SetSize(label->GetSize().x, height);
-    label->SetMinSize(label->GetSize());
+    label->SetMinSize(wxSize(width, height));
+    label->SetSize(width, height);
+}
+
+int ScreenTextWidth(const wxWindow* parent)
+{
+    // The icon, the margins and the frame of a dialog around its text.
+    constexpr int kDialogAllowance = 160;
+    const int found = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+    const wxDisplay display(found == wxNOT_FOUND ? 0U : static_cast<unsigned>(found));
+    return std::max(1, display.GetClientArea().width - kDialogAllowance);
+}
+
+int MessageBoxTextWidth(const wxWindow* parent)
+{
+    // About the sixty characters a toolkit message box wraps at by itself.
+    constexpr int kReadingWidth = 480;
+    return std::min(kReadingWidth, ScreenTextWidth(parent));
+}
+
+wxString WrapDialogText(const wxString& text, int width)
+{
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    return WrapText(text, width, [&dc](const wxString& line) { return dc.GetTextExtent(line).x; });
+}
+
+wxStaticText* CreateWrappedText(wxWindow* parent, const wxString& text, int width, int id)
+{
+    auto* label =
+        new wxStaticText(parent, id, wxString(), wxDefaultPosition, wxSize(width, -1), 0, L"staticText");
+    SetWrappedText(label, text, width);
     return label;
 }
 

@@ -1,22 +1,40 @@
 #pragma once
 // Small helpers for building windows: wrapped page texts, file paths that fit
 // a label, and pictures compiled into the program.
-#include <functional>
-
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/string.h>
+
+#include "guicontrols/linebreaking.h"
 
 class wxStaticText;
 class wxWindow;
 
 // A static text (window name "staticText") `width` pixels wide whose text
-// wraps at that width. Its height leaves room for every wrapped line and is
-// also its minimum height, so sizers never squeeze it.
+// wraps at that width (see BreakLines). Its height leaves room for every
+// wrapped line and is also its minimum height, so sizers never squeeze it.
 wxStaticText* CreateWrappedText(wxWindow* parent, const wxString& text, int width, int id);
 
-// The width of a text in pixels, as a window would draw it.
-using TextWidthMeasure = std::function<int(const wxString& text)>;
+// Gives a wrapped text a new label (with "&" access keys, as SetLabel takes
+// it), broken into lines of at most `width` pixels; its size follows.
+void SetWrappedText(wxStaticText* label, const wxString& text, int width);
+
+// `text` broken into lines that fit `width` pixels in the window's font.
+wxString WrapTextForWindow(const wxString& text, const wxWindow* window, int width);
+
+// The widest a dialog's text may be on the screen that shows `parent` (the
+// first screen without one): the screen's width less a dialog's icon,
+// margins and frame.
+int ScreenTextWidth(const wxWindow* parent);
+
+// How wide the lines of a toolkit message box are made: a comfortable
+// reading width, less on a screen too narrow for it.
+int MessageBoxTextWidth(const wxWindow* parent);
+
+// The text of a dialog broken into lines of at most `width` pixels in the
+// dialogs' font, so that a long path or any other long text without spaces
+// cannot make the dialog wider than the screen.
+wxString WrapDialogText(const wxString& text, int width);
 
 // `fileName` made short enough for a label: while it is too wide, the
 // folders after the first "/" are replaced one by one, from the left, by

@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 
 #include "guicontrols/configpathchanger.h"
+#include "guicontrols/guifunctions.h"
 #include "vex/settings.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::optional<int> RememberedAnswer(long stored)
 
 int ShowPlainMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
 {
-    wxMessageDialog dialog(parent, message, caption, style);
+    wxMessageDialog dialog(parent, WrapDialogText(message, MessageBoxTextWidth(parent)), caption, style);
     switch (dialog.ShowModal()) {
     case wxID_YES:
         return wxYES;
@@ -112,9 +113,10 @@ wxPMessageDialog::wxPMessageDialog(wxWindow* parent, const wxString& message, co
     messageRow->Add(
         new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, wxDefaultSize, 0, L"staticBitmap"), 0,
         wxRIGHT, 5);
-    messageRow->Add(
-        new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, 0, L"staticText"), 1,
-        wxALL, 5);
+    // Only a text wider than the screen is broken into lines.
+    messageRow->Add(new wxStaticText(this, wxID_ANY, WrapDialogText(message, ScreenTextWidth(parent)),
+                                     wxDefaultPosition, wxDefaultSize, 0, L"staticText"),
+                    1, wxALL, 5);
 
     auto* layout = new wxBoxSizer(wxVERTICAL);
     layout->Add(messageRow);

@@ -7,6 +7,7 @@
 #include "vex/pixelformat.h"
 #include "vex/platform/specialfolders.h"
 #include "wizard/app/distributioncode.h"
+#include "wizard/app/messageboxes.h"
 
 wxDEFINE_EVENT(dmEVT_RUN_FUNC, dmRunFuncEvent);
 
@@ -43,6 +44,8 @@ dmApp::~dmApp()
 bool dmApp::OnInit()
 {
     wxSystemOptions::SetOption(L"msw.remap", 0);
+    // Logged errors are shown in the program's own message boxes.
+    delete wxLog::SetActiveTarget(new MessageBoxLog);
     // The command line is not parsed: "--noversion" and any file names
     // handed over by the system are accepted and change nothing.
     return InitApplication();

@@ -4,6 +4,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "guicontrols/guifunctions.h"
 #include "vex/translate.h"
 #include "wizard/app/dmapp.h"
 
@@ -36,7 +37,25 @@ int ShowMessageBox(const wxString& text, const MessageBoxLook& look, wxWindow* p
 {
     if (Handler())
         return Handler()(text, look, parent);
-    return wxMessageBox(text, look.caption, look.style, parent);
+    return wxMessageBox(WrapDialogText(text, MessageBoxTextWidth(parent)), look.caption, look.style, parent);
+}
+
+void MessageBoxLog::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style)
+{
+    ShowMessageBox(message, MessageBoxLook{title, style}, nullptr);
+}
+
+void MessageBoxLog::DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt& /*severities*/,
+                                              const wxArrayLong& /*times*/, const wxString& title, int style)
+{
+    // One box with every message, in the order they were logged.
+    wxString text;
+    for (const wxString& message : messages) {
+        if (!text.empty())
+            text += L'\n';
+        text += message;
+    }
+    ShowMessageBox(text, MessageBoxLook{title, style}, nullptr);
 }
 
 void ShowMessage(int kind, const wxString& text, wxWindow* parent, const wxString& caption)

@@ -5,6 +5,7 @@
 // toolkit shows when the log is flushed at idle.
 #include <functional>
 
+#include <wx/log.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -24,8 +25,19 @@ MessageBoxLook NoticeLook(int kind, const wxString& caption);
 // or, when that is empty, with the application name.
 MessageBoxLook QuestionLook(const wxString& caption);
 
-// Shows a box and answers the toolkit's code of the button pressed.
+// Shows a box and answers the toolkit's code of the button pressed. Long
+// lines of the text are broken to fit the screen (WrapDialogText).
 int ShowMessageBox(const wxString& text, const MessageBoxLook& look, wxWindow* parent);
+
+// The program's log target: errors and warnings logged on any thread are
+// shown, when the log is flushed on the GUI thread, through ShowMessageBox
+// like every other box, captioned and iconed as the toolkit's log would.
+class MessageBoxLog : public wxLogGui {
+private:
+    void DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) override;
+    void DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt& severities,
+                                   const wxArrayLong& times, const wxString& title, int style) override;
+};
 
 void ShowMessage(int kind, const wxString& text, wxWindow* parent, const wxString& caption);
 void ShowWarning(const wxString& text, wxWindow* parent, const wxString& caption);

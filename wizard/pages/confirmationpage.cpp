@@ -215,6 +215,12 @@ void ConfirmationPage::FillInformation()
                                                        vex::TranslateWx("inches"), Number(resolution),
                                                        L"DPI"));
     }
+    // The values keep the size they were made with, which is one line of an
+    // empty text; a name in Japanese or Chinese is drawn in a taller font
+    // and would lose its descenders.
+    for (wxStaticText* value : {sourceNameValue, sourceSizeValue, resultNameValue, resultSizeValue})
+        value->SetMinSize(wxSize(
+            -1, std::max(value->GetTextExtent(value->GetLabelText()).y, value->GetTextExtent(L"Ag").y)));
     Layout();
 }
 

@@ -71,6 +71,12 @@ wxStaticText* GrandixPageBase::AddText(const wxString& text)
     return CreateWrappedText(this, text, kTextWidth, wxID_ANY);
 }
 
+void GrandixPageBase::SetPageText(wxStaticText* label, const wxString& text)
+{
+    SetWrappedText(label, wxControl::EscapeMnemonics(text), kTextWidth);
+    Layout();
+}
+
 void GrandixPageBase::AddToSizer(wxWindow* window, wxSizer* sizer)
 {
     sizer->Add(window, 0, wxTOP | wxBOTTOM, 4);
@@ -89,8 +95,30 @@ ResampleJobMain* GrandixPageBase::GetJob() const
 
 void GrandixPageBase::SetButtonLabel(int id, const wxString& label)
 {
-    if (wxButton* button = wizard_ ? wizard_->FindButton(id) : nullptr)
+    if (wxButton* button = wizard_ ? wizard_->FindButton(id) : nullptr) {
         button->SetLabel(label);
+        FitWizardButtons();
+    }
+}
+
+void GrandixPageBase::FitWizardButtons()
+{
+    if (!wizard_)
+        return;
+    // The wizard's buttons keep the minimum width of the label they were
+    // made with and remember their measured size, so "Fertig stellen" would
+    // be cut to the width of "Weiter >". Measured anew, they still get at
+    // least the toolkit's default button width.
+    for (const int id : {wxID_BACKWARD, wxID_FORWARD, wxID_CANCEL, wxID_ABOUT}) {
+        if (wxButton* button = wizard_->FindButton(id)) {
+            button->SetMinSize(wxDefaultSize);
+            button->InvalidateBestSize();
+        }
+    }
+    wxSizer* layout = wizard_->GetSizer();
+    if (layout && layout->GetMinSize().x > wizard_->GetClientSize().x)
+        wizard_->SetClientSize(layout->GetMinSize().x, wizard_->GetClientSize().y);
+    wizard_->Layout();
 }
 
 void GrandixPageBase::EnableNextButton(bool enable)
@@ -102,11 +130,11 @@ void GrandixPageBase::EnableNextButton(bool enable)
 
 void GrandixPageBase::SetHeaderText(const wxString& text)
 {
-    header_->SetLabelText(text);
     // The page is sized only after it was announced as the current page, so
     // the width that counts is the wizard's page area, not the page's own.
     const int width = std::max(1, wizard_->GetPageSize().x);
-    header_->Wrap(width);
+    header_->SetLabelText(WrapTextForWindow(text, header_, width));
+    header_->InvalidateBestSize();
     const int textWidth = header_->GetTextExtent(text).x;
     const int lines = textWidth / width;
     const int height = std::max(lines * 16 + 16, header_->GetBestSize().y);
@@ -148,6 +176,8 @@ void GrandixPageBase::OnPageChanged(wxWizardEvent& event)
     SetNextLabel();
     SetCancelLabel();
     ApplyPageAccessKeys();
+    // Access keys may have lengthened the labels too.
+    FitWizardButtons();
     // Given when the page is shown: the toolkit focuses the page's first
     // control after this event.
     initialFocus_ = GetInitialFocus();

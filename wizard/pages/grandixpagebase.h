@@ -46,6 +46,10 @@ public:
 
     // A page text: wrapped at 450 pixels.
     wxStaticText* AddText(const wxString& text);
+    // Gives a page text made by AddText a new text, taken as it stands (a
+    // '&' is no access key), wrapped in the same way; the page is laid out
+    // again for its new height.
+    void SetPageText(wxStaticText* label, const wxString& text);
     // Adds a window at its natural height with 4 pixels above and below.
     static void AddToSizer(wxWindow* window, wxSizer* sizer);
 
@@ -59,8 +63,11 @@ public:
     // header grows to hold it.
     void SetHeaderText(const wxString& text);
 
-    // Relabels a button of this page's wizard; a missing button is skipped.
+    // Relabels a button of this page's wizard, which then takes the width of
+    // its new label; a missing button is skipped.
     void SetButtonLabel(int id, const wxString& label);
+    // Lays the wizard's buttons out again for the widths of their labels.
+    void FitWizardButtons();
     // Enables or disables the wizard's Next button, touching it only when
     // its state differs.
     void EnableNextButton(bool enable);

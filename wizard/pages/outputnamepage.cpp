@@ -74,13 +74,8 @@ bool OutputNamePage::HasValidName() const
 void OutputNamePage::ShowFolder(const wxString& folder)
 {
     folder_ = folder;
-    // As plain text: a '&' in a folder name is no access key. A long folder
-    // takes as many lines as it needs.
-    folderLabel_->SetLabelText(folder);
-    const int width = folderLabel_->GetMinSize().x;
-    folderLabel_->Wrap(width);
-    folderLabel_->SetMinSize(wxSize(width, folderLabel_->GetBestSize().y));
-    Layout();
+    // A long folder takes as many lines as it needs, broken after its "/".
+    SetPageText(folderLabel_, folder);
 }
 
 void OutputNamePage::UpdateNextButton()

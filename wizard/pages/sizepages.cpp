@@ -230,7 +230,7 @@ void PixelPrintCommonPage::CreateControls()
 {
     wxSizer* sizer = GetPageSizer();
     lastEdited = nullptr;
-    sourceSizeText = new wxStaticText(this, wxID_ANY, wxString());
+    sourceSizeText = AddText(wxString());
     descriptionText =
         AddText(vex::TranslateWx(printMode ? "Please select the new size for printing the image."
                                            : "Please select the new image size in pixels."));
@@ -421,9 +421,9 @@ wxString PixelSizePage::GetDescription() const
 void PixelSizePage::InitSizes()
 {
     const SourceDescription source = DescribeSource(*doc_);
-    sourceSizeText->SetLabel(
-        wxString::Format(vex::TranslateWx("The original size of the selected image is %d by %d %s."),
-                         int(source.width), int(source.height), vex::TranslateWx("pixels")));
+    SetPageText(sourceSizeText,
+                wxString::Format(vex::TranslateWx("The original size of the selected image is %d by %d %s."),
+                                 int(source.width), int(source.height), vex::TranslateWx("pixels")));
     double width = source.width;
     double height = source.height;
     const SizeFields& sizes = doc_->GetSizeFields();
@@ -456,9 +456,10 @@ void PrintSizePage::InitSizes()
     const SourceDescription source = DescribeSource(*doc_);
     double width = FilterDoc::PixelsToLength(source.width, source.dpi, vex::kUnitInch);
     double height = FilterDoc::PixelsToLength(source.height, source.dpi, vex::kUnitInch);
-    sourceSizeText->SetLabel(wxString::Format(
-        vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."),
-        Decimals(width, 4), Decimals(height, 4), L"inches", Decimals(source.dpi, 4), L"DPI"));
+    SetPageText(sourceSizeText,
+                wxString::Format(
+                    vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."),
+                    Decimals(width, 4), Decimals(height, 4), L"inches", Decimals(source.dpi, 4), L"DPI"));
     const SizeFields& sizes = doc_->GetSizeFields();
     if (sizes.IsSet(kSizePixelWidth) || sizes.IsSet(kSizePixelHeight))
         doc_->GetPrintSize(&width, vex::kUnitInch, &height, vex::kUnitInch);
