@@ -121,12 +121,13 @@ void dmSelectionRectView::DragTo(const vex::IntPoint& viewPoint)
     wxImageNavigator* navigator = Navigator();
     if (!IsDragging() || !navigator || !navigator->IsReady())
         return;
+    // The rectangle follows the pixel under the mouse; when that lies past
+    // the view's edge, the view scrolls to show it.
+    const vex::DoublePoint source = ToSource(viewPoint);
     uint32_t viewWidth = 0, viewHeight = 0;
     navigator->GetViewSize(viewWidth, viewHeight);
     if (viewPoint.x < 0 || viewPoint.y < 0 || viewPoint.x >= int(viewWidth) || viewPoint.y >= int(viewHeight))
-        navigator->ScrollToShow(vex::DoublePoint(viewPoint.x, viewPoint.y), kSpaceView);
-    // Taken after the scroll: the same view point now shows another pixel.
-    const vex::DoublePoint source = ToSource(viewPoint);
+        navigator->ScrollToShow(source, kSpaceSource);
     uint32_t sourceWidth = 0, sourceHeight = 0;
     navigator->GetSourceSize(sourceWidth, sourceHeight);
     const vex::FloatRect rect = DragSelection(m_startRect, m_dragMode, m_handle, source.x - m_startSource.x,
