@@ -9,9 +9,21 @@ constexpr int kSide = kToolPictureSide;
 
 void DrawSelectionPicture(wxDC& dc)
 {
-    dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SHORT_DASH));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(4, 6, 16, 12);
+    // Marching ants: two black pixels, two white, around a rectangle.
+    const int left = 3, top = 5, right = 20, bottom = 18;
+    int i = 0;
+    const auto ant = [&](int x, int y) {
+        dc.SetPen((i++ / 2) % 2 == 0 ? *wxBLACK_PEN : *wxWHITE_PEN);
+        dc.DrawPoint(x, y);
+    };
+    for (int x = left; x < right; ++x)
+        ant(x, top);
+    for (int y = top; y < bottom; ++y)
+        ant(right, y);
+    for (int x = right; x > left; --x)
+        ant(x, bottom);
+    for (int y = bottom; y > top; --y)
+        ant(left, y);
 }
 
 void DrawPanPicture(wxDC& dc)
