@@ -26,8 +26,8 @@ constexpr CommandButton kCommandButtons[dmToolWindow::kCommandCount] = {
 
 dmToggleButton* MakeTool(wxWindow* parent, ToolPicture picture, const char* tooltip)
 {
-    return new dmToggleButton(parent, wxID_ANY, DrawToolPicture(picture, true), DrawToolPicture(picture, false),
-                              true, vex::TranslateWx(tooltip));
+    return new dmToggleButton(parent, wxID_ANY, DrawToolPicture(picture, true),
+                              DrawToolPicture(picture, false), true, vex::TranslateWx(tooltip));
 }
 
 }  // namespace
@@ -35,7 +35,8 @@ dmToggleButton* MakeTool(wxWindow* parent, ToolPicture picture, const char* tool
 wxBEGIN_EVENT_TABLE(dmToolWindow, wxPanel) EVT_BUTTON(wxID_ANY, dmToolWindow::OnButton) wxEND_EVENT_TABLE()
 
     dmToolWindow::dmToolWindow(wxWindow* parent, wxImageNavigator* listener)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxString::FromUTF8("panel")),
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+              wxString::FromUTF8("panel")),
       m_listener(listener)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);

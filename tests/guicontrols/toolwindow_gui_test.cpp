@@ -205,9 +205,9 @@ TEST_F(ToolWindowTest, ATogglesStayOnFlagIgnoresAClickWhileOn)
         int clicksSent;
     };
     const Case cases[] = {
-        {true, true, true, 0},   // on and told to stay on: nothing changes, nothing is sent
-        {true, false, true, 1},  // off: it comes on and says so
-        {false, true, false, 1}, // a plain toggle turns off
+        {true, true, true, 0},    // on and told to stay on: nothing changes, nothing is sent
+        {true, false, true, 1},   // off: it comes on and says so
+        {false, true, false, 1},  // a plain toggle turns off
         {false, false, true, 1},
     };
     for (const Case& c : cases) {

@@ -139,13 +139,6 @@ void PreviewWindow::OnPaint(wxPaintEvent& /*event*/)
         dc.DrawRectangle(imageWidth, 0, client.x - imageWidth, client.y);
     if (client.y > imageHeight)
         dc.DrawRectangle(0, imageHeight, imageWidth, client.y - imageHeight);
-
-    // While a selection is dragged the ants keep marching: the next frame
-    // is asked for at once.
-    if (IsSelectionDragging()) {
-        wxMilliSleep(10);
-        Refresh(false);
-    }
 }
 
 bool PreviewWindow::PassesSize(int lastWidth, int lastHeight, int width, int height)

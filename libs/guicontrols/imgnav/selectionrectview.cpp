@@ -226,7 +226,8 @@ void dmSelectionRectView::DrawHandles(vex::VexImage& image, const vex::IntRect& 
         const vex::IntPoint c = SelectionHandleCentre(rect, handle);
         for (int y = c.y - kHalf; y <= c.y + kHalf; ++y) {
             for (int x = c.x - kHalf; x <= c.x + kHalf; ++x) {
-                const bool edge = y == c.y - kHalf || y == c.y + kHalf || x == c.x - kHalf || x == c.x + kHalf;
+                const bool edge =
+                    y == c.y - kHalf || y == c.y + kHalf || x == c.x - kHalf || x == c.x + kHalf;
                 PutPixel(image, x, y, edge ? kGrey : kWhite);
             }
         }

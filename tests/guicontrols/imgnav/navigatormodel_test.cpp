@@ -319,15 +319,15 @@ TEST_F(NavigatorModelTest, ScrollToShowMovesTheCentreJustEnough)
 {
     // The view shows output 300..700 x 250..550.
     struct Case {
-        double x, y;          // output pixels
+        double x, y;            // output pixels
         double movedX, movedY;  // view pixels
-        double left, top;     // the visible output rectangle afterwards
+        double left, top;       // the visible output rectangle afterwards
     };
     const Case cases[] = {
-        {500, 400, 0, 0, 300, 250},      // in view: nothing moves
-        {750, 400, 50, 0, 350, 250},     // 50 past the right edge
-        {200, 100, -100, -150, 200, 100}, // past the top left corner
-        {1100, 900, 300, 250, 600, 500}, // beyond what the clamp allows
+        {500, 400, 0, 0, 300, 250},        // in view: nothing moves
+        {750, 400, 50, 0, 350, 250},       // 50 past the right edge
+        {200, 100, -100, -150, 200, 100},  // past the top left corner
+        {1100, 900, 300, 250, 600, 500},   // beyond what the clamp allows
     };
     for (const Case& c : cases) {
         nav.SetCentre(0.5, 0.5);

@@ -140,8 +140,9 @@ TEST_F(SelectionTest, EachHandleResizesTheRectangle)
     };
     // Each handle pulled by 10, 6 view pixels: 5, 3 source pixels.
     const Case cases[] = {
-        {kHandleTopLeft, 45, 33, 55, 37},  {kHandleTop, 40, 33, 60, 37},         {kHandleTopRight, 40, 33, 65, 37},
-        {kHandleLeft, 45, 30, 55, 40},     {kHandleRight, 40, 30, 65, 40},       {kHandleBottomLeft, 45, 30, 55, 43},
+        {kHandleTopLeft, 45, 33, 55, 37},  {kHandleTop, 40, 33, 60, 37},
+        {kHandleTopRight, 40, 33, 65, 37}, {kHandleLeft, 45, 30, 55, 40},
+        {kHandleRight, 40, 30, 65, 40},    {kHandleBottomLeft, 45, 30, 55, 43},
         {kHandleBottom, 40, 30, 60, 43},   {kHandleBottomRight, 40, 30, 65, 43},
     };
     for (const Case& c : cases) {

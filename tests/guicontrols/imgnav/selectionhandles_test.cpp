@@ -12,8 +12,8 @@ const vex::IntRect kShown(100, 50, 120, 80);
 
 void ExpectRect(const vex::FloatRect& r, float x, float y, float w, float h, const char* what)
 {
-    EXPECT_EQ(r, vex::FloatRect(x, y, w, h)) << what << ": got " << r.x << ", " << r.y << ", " << r.width << " x "
-                                             << r.height;
+    EXPECT_EQ(r, vex::FloatRect(x, y, w, h))
+        << what << ": got " << r.x << ", " << r.y << ", " << r.width << " x " << r.height;
 }
 
 }  // namespace
