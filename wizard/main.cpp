@@ -1,4 +1,4 @@
 // The program's entry: the toolkit creates the application and runs it.
-#include "wizard/gxwizardapp.h"
+#include "wizard/app/gxwizardapp.h"
 
 wxIMPLEMENT_APP(gxWizardApp);

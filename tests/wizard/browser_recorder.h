@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "wizard/browserlauncher.h"
+#include "wizard/web/browserlauncher.h"
 
 namespace wizard_test {
 

@@ -97,7 +97,9 @@ inline void SetVariable(std::vector<std::string>& environment, const std::string
 }  // namespace detail
 
 // An Xvfb server on a display number it chose itself (-displayfd), so tests
-// running at the same time never meet on one display.
+// running at the same time never meet on one display. It never resets
+// (-noreset): a server resets when its last client leaves, and a client that
+// connects meanwhile fails to open the display.
 class PrivateDisplay {
 public:
     PrivateDisplay()
@@ -106,7 +108,7 @@ public:
         if (pipe(fds) != 0)
             return;
         pid_ = detail::Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                              "-nolisten", "tcp"},
+                              "-nolisten", "tcp", "-noreset"},
                              detail::CurrentEnvironment(), -1, fds[0]);
         close(fds[1]);
         std::string number;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "wizard/messageboxes.h"
+#include "wizard/app/messageboxes.h"
 
 namespace wizard_test {
 

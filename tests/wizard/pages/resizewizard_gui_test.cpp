@@ -1,0 +1,447 @@
+// The resize wizard with its pages, driven from its own modal loop: titles,
+// the stored input name, opening the image once (and again when the file
+// changed), a file that cannot be opened, the output name with the
+// overwrite question, the finished page, and what is stored when.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "../../vex/private_home.h"
+#include "../wizard_test_support.h"
+#include "common/document/filterdoc.h"
+#include "common/method/filter.h"
+#include "common/method/filtertrellis.h"
+#include "common/source_test_support.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/standardcodecs.h"
+#include "vex/appidentity.h"
+#include "vex/translate.h"
+#include "wizard/app/grandixidentity.h"
+#include "wizard/framework/sidepicture.h"
+#include "wizard/pages/chooseimagepage.h"
+#include "wizard/pages/confirmationpage.h"
+#include "wizard/pages/finishedpage.h"
+#include "wizard/pages/gxwizard.h"
+#include "wizard/pages/outputnamepage.h"
+#include "wizard/pages/resizesettings.h"
+#include "wizard/pages/sizepages.h"
+#include "wizard/pages/welcomepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wizard_test::BoxAnswers;
+using wizard_test::Click;
+using wizard_test::StepRunner;
+
+wxString Wx(const fs::path& path)
+{
+    return wxString::FromUTF8(path.string());
+}
+
+class ResizeWizardTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+            wxInitAllImageHandlers();
+        RegisterStandardCodecs();
+        RegisterMethod(std::make_unique<FilterTrellis>());
+    }
+    static void TearDownTestSuite()
+    {
+        UnregisterAllMethods();
+        DeleteAllCodecs();
+    }
+
+    void SetUp() override
+    {
+        savedName_ = wxAppConsole::GetInstance()->GetAppName();
+        wxAppConsole::GetInstance()->SetAppName(kGrandixApplicationName);
+        vex::SetAppIdentity(&identity_);
+    }
+    void TearDown() override
+    {
+        if (wizard_) {
+            // As in the program: the closed wizard is deleted when the toolkit is idle.
+            wizard_->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+        vex::SetAppIdentity(nullptr);
+        wxAppConsole::GetInstance()->SetAppName(savedName_);
+    }
+
+    // The tests of the choose-image and output-name pages go straight from
+    // one to the other; the size pages between them have tests of their own.
+    void MakeWizard(bool withSizePages = false)
+    {
+        wizard_ = new gxWizard(nullptr, CreateSidePicture());
+        pages_ = CreateWizardPages(*wizard_);
+        if (!withSizePages) {
+            pages_.chooseImage->SetNext(pages_.outputName);
+            pages_.outputName->SetPrev(pages_.chooseImage);
+        }
+    }
+
+    using Steps = std::vector<std::function<void()>>;
+
+    // From the welcome page through the choose-image page with `image`,
+    // then the given steps.
+    Steps ThroughChooseImage(const fs::path& image, Steps then)
+    {
+        Steps steps{
+            [this] { Click(wizard_, wxID_FORWARD); },
+            [this, image] {
+                TypeImage(image);
+                Click(wizard_, wxID_FORWARD);
+            },
+        };
+        steps.insert(steps.end(), then.begin(), then.end());
+        return steps;
+    }
+
+    bool Run(Steps steps)
+    {
+        if (!wizard_)
+            MakeWizard();
+        StepRunner runner(std::move(steps));
+        runner.Start();
+        return wizard_->RunWizard(pages_.welcome);
+    }
+
+    fs::path Picture(const std::string& name, int width, int height)
+    {
+        const fs::path path = home_.path() / name;
+        wxImage image(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), 200, 120, 40);
+        EXPECT_TRUE(image.SaveFile(Wx(path), wxBITMAP_TYPE_PNG));
+        return path;
+    }
+
+    void Store(int key, const wxString& value)
+    {
+        ASSERT_TRUE(CreateResizeSettingsKeys()->WriteString(key, value));
+    }
+
+    wxString Title() const { return wizard_->GetTitle(); }
+    wxWizardPage* Current() const { return wizard_->GetCurrentPage(); }
+    wxButton* Button(int id) const { return wizard_->FindButton(id); }
+    ResampleJobMain& Job() const { return *wizard_->GetJob(); }
+    void TypeImage(const fs::path& path) { pages_.chooseImage->GetNameField()->SetValue(Wx(path)); }
+    fs::path SettingsFile() const { return home_.configFolder() / "Dunmere" / "Grandix 3 Preferences"; }
+
+    vex_test::PrivateHome home_;
+    GrandixIdentity identity_;
+    wxString savedName_;
+    gxWizard* wizard_ = nullptr;
+    WizardPages pages_;
+};
+
+TEST_F(ResizeWizardTest, EveryPageNamesItsTitleAndStep)
+{
+    const fs::path image = Picture("photo.png", 32, 24);
+    MakeWizard(true);
+    Run({
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Welcome [Step 1 of 7]");
+            EXPECT_EQ(pages_.welcome->GetHeader()->GetLabelText(), L"Welcome to Grandix 3.");
+            Click(wizard_, wxID_FORWARD);
+        },
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Choose Image [Step 2 of 7]");
+            TypeImage(image);
+            Click(wizard_, wxID_FORWARD);
+        },
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Image Purpose [Step 3 of 7]");
+            Click(wizard_, wxID_FORWARD);
+        },
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Select new size [Step 4 of 7]");
+            EXPECT_EQ(Current(), pages_.printSize) << "no stored choice: print is preferred";
+            Click(wizard_, wxID_FORWARD);
+        },
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Choose name [Step 5 of 7]");
+            Click(wizard_, wxID_FORWARD);
+        },
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Confirmation [Step 6 of 7]");
+            EXPECT_EQ(Button(wxID_FORWARD)->GetLabelText(), L"Start >");
+            wizard_->ShowPage(pages_.finished);
+        },
+        [&] {
+            EXPECT_EQ(Title(), L"Grandix 3 - Finished Resizing [Step 7 of 7]");
+            wizard_->EndModal(wxID_CANCEL);
+        },
+    });
+}
+
+TEST_F(ResizeWizardTest, TheWelcomePageOffersEveryLanguage)
+{
+    MakeWizard();
+    wxChoice* languages = pages_.welcome->GetLanguageChoice();
+    EXPECT_EQ(languages->GetCount(), 23u);
+    EXPECT_EQ(languages->GetSelection(), vex::GetCurrentLanguage());
+    EXPECT_TRUE(pages_.welcome->GetUpdateButton()->IsEnabled());
+    EXPECT_TRUE(Button(wxID_ABOUT)->IsEnabled());
+}
+
+TEST_F(ResizeWizardTest, AStoredInputNameThatExistsEnablesNext)
+{
+    const fs::path image = Picture("stored.png", 16, 16);
+    Store(kKeyInputName, Wx(image));
+    Run({
+        [&] { Click(wizard_, wxID_FORWARD); },
+        [&] {
+            EXPECT_EQ(pages_.chooseImage->GetNameField()->GetValue(), Wx(image));
+            EXPECT_TRUE(Button(wxID_FORWARD)->IsEnabled());
+            TypeImage(home_.path() / "missing.png");
+            EXPECT_FALSE(Button(wxID_FORWARD)->IsEnabled());
+            TypeImage(image);
+            EXPECT_TRUE(Button(wxID_FORWARD)->IsEnabled());
+            wizard_->EndModal(wxID_CANCEL);
+        },
+    });
+}
+
+TEST_F(ResizeWizardTest, AStoredInputNameThatIsGoneKeepsNextDisabled)
+{
+    Store(kKeyInputName, Wx(home_.path() / "gone.png"));
+    Run({
+        [&] { Click(wizard_, wxID_FORWARD); },
+        [&] {
+            EXPECT_FALSE(Button(wxID_FORWARD)->IsEnabled());
+            wizard_->EndModal(wxID_CANCEL);
+        },
+    });
+}
+
+TEST_F(ResizeWizardTest, TheSameImageIsOpenedOnceUnlessTheFileChanged)
+{
+    const fs::path image = Picture("photo.png", 40, 30);
+    Run(ThroughChooseImage(
+        image, {
+                   [&] {
+                       ASSERT_EQ(Current(), pages_.outputName);
+                       EXPECT_EQ(Job().GetSourceImage().GetInfo().GetWidth(), 40);
+                       Job().SetWidth(400, vex::kUnitPixels);  // as a size page would
+                       Click(wizard_, wxID_BACKWARD);
+                   },
+                   [&] { Click(wizard_, wxID_FORWARD); },
+                   [&] {
+                       EXPECT_TRUE(Job().GetSizeFields().IsSet(kSizePixelWidth)) << "not opened again";
+                       Click(wizard_, wxID_BACKWARD);
+                   },
+                   [&] {
+                       // New pixels under the same name: read anew, like a new image.
+                       Picture("photo.png", 64, 48);
+                       fs::last_write_time(image, fs::last_write_time(image) + std::chrono::seconds(5));
+                       Click(wizard_, wxID_FORWARD);
+                   },
+                   [&] {
+                       EXPECT_EQ(Current(), pages_.outputName);
+                       EXPECT_FALSE(Job().GetSizeFields().IsSet(kSizePixelWidth));
+                       EXPECT_EQ(Job().GetSourceImage().GetInfo().GetWidth(), 64);
+                       wizard_->EndModal(wxID_CANCEL);
+                   },
+               }));
+}
+
+TEST_F(ResizeWizardTest, ANewImageClearsTheSizesButKeepsTheOutputName)
+{
+    const fs::path first = Picture("first.png", 20, 20);
+    const fs::path second = Picture("second.png", 30, 10);
+    Run(ThroughChooseImage(
+        first, {
+                   [&] {
+                       EXPECT_EQ(pages_.outputName->GetNameField()->GetValue(), L"first-Resized.png");
+                       pages_.outputName->GetNameField()->SetValue(L"custom.tif");
+                       Job().SetHeight(99, vex::kUnitPixels);
+                       Click(wizard_, wxID_BACKWARD);  // stores the name, asks nothing
+                   },
+                   [&] {
+                       TypeImage(second);
+                       Click(wizard_, wxID_FORWARD);
+                   },
+                   [&] {
+                       EXPECT_EQ(Job().GetSourceImage().GetInfo().GetWidth(), 30);
+                       EXPECT_FALSE(Job().GetSizeFields().IsSet(kSizePixelHeight));
+                       EXPECT_EQ(pages_.outputName->GetNameField()->GetValue(), L"custom.tif");
+                       EXPECT_EQ(pages_.outputName->GetFolder(), Wx(home_.path()) + L"/");
+                       EXPECT_EQ(Job().GetOutputFormat(), L"tif");
+                       wizard_->EndModal(wxID_CANCEL);
+                   },
+               }));
+}
+
+TEST_F(ResizeWizardTest, AFileThatCannotBeOpenedKeepsThePageWithOneMessage)
+{
+    const fs::path image = Picture("good.png", 20, 20);
+    const fs::path bad = home_.path() / "noise.png";
+    {
+        std::ofstream out(bad, std::ios::binary);
+        for (int i = 0; i < 4096; ++i)
+            out.put(char((i * 7919 + 13) % 251));
+    }
+    sourcetest::LogCapture log;
+    Run(ThroughChooseImage(
+        image, {
+                   [&] { Click(wizard_, wxID_BACKWARD); },
+                   [&] {
+                       TypeImage(bad);
+                       Click(wizard_, wxID_FORWARD);
+                   },
+                   [&] {
+                       EXPECT_EQ(Current(), pages_.chooseImage);
+                       ASSERT_EQ(log.errors.size(), 1u);
+                       EXPECT_NE(log.errors[0].Find(L"Could not open file '" + Wx(bad) + L"'."), wxNOT_FOUND)
+                           << log.errors[0];
+                       Click(wizard_, wxID_FORWARD);  // tried again
+                   },
+                   [&] {
+                       EXPECT_EQ(log.errors.size(), 2u);
+                       // The image opened before is no longer the document's: it is opened again.
+                       TypeImage(image);
+                       Click(wizard_, wxID_FORWARD);
+                   },
+                   [&] {
+                       EXPECT_EQ(Current(), pages_.outputName);
+                       EXPECT_EQ(Job().GetFilename(), Wx(image));
+                       EXPECT_EQ(Job().GetSourceImage().GetInfo().GetWidth(), 20);
+                       wizard_->EndModal(wxID_CANCEL);
+                   },
+               }));
+}
+
+TEST_F(ResizeWizardTest, AnExistingOutputIsReplacedOnlyAfterYes)
+{
+    const fs::path image = Picture("photo.png", 20, 20);
+    const fs::path existing = home_.path() / "taken.png";
+    fs::copy_file(image, existing);
+    BoxAnswers boxes({wxNO, wxYES});
+    const bool finished = Run(ThroughChooseImage(
+        image, {
+                   [&] {
+                       pages_.outputName->GetNameField()->SetValue(L"taken.png");
+                       Click(wizard_, wxID_FORWARD);
+                   },
+                   [&] {
+                       ASSERT_EQ(boxes.texts.size(), 1u);
+                       EXPECT_EQ(boxes.texts[0],
+                                 L"'" + Wx(existing) + L"' already exists.\nDo you want to overwrite it?");
+                       EXPECT_EQ(boxes.parents[0], nullptr);
+                       EXPECT_EQ(Current(), pages_.outputName);
+                       Click(wizard_, wxID_FORWARD);  // Yes: on to the next page
+                   },
+                   [&] {
+                       EXPECT_EQ(Current(), pages_.confirmation);
+                       wizard_->EndModal(wxID_OK);
+                   },
+               }));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(Job().GetOutputFullPath(), Wx(existing));
+    EXPECT_EQ(Job().GetOutputFormat(), L"png");
+    EXPECT_EQ(Job().GetExistsPolicy(), kExistsOverwrite);
+}
+
+TEST_F(ResizeWizardTest, ANewOutputNameIsNeitherAskedNorReplaced)
+{
+    const fs::path image = Picture("photo.png", 20, 20);
+    BoxAnswers boxes;
+    Run(ThroughChooseImage(image, {
+                                      [&] {
+                                          pages_.outputName->GetNameField()->SetValue(L"out.veximage");
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(Current(), pages_.confirmation);
+                                          wizard_->EndModal(wxID_OK);
+                                      },
+                                  }));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(Job().GetOutputFormat(), L"bmp") << "the internal format is no output format";
+    EXPECT_EQ(Job().GetExistsPolicy(), kExistsFail);
+}
+
+TEST_F(ResizeWizardTest, TheFinishedPageStoresTheChoicesAndContinuesWithAnotherImage)
+{
+    const fs::path image = Picture("photo.jpg.png", 20, 20);
+    Run(ThroughChooseImage(image, {
+                                      [&] {
+                                          pages_.outputName->GetNameField()->SetValue(L"first.png");
+                                          Job().SetWidth(50, vex::kUnitPixels);
+                                          wizard_->ShowPage(pages_.finished);
+                                      },
+                                      [&] {
+                                          EXPECT_FALSE(Button(wxID_CANCEL)->IsShown());
+                                          EXPECT_EQ(Button(wxID_BACKWARD)->GetLabelText(), L"Continue");
+                                          EXPECT_EQ(Button(wxID_FORWARD)->GetLabelText(), L"Finish");
+                                          EXPECT_TRUE(fs::exists(SettingsFile()));
+                                          Click(wizard_, wxID_BACKWARD);  // Continue
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(Current(), pages_.chooseImage);
+                                          EXPECT_TRUE(Button(wxID_CANCEL)->IsShown());
+                                          EXPECT_EQ(Button(wxID_FORWARD)->GetLabelText(), L"Next >");
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          EXPECT_TRUE(Job().GetSizeFields().IsSet(kSizePixelWidth))
+                                              << "the same image keeps its size";
+                                          EXPECT_EQ(pages_.outputName->GetNameField()->GetValue(),
+                                                    L"photo.jpg-Resized.png");
+                                          EXPECT_EQ(pages_.outputName->GetFolder(), Wx(home_.path()) + L"/");
+                                          wizard_->ShowPage(pages_.finished);
+                                      },
+                                      [&] { Click(wizard_, wxID_FORWARD); },  // Finish
+                                  }));
+
+    auto keys = CreateResizeSettingsKeys();
+    wxString stored;
+    EXPECT_TRUE(keys->ReadString(kKeyInputName, stored, wxString()));
+    EXPECT_EQ(stored, Wx(image));
+    EXPECT_TRUE(keys->ReadString(kKeyOutputDir, stored, wxString()));
+    EXPECT_EQ(stored, Wx(home_.path()));
+    bool preferPrint = true;
+    EXPECT_TRUE(keys->ReadBool(kKeyPreferPrint, preferPrint));
+    EXPECT_FALSE(preferPrint);
+}
+
+TEST_F(ResizeWizardTest, CancelStoresNothing)
+{
+    const fs::path image = Picture("photo.png", 20, 20);
+    BoxAnswers boxes({wxYES});
+    const bool finished = Run(ThroughChooseImage(image, {
+                                                            [&] { Click(wizard_, wxID_CANCEL); },
+                                                        }));
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
+TEST_F(ResizeWizardTest, TheClosedWizardMayOutliveTheRegistries)
+{
+    // The program unregisters the methods and deletes the codecs when the
+    // wizard returns; the wizard itself is deleted later, when idle.
+    const fs::path image = Picture("photo.png", 20, 20);
+    Run(ThroughChooseImage(image, {
+                                      [&] { wizard_->EndModal(wxID_OK); },
+                                  }));
+    wizard_->Destroy();
+    UnregisterAllMethods();
+    DeleteAllCodecs();
+    wxTheApp->ProcessIdle();
+    wizard_ = nullptr;
+    SetUpTestSuite();
+}
+
+}  // namespace
