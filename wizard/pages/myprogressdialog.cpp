@@ -12,7 +12,8 @@
 MyDialog::MyDialog(wxWindow* parent, ResizeBase* job)
     : wxDialog(parent, wxID_ANY, GetApplicationName()), dialogJob(job), m_keptLog(wxLog::GetActiveTarget())
 {
-    m_abortButton = new wxButton(this, wxID_ABORT);
+    // Labelled like the wizard's own progress dialog's button.
+    m_abortButton = new wxButton(this, wxID_ABORT, vex::TranslateWx("Cancel"));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_abortButton, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
     SetSizerAndFit(column);
