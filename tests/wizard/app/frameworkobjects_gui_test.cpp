@@ -107,8 +107,14 @@ TEST(ViewToolBarMenuTest, TheCheckMarkIsStoredAndShown)
 
 TEST(FamilyAppTest, HasAProductScopeOfItsOwn)
 {
-    FamilyApp family;
-    EXPECT_FALSE(family.GetProductScopeName().empty());
-    RecordingApp alone;
-    EXPECT_TRUE(alone.GetProductScopeName().empty());
+    // Making an application object makes it the toolkit's; the test's own
+    // comes back afterwards.
+    wxAppConsole* saved = wxApp::GetInstance();
+    {
+        FamilyApp family;
+        EXPECT_FALSE(family.GetProductScopeName().empty());
+        RecordingApp alone;
+        EXPECT_TRUE(alone.GetProductScopeName().empty());
+    }
+    wxApp::SetInstance(saved);
 }
