@@ -116,3 +116,11 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(dmEditRange);
 };
+
+// A range field for a length, such as a width or a height: the same field
+// under a name of its own. Nothing in the wizard makes one (its size pages
+// use dmEditRange); a form that tells lengths from other numbers would.
+class dmEditDimension : public dmEditRange {
+public:
+    using dmEditRange::dmEditRange;
+};

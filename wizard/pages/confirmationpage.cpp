@@ -243,6 +243,7 @@ void ConfirmationPage::StartResize(wxWizardEvent& event)
         return;
     }
     bool written = false;
+    BeginResizeHook(doc_);
     {
         ProgressDialogView view(this);
         written = RunWizardResize(*doc_, view);

@@ -75,6 +75,8 @@ void gxImageNavigator::UpdateFromDocument(wxView* /*sender*/, wxObject* hint)
     if (GetPanel() && GetPanel()->IsEnabled() != single)
         GetPanel()->Enable(single);
     if (!single) {
+        if (GetPreviewWindow())
+            GetPreviewWindow()->ClearSelection();
         ReloadSource();
         return;
     }
@@ -90,12 +92,16 @@ void gxImageNavigator::UpdateFromDocument(wxView* /*sender*/, wxObject* hint)
         current == nullptr || current->GetRecord() != &record || (flags & kHintSourceChanged);
     bool newGeometry = false;
     if (newSource) {
+        if (GetPreviewWindow())
+            GetPreviewWindow()->ClearSelection();
         const OutputPixelSize size = doc->GetPixelSize();
         SetWorkFormat(record.GetDisplayFormat(NavigatorFormat()));
         const gxNavSourceImage wrapper(&record);
         SetSource(&wrapper, int(size.width), int(size.height), false, true);
         newGeometry = true;
     } else if (flags & kHintOutputSizeChanged) {
+        if (GetPreviewWindow())
+            GetPreviewWindow()->ClearSelection();
         const OutputPixelSize size = doc->GetPixelSize();
         SetOutputSize(size.width, size.height);
         newGeometry = true;
@@ -107,7 +113,54 @@ void gxImageNavigator::UpdateFromDocument(wxView* /*sender*/, wxObject* hint)
         // Settings changed: the same view, rendered anew after the delay.
         MarkChanged();
     }
+    if (newGeometry)
+        ShowCropRect(*doc);
     UpdateToolWindow();
+}
+
+void gxImageNavigator::ShowCropRect(const FilterDoc& doc)
+{
+    PreviewWindow* window = GetPreviewWindow();
+    const vex::SelectionRect& crop = doc.GetCropRect();
+    if (!window || !crop.valid)
+        return;
+    // A relative rectangle is taken against the picture as shown.
+    vex::FloatRect rect = crop.Rect();
+    if (crop.IsRelative()) {
+        uint32_t width = 0, height = 0;
+        GetSourceSize(width, height);
+        rect = vex::FloatRect(rect.x * float(width), rect.y * float(height), rect.width * float(width),
+                              rect.height * float(height));
+    }
+    window->SetSelection(rect);
+}
+
+void gxImageNavigator::UpdateToolWindow()
+{
+    if (FilterDoc* doc = GetFilterDoc()) {
+        if (const PreviewWindow* window = GetPreviewWindow())
+            doc->SetCropRect(window->GetSelection());
+    }
+    wxImageNavigator::UpdateToolWindow();
+}
+
+void gxImageNavigator::Crop()
+{
+    FilterDoc* doc = GetFilterDoc();
+    const PreviewWindow* window = GetPreviewWindow();
+    if (!doc || !window || !window->HasSelection())
+        return;
+    const vex::FloatRect relative = ConvertRect(window->GetSelection().Rect(), kSpaceSource, kSpaceRelative);
+    if (!doc->Crop(vex::SelectionRect::FromRelative(relative)))
+        return;
+    // The picture has a new size: the views must take the source anew (a
+    // bare update would only schedule a render of the old geometry). The
+    // command has told them already when the document is linked to them.
+    wxDocument* shown = GetDocument();
+    if (shown && doc->GetLinkedDocument() != shown) {
+        gxUpdateViewHint cropped(kHintSourceChanged | kHintOutputSizeChanged);
+        shown->UpdateAllViews(nullptr, &cropped);
+    }
 }
 
 void gxImageNavigator::CreatePreviewResizer()

@@ -42,7 +42,13 @@ public:
     void CreatePreviewResizer() override;
     void DeletePreviewResizer() override;
 
+    // Gives the selection to the document as its crop rectangle, then
+    // updates the tool window.
+    void UpdateToolWindow() override;
+
     // The document's own edits (they need a document; without one nothing happens).
+    // Crops the picture to the selection.
+    void Crop() override;
     void FlipHorizontal() override;
     void FlipVertical() override;
     void RotateLeft() override;
@@ -53,6 +59,9 @@ public:
     PreviewResizer* GetPreviewResizer() const { return m_previewResizer.get(); }
 
 private:
+    // The document's crop rectangle becomes the selection shown.
+    void ShowCropRect(const FilterDoc& doc);
+
     struct ResizerDeleter {
         void operator()(PreviewResizer* resizer) const;
     };

@@ -293,8 +293,38 @@ void ImageNavigatorBase::SetCentre(double x, double y)
 
 void ImageNavigatorBase::ResetView()
 {
+    StopRender();
+    const bool zoomChanged = m_zoom != 1.0;
+    const double oldX = m_centreX, oldY = m_centreY;
     m_zoom = 1.0;
     SetCentre(0.5, 0.5);
+    // SetCentre redraws only when the centre moves; a new zoom alone must
+    // be drawn as well.
+    if (zoomChanged && m_centreX == oldX && m_centreY == oldY)
+        UpdateGeometry(true);
+}
+
+vex::DoublePoint ImageNavigatorBase::ScrollToShow(const vex::DoublePoint& point, int space)
+{
+    if (!IsReady())
+        return {0.0, 0.0};
+    const vex::DoublePoint p = ConvertPoint(point, space, kSpaceRelative);
+    const vex::FloatRect visible = GetVisibleRect(kSpaceRelative);
+    // How far p lies outside [low, high] on one axis; 0 inside.
+    const auto outside = [](double v, double low, double high) {
+        if (v < low)
+            return v - low;
+        if (v > high)
+            return v - high;
+        return 0.0;
+    };
+    const double dx = outside(p.x, visible.x + m_edgeMarginX, visible.x + visible.width - m_edgeMarginX);
+    const double dy = outside(p.y, visible.y + m_edgeMarginY, visible.y + visible.height - m_edgeMarginY);
+    if (dx == 0.0 && dy == 0.0)
+        return {0.0, 0.0};
+    const double oldX = m_centreX, oldY = m_centreY;
+    SetCentre(dx != 0.0 ? m_centreX + dx : -1.0, dy != 0.0 ? m_centreY + dy : -1.0);
+    return {(m_centreX - oldX) * m_outputWidth * m_zoom, (m_centreY - oldY) * m_outputHeight * m_zoom};
 }
 
 // ---- Empty defaults

@@ -80,6 +80,20 @@ public:
     // Zoom 1, centred.
     void ResetView();
 
+    // ---- Keeping a point in view (a selection dragged past the edge)
+
+    // Relative distances from the view's edges inside which a point counts
+    // as not shown; 0 by default.
+    void SetEdgeMargins(double x, double y)
+    {
+        m_edgeMarginX = x;
+        m_edgeMarginY = y;
+    }
+    // Moves the centre just far enough that the point (in `space`) lies in
+    // the visible part shrunk by the edge margins. Answers how far the
+    // centre moved, in view pixels; (0, 0) when the point was in view.
+    vex::DoublePoint ScrollToShow(const vex::DoublePoint& point, int space);
+
     // ---- Scheduling a render
 
     // A change waits for a render (only while ready).
@@ -148,6 +162,7 @@ private:
     uint32_t m_outputWidth = 0, m_outputHeight = 0;
     uint32_t m_boxWidth = 0, m_boxHeight = 0;
     uint32_t m_viewWidth = 0, m_viewHeight = 0;
+    double m_edgeMarginX = 0.0, m_edgeMarginY = 0.0;  // relative; ScrollToShow only
     vex::IntRect m_thumbnail{0, 0, 0, 0};
     // Source and box sizes the thumbnail was computed for.
     uint32_t m_thumbSourceWidth = 0, m_thumbSourceHeight = 0, m_thumbBoxWidth = 0, m_thumbBoxHeight = 0;

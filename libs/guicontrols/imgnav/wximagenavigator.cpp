@@ -10,6 +10,7 @@
 #include "guicontrols/imgnav/navigatorwindows.h"
 #include "guicontrols/imgnav/previewwindow.h"
 #include "guicontrols/imgnav/previewzoomchoice.h"
+#include "guicontrols/toolwindow.h"
 
 wxImageNavigator::wxImageNavigator(wxWindow* parent, int boxWidth, int boxHeight, wxWindow* boxParent,
                                    int flags, const wxString& statusText)
@@ -76,6 +77,8 @@ wxImageNavigator::~wxImageNavigator()
     // The subclass has stopped its render already; this covers a plain
     // wxImageNavigator. Nothing may call back into us from here on.
     VexImageNavigator::StopRender();
+    if (m_toolWindow)
+        m_toolWindow->SetListener(nullptr);
     if (m_previewWindow)
         m_previewWindow->Detach();
     if (m_navigationWindow)
@@ -93,11 +96,37 @@ void wxImageNavigator::SetSelectionMode(int mode)
     m_selectionMode = mode;
     if (m_previewWindow)
         m_previewWindow->SetSelectionMode(mode == kModeSelection);
+    if (m_toolWindow)
+        m_toolWindow->SetMode(mode);
+}
+
+void wxImageNavigator::SetToolWindow(dmToolWindow* toolWindow)
+{
+    if (m_toolWindow && m_toolWindow.get() != toolWindow)
+        m_toolWindow->SetListener(nullptr);
+    m_toolWindow = toolWindow;
+    if (!toolWindow)
+        return;
+    toolWindow->SetListener(this);
+    toolWindow->SetMode(m_selectionMode);
+    UpdateToolWindow();
+    UpdateToolWindowCommands();
+}
+
+void wxImageNavigator::UpdateToolWindowCommands()
+{
+    if (m_toolWindow)
+        m_toolWindow->EnableImageCommands(IsReady());
 }
 
 // ---- Hooks: nothing to do without an application behind the view
 
-void wxImageNavigator::UpdateToolWindow() {}
+void wxImageNavigator::UpdateToolWindow()
+{
+    if (m_toolWindow)
+        m_toolWindow->EnableCrop(m_previewWindow && m_previewWindow->HasSelection());
+}
+
 void wxImageNavigator::Crop() {}
 void wxImageNavigator::FlipHorizontal() {}
 void wxImageNavigator::FlipVertical() {}
@@ -161,4 +190,5 @@ void wxImageNavigator::OnDraw(wxDC* /*dc*/) {}
 void wxImageNavigator::OnUpdate(wxView* sender, wxObject* hint)
 {
     UpdateFromDocument(sender, hint);
+    UpdateToolWindowCommands();
 }

@@ -23,6 +23,7 @@
 #include "guicontrols/imgnav/renderthread.h"
 #include "guicontrols/imgnav/veximagenavigator.h"
 
+class dmToolWindow;
 class wxBoxSizer;
 
 class wxImageNavigator : public wxView, public VexImageNavigator {
@@ -59,8 +60,15 @@ public:
     ComboBoxPreviewZoom* GetZoomChoice() const { return m_zoomChoice.get(); }
 
     // 1 pan (the open hand), 0 selection (only Space-dragging pans then).
+    // An attached tool window shows the mode.
     void SetSelectionMode(int mode);
     int GetSelectionMode() const { return m_selectionMode; }
+
+    // A tool palette whose buttons drive this navigator (null: none). The
+    // navigator keeps its buttons up to date and lets go of it when either
+    // goes away.
+    void SetToolWindow(dmToolWindow* toolWindow);
+    dmToolWindow* GetToolWindow() const { return m_toolWindow.get(); }
 
     // A render draws the quick picture into the region first, even when it
     // renders the same region again.
@@ -69,6 +77,7 @@ public:
 
     // ---- Hooks of the application's view
 
+    // The selection changed: the tool window's crop command follows it.
     virtual void UpdateToolWindow();
     virtual void Crop();
     virtual void FlipHorizontal();
@@ -106,7 +115,11 @@ public:
 private:
     void BuildLayout(bool withStatus, int verticalBarWidth);
 
+    // Enables the tool window's picture commands when there is a picture.
+    void UpdateToolWindowCommands();
+
     bool m_fullRender = true;
+    wxWeakRef<dmToolWindow> m_toolWindow;
     wxBoxSizer* m_outerSizer = nullptr;  // handed to the creator's layout
     // The windows belong to their parents, which may destroy them first.
     wxWeakRef<NavigationWindow> m_navigationWindow;

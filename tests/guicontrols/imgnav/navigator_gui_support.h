@@ -3,8 +3,14 @@
 // layout, an event loop, and waiting for the GUI without racing sleeps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
 
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -66,6 +72,28 @@ public:
 
     wxFrame* frame = nullptr;
 };
+
+// Saves what a window shows on the screen as <name>.png in the folder
+// GRANDIX_SCREENSHOT_DIR names, so that a person can look at it; without
+// that variable nothing happens.
+inline void SaveScreenshot(wxWindow& window, const std::string& name)
+{
+    const char* folder = std::getenv("GRANDIX_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        return;
+    PumpFor(300);
+    window.Update();
+    const wxRect area = window.GetScreenRect();
+    wxBitmap picture(area.width, area.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    picture.SaveFile(wxString::FromUTF8(std::string(folder) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+}
 
 // An event loop for the length of a test.
 class ActiveLoop {

@@ -283,3 +283,66 @@ TEST_F(NavigatorModelTest, DraggingInTheBox)
     EXPECT_NEAR(nav.GetCentre(kSpaceRelative).y, 0.8125, 1e-6);
     nav.EndDrag();
 }
+
+TEST_F(NavigatorModelTest, OddViewSizeStillReachesTheOutputsLastPixel)
+{
+    // The upper bound is the view minus its (integer) half, which differs
+    // from the half only for an odd view.
+    nav.SetViewSize(401, 301);
+    nav.SetCentre(1, 1);
+    ExpectRect(nav.GetVisibleRect(kSpaceOutput), 599, 499, 401, 301);
+    nav.SetCentre(0, 0);
+    ExpectRect(nav.GetVisibleRect(kSpaceOutput), 0, 0, 401, 301);
+}
+
+TEST_F(NavigatorModelTest, ResetViewStopsTheRenderAndDrawsTheNewZoom)
+{
+    // Already at zoom 1 and centred: nothing to redraw, but a running render
+    // still stops, as with every other setter.
+    nav.threadMode = TestNavigator::ThreadMode::kNeverStarts;
+    nav.MarkChanged();
+    nav.PollUntil(nav.now + 1000);
+    ASSERT_TRUE(nav.HasRenderThread());
+    nav.ResetView();
+    EXPECT_FALSE(nav.HasRenderThread());
+
+    // A zoom back to 1 around the same centre is drawn although the centre
+    // did not move.
+    nav.SetZoom(2);
+    const int drawn = nav.previewImagesSet;
+    nav.ResetView();
+    EXPECT_GT(nav.previewImagesSet, drawn);
+    ExpectRect(nav.GetVisibleRect(kSpaceOutput), 300, 250, 400, 300);
+}
+
+TEST_F(NavigatorModelTest, ScrollToShowMovesTheCentreJustEnough)
+{
+    // The view shows output 300..700 x 250..550.
+    struct Case {
+        double x, y;            // output pixels
+        double movedX, movedY;  // view pixels
+        double left, top;       // the visible output rectangle afterwards
+    };
+    const Case cases[] = {
+        {500, 400, 0, 0, 300, 250},        // in view: nothing moves
+        {750, 400, 50, 0, 350, 250},       // 50 past the right edge
+        {200, 100, -100, -150, 200, 100},  // past the top left corner
+        {1100, 900, 300, 250, 600, 500},   // beyond what the clamp allows
+    };
+    for (const Case& c : cases) {
+        nav.SetCentre(0.5, 0.5);
+        const vex::DoublePoint moved = nav.ScrollToShow(vex::DoublePoint(c.x, c.y), kSpaceOutput);
+        EXPECT_NEAR(moved.x, c.movedX, 1e-3) << c.x << ", " << c.y;
+        EXPECT_NEAR(moved.y, c.movedY, 1e-3) << c.x << ", " << c.y;
+        const vex::FloatRect visible = nav.GetVisibleRect(kSpaceOutput);
+        EXPECT_NEAR(visible.x, c.left, 1e-3) << c.x << ", " << c.y;
+        EXPECT_NEAR(visible.y, c.top, 1e-3) << c.x << ", " << c.y;
+    }
+
+    // Margins: a point closer than 10% of the output to the edge is brought in.
+    nav.SetCentre(0.5, 0.5);
+    nav.SetEdgeMargins(0.1, 0.0);
+    const vex::DoublePoint moved = nav.ScrollToShow(vex::DoublePoint(650, 400), kSpaceOutput);
+    EXPECT_NEAR(moved.x, 50, 1e-3);
+    EXPECT_NEAR(moved.y, 0, 1e-3);
+}
