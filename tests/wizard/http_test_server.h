@@ -69,8 +69,7 @@ public:
 
     ~HttpTestServer()
     {
-        const char stop = 1;
-        (void)!write(wake_[1], &stop, 1);
+        Stop();
         thread_.join();
         close(listener_);
         close(wake_[0]);
@@ -79,6 +78,13 @@ public:
 
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+    // Ends the connection being answered at once, and answers no more.
+    void Stop()
+    {
+        const char stop = 1;
+        (void)!write(wake_[1], &stop, 1);
+    }
 
     int port() const { return port_; }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }

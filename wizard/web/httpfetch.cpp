@@ -6,6 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include <wx/evtloop.h>
+#include <wx/thread.h>
+
 #include "wizard/web/urlquery.h"
 
 namespace {
@@ -38,6 +41,14 @@ struct EasyHandleDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyHandleDeleter>;
+
+struct MultiHandleDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiHandleDeleter>;
+
+// How often the windows may repaint while a request waits on the GUI thread.
+constexpr int kRepaintPeriodMs = 50;
 
 // What the callbacks collect during one transfer.
 struct Transfer {
@@ -131,6 +142,42 @@ bool Configure(CURL* curl, const char* url, Transfer& transfer, int timeoutSecon
     return ok;
 }
 
+// Lets the toolkit repaint its windows (the busy window above all) while a
+// request waits on the GUI thread. Only such events are handled: no input,
+// so nothing starts another check meanwhile.
+void LetWindowsRepaint()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && wxThread::IsMain())
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+// Runs the configured request to its end and answers libcurl's result. The
+// request's own limits end it; between waits of at most kRepaintPeriodMs the
+// windows repaint.
+CURLcode Perform(CURL* curl)
+{
+    const MultiHandle multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_RECV_ERROR;
+    for (int running = 1; running > 0;) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        if (running > 0) {
+            if (curl_multi_poll(multi.get(), nullptr, 0, kRepaintPeriodMs, nullptr) != CURLM_OK)
+                break;
+            LetWindowsRepaint();
+        }
+    }
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
+}
+
 }  // namespace
 
 std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxBytes, int timeoutSeconds)
@@ -145,7 +192,7 @@ std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxByte
     if (!Configure(curl, address.utf8_str().data(), transfer, timeoutSeconds))
         return std::nullopt;
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = Perform(curl);
     const bool complete =
         transfer.headersEnded && (result == CURLE_OK || (result == CURLE_WRITE_ERROR && transfer.cut));
     if (!complete || !AnsweredOk(curl))

@@ -24,6 +24,7 @@ inline constexpr size_t kMaxHttpHeaderBytes = 8 * 1024;
 // than kMaxHttpHeaderBytes, or its status is anything but 200 (a redirect or
 // an error page is not the answer that was asked for; redirects are never
 // followed). Certificates of https servers are checked. Blocks the calling
-// thread for at most `timeoutSeconds`; no events are dispatched meanwhile.
+// thread for at most `timeoutSeconds`; on the GUI thread the toolkit repaints
+// windows meanwhile, but handles no input.
 std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxBytes,
                                          int timeoutSeconds = kHttpTimeoutSeconds);
