@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache
   libwxgtk3.2-dev liblcms2-dev libjpeg-dev libpng-dev libtiff-dev
-  libexiv2-dev libexpat1-dev zlib1g-dev libtbb-dev
+  libexiv2-dev libexpat1-dev zlib1g-dev libtbb-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # Chinese, Japanese and Korean interface texts and file names are drawn
   # with it; without it they show as boxes.

@@ -1,18 +1,30 @@
 #pragma once
-// One plain-HTTP GET, for the update check.
+// One HTTP GET with hard limits, for the update check.
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include <wx/string.h>
 
-// How long a connection and each read may wait, and how long the whole body
-// may take to arrive.
+// How long the whole request may take, from the name lookup to the last byte
+// of the body, whatever the server does.
 inline constexpr int kHttpTimeoutSeconds = 10;
 
-// The body of the page at an http:// address, at most `maxBytes` of it, or
-// nothing when the address is not http, the server cannot be reached, does not
-// answer in time or answers with any status but 200 (a redirect or an error
-// page is not the answer that was asked for). Blocks the calling thread; on
-// the GUI thread the toolkit dispatches events while it waits.
+// How long reaching the server may take; never longer than the whole request.
+inline constexpr int kHttpConnectTimeoutSeconds = 5;
+
+// How many bytes of status line and headers an answer may have. The update
+// service sends a few hundred; more means something else answers.
+inline constexpr size_t kMaxHttpHeaderBytes = 8 * 1024;
+
+// The body of the page at an http:// or https:// address, at most `maxBytes`
+// of it (a longer body is cut there and the rest is not read), or nothing when
+// the address is not http or https, the server cannot be reached, the answer
+// does not arrive complete within `timeoutSeconds`, its headers are longer
+// than kMaxHttpHeaderBytes, or its status is anything but 200 (a redirect or
+// an error page is not the answer that was asked for; redirects are never
+// followed). Certificates of https servers are checked. Blocks the calling
+// thread for at most `timeoutSeconds`; on the GUI thread the toolkit repaints
+// windows meanwhile, but handles no input.
 std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxBytes,
                                          int timeoutSeconds = kHttpTimeoutSeconds);

@@ -4,10 +4,10 @@
 //
 // Asking the maker's update service whether a newer version exists.
 //
-// The check runs on the GUI thread and blocks it for the one HTTP request
-// (at most a few timeouts of kHttpTimeoutSeconds), behind a busy window with
-// every other window disabled. Nothing is downloaded: an update only offers to
-// open its download page in the browser.
+// The check runs on the GUI thread and blocks it for the one HTTP request (at
+// most kHttpTimeoutSeconds, whatever the server does), behind a busy window
+// with every other window disabled. Nothing is downloaded: an update only
+// offers to open its download page in the browser.
 #include <wx/string.h>
 
 #include "wizard/web/updateinfo.h"

@@ -10,6 +10,27 @@ bool IsUnreserved(unsigned char c)
            c == '.' || c == '_' || c == '~';
 }
 
+// Control characters (C0, DEL, C1) and the blanks of Unicode: the space
+// separators, and the line and paragraph separators.
+bool IsBlankOrControl(wxUint32 c)
+{
+    if (c <= 0x20 || (c >= 0x7F && c <= 0x9F))
+        return true;
+    switch (c) {
+    case 0x00A0:  // no-break space
+    case 0x1680:  // Ogham space mark
+    case 0x180E:  // Mongolian vowel separator, a space in older Unicode
+    case 0x2028:  // line separator
+    case 0x2029:  // paragraph separator
+    case 0x202F:  // narrow no-break space
+    case 0x205F:  // medium mathematical space
+    case 0x3000:  // ideographic space
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;  // en quad .. hair space
+    }
+}
+
 }  // namespace
 
 wxString PercentEncode(const wxString& text)
@@ -36,7 +57,7 @@ bool IsWebAddress(const wxString& address)
     // Blanks and control characters never belong in an address; a browser
     // launcher might read them as a second argument.
     for (const wxUniChar c : address) {
-        if (c.GetValue() <= 0x20 || c.GetValue() == 0x7F)
+        if (IsBlankOrControl(c.GetValue()))
             return false;
     }
     const wxURI uri(address);

@@ -6,7 +6,8 @@
 // but the letters, digits and "-._~" written as %XX.
 wxString PercentEncode(const wxString& text);
 
-// True for an absolute http or https address with a host. Only such addresses
-// are handed to the browser: any other scheme could open a local file or
-// start a program.
+// True for an absolute http or https address with a host and without blanks
+// (Unicode's too) or control characters. Only such addresses are handed to
+// the browser or fetched: any other scheme could open a local file or start
+// a program.
 bool IsWebAddress(const wxString& address);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -16,7 +17,15 @@
 
 namespace {
 
+using wizard_test::HttpTestScript;
 using wizard_test::HttpTestServer;
+
+// A proxy named in the environment would get the requests meant for the
+// server inside the test.
+struct NoProxyForTheTestServer {
+    vex_test::ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
+    vex_test::ScopedEnv noProxyUpper{"NO_PROXY", "127.0.0.1"};
+};
 
 class TestIdentity : public vex::AppIdentity {
 public:
@@ -30,7 +39,6 @@ class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The toolkit would send the request through a proxy named here.
         unsetenv("HTTP_PROXY");
         vex::SetAppIdentity(&identity_);
     }
@@ -39,7 +47,15 @@ protected:
     // Runs the whole check against a server giving `reply`.
     UpdateInfo Check(const std::string& reply, const UpdateQueryContext& context = kMacContext)
     {
-        HttpTestServer server(reply);
+        HttpTestScript script;
+        script.head = reply;
+        return Check(script, context);
+    }
+
+    // Runs the whole check against a server following `script`.
+    UpdateInfo Check(const HttpTestScript& script, const UpdateQueryContext& context = kMacContext)
+    {
+        HttpTestServer server(script);
         vex_test::ScopedEnv service("GRANDIX_UPDATE_SERVICE_URL", server.address());
         UpdateInfo info(L"Grandix 3", L"3.0.0", wxString(), wxString());
         PerformUpdateCheck(info, context, false);
@@ -53,6 +69,7 @@ protected:
         return vex::ReadConfigString(vex::kConfigApp, vex::kLastCheckForUpdateKey, value, wxString());
     }
 
+    NoProxyForTheTestServer noProxy_;
     vex_test::PrivateHome home_;
     TestIdentity identity_;
     std::vector<std::string> lastRequests_;
@@ -235,9 +252,163 @@ TEST_F(UpdateCheckTest, SilentServerTimesOut)
     EXPECT_EQ(server.requestLines().size(), 1u);
 }
 
-TEST(HttpFetchTest, OnlyHttpAddressesAreFetched)
+// Replies that hold or flood the client. None of them completes within the
+// time limit, so the outcome does not depend on how fast the machine is.
+const std::string kOkStatus = "HTTP/1.1 200 OK\r\n";
+constexpr uint64_t kGigabyte = uint64_t{1} << 30;
+// Far more than any bounded client reads before it gives up (its limits
+// plus what the sockets buffer), far less than what an unbounded one takes.
+constexpr uint64_t kMuchMoreThanBoundedReads = uint64_t{64} << 20;
+
+HttpTestScript Sends(const std::string& head)
 {
-    for (const wchar_t* address : {L"file:///etc/hostname", L"ftp://127.0.0.1/x", L"not an address", L""})
+    HttpTestScript script;
+    script.head = head;
+    return script;
+}
+
+// Then the server keeps sending `trickle`, a byte every little while, for
+// longer than any time limit of a test.
+HttpTestScript Trickles(const std::string& head, const std::string& trickle)
+{
+    HttpTestScript script = Sends(head);
+    script.trickle = trickle;
+    script.trickleBytes = 3000;
+    return script;
+}
+
+// Then the server keeps the connection open and silent.
+HttpTestScript FallsSilent(const std::string& head)
+{
+    HttpTestScript script = Sends(head);
+    script.silentAfterwards = true;
+    return script;
+}
+
+// Then a gigabyte of `pattern` over and over.
+HttpTestScript Floods(const std::string& head, const std::string& pattern)
+{
+    HttpTestScript script = Sends(head);
+    script.stream = pattern;
+    script.streamBytes = kGigabyte;
+    return script;
+}
+
+struct HostileCase {
+    const char* name;
+    HttpTestScript script;
+    // Ends by itself, without waiting for the time limit.
+    bool endsAtOnce;
+};
+
+const HostileCase kHostileServers[] = {
+    {"headers cut before the blank line", Sends(kOkStatus + "Content-Type: text/plain\r\n"), true},
+    {"headers with a length cut before the blank line",
+     Sends(kOkStatus + "Content-Type: text/plain\r\nContent-Length: 20\r\n"), true},
+    {"status line alone", Sends(kOkStatus), true},
+    {"cut inside the status line", Sends("HTTP/1.1 20"), true},
+    {"body shorter than its length", Sends(kOkStatus + "Content-Length: 100\r\n\r\nlatestversion=3.1.0\n"),
+     true},
+    {"trickled headers", Trickles(kOkStatus, "X-Slow: yes\r\n"), false},
+    {"trickled body", Trickles(kOkStatus + "Content-Length: 100000\r\n\r\n", "latestversion=3.1.0\n"), false},
+    {"open and silent", FallsSilent(""), false},
+    {"silent after the headers", FallsSilent(kOkStatus + "Content-Length: 20\r\n\r\n"), false},
+    {"silent in the middle of the body",
+     FallsSilent(kOkStatus + "Content-Length: 100\r\n\r\nlatestversion=3.1.0\n"), false},
+    {"one endless header line", Floods(kOkStatus + "X-Endless: ", "a"), true},
+    {"endless header lines", Floods(kOkStatus, "X-Many: yes\r\n"), true},
+    {"a gigabyte error page", Floods("HTTP/1.1 500 Oops\r\nContent-Length: 1073741824\r\n\r\n", "x"), true},
+    {"a gigabyte redirect",
+     Floods("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 1073741824\r\n\r\n", "x"),
+     true},
+};
+
+// Each ends within its time limit, having read little, with nothing. A hang
+// (the old client spun for ever on a cut header) fails the bound on the
+// elapsed time, which is far above the one-second limit and far below the
+// test's own timeout.
+TEST_F(UpdateCheckTest, HostileServersEndInTimeWithNothing)
+{
+    for (const HostileCase& c : kHostileServers) {
+        SCOPED_TRACE(c.name);
+        HttpTestServer server(c.script);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(
+            FetchHttpPage(wxString::FromUTF8(server.address() + "check.php"), kMaxUpdateAnswerBytes, 1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(server.requestLines().size(), 1u);
+        EXPECT_LT(server.sentBytes(), kMuchMoreThanBoundedReads);
+    }
+}
+
+// The whole check, with its own time limit, tells the user of no
+// connection; the cases that would wait for the limit are left to the test
+// above.
+TEST_F(UpdateCheckTest, HostileServersGiveNoConnection)
+{
+    for (const HostileCase& c : kHostileServers) {
+        if (!c.endsAtOnce)
+            continue;
+        SCOPED_TRACE(c.name);
+        vex_test::PrivateHome home;
+        const UpdateInfo info = Check(c.script);
+        EXPECT_EQ(info.result, kUpdateNoAnswer);
+        EXPECT_TRUE(info.latestVersion.empty());
+        EXPECT_TRUE(LastCheckWritten());
+    }
+}
+
+// A gigabyte of answer is read as far as the answer's limit and no further,
+// with or without a stated length, as a shorter oversized answer is.
+TEST_F(UpdateCheckTest, GigabyteAnswerIsReadOnlyToItsLimit)
+{
+    for (const char* length : {"Content-Length: 1073741824\r\n", ""}) {
+        SCOPED_TRACE(length);
+        HttpTestServer server(Floods(kOkStatus + length + "\r\n", "latestversion=3.1.0\n"));
+        const auto answer =
+            FetchHttpPage(wxString::FromUTF8(server.address() + "check.php"), kMaxUpdateAnswerBytes);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->size(), kMaxUpdateAnswerBytes);
+        EXPECT_EQ(answer->substr(0, 20), "latestversion=3.1.0\n");
+        EXPECT_LT(server.sentBytes(), kMuchMoreThanBoundedReads);
+
+        vex_test::PrivateHome home;
+        EXPECT_EQ(Check(Floods(kOkStatus + length + "\r\n", "latestversion=3.1.0\n")).result,
+                  kUpdateAvailable);
+    }
+}
+
+TEST_F(UpdateCheckTest, HeadersAreReadUpToTheirLimit)
+{
+    const std::string filler = "X-Filler: ";
+    const auto answerWithHeaders = [&](size_t headerBytes) {
+        const std::string head = kOkStatus + "Content-Length: 20\r\n";
+        const size_t fill = headerBytes - head.size() - filler.size() - 4;  // two CRLFs
+        return head + filler + std::string(fill, 'f') + "\r\n\r\nlatestversion=3.1.0\n";
+    };
+    {
+        HttpTestServer server(answerWithHeaders(kMaxHttpHeaderBytes));
+        EXPECT_EQ(FetchHttpPage(wxString::FromUTF8(server.address()), 100), "latestversion=3.1.0\n");
+    }
+    {
+        HttpTestServer server(answerWithHeaders(kMaxHttpHeaderBytes + 1));
+        EXPECT_FALSE(FetchHttpPage(wxString::FromUTF8(server.address()), 100));
+    }
+}
+
+TEST_F(UpdateCheckTest, RedirectsAreNotFollowed)
+{
+    HttpTestServer target(Ok("latestversion=3.1.0\n"));
+    HttpTestServer redirect(HttpTestServer::Reply(302, "", "Location: " + target.address() + "\r\n"));
+    EXPECT_FALSE(FetchHttpPage(wxString::FromUTF8(redirect.address()), 100));
+    EXPECT_EQ(redirect.requestLines().size(), 1u);
+    EXPECT_TRUE(target.requestLines().empty());
+}
+
+TEST(HttpFetchTest, OnlyHttpAndHttpsAddressesAreFetched)
+{
+    for (const wchar_t* address : {L"file:///etc/hostname", L"ftp://127.0.0.1/x", L"dict://127.0.0.1/x",
+                                   L"gopher://127.0.0.1/x", L"127.0.0.1/x", L"not an address", L""})
         EXPECT_FALSE(FetchHttpPage(address, 100, 1)) << address;
 }
 

@@ -2,6 +2,8 @@
 // values that cannot change the address's structure.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "wizard/web/urlquery.h"
 #include "wizard/web/webaddresses.h"
 #include "wizard/web/websitelinks.h"
@@ -88,6 +90,29 @@ TEST(UrlQueryTest, OnlyHttpAndHttpsAddressesAreWebAddresses)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
+}
+
+TEST(UrlQueryTest, BlanksAndControlCharactersOfAnyKindAreRefused)
+{
+    // C0, DEL, C1 (U+0085 among them) and every Unicode space, line and
+    // paragraph separator.
+    const wxUint32 refused[] = {0x01,   0x09,   0x1F,   0x20,   0x7F,   0x80,   0x85,   0x9F,   0xA0,  0x1680,
+                                0x180E, 0x2000, 0x2003, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    // Their neighbours are not blanks.
+    const wxUint32 kept[] = {0x7E, 0xA1, 0xE4, 0x200B, 0x2030, 0x3001, 0x65E5};
+    const auto addressesWith = [](wxUint32 code) {
+        const wxString character(wxUniChar{code});
+        return std::vector<wxString>{L"http://example.com/a" + character + L"b",
+                                     L"https://example.com/?q=" + character};
+    };
+    for (const wxUint32 code : refused) {
+        for (const wxString& address : addressesWith(code))
+            EXPECT_FALSE(IsWebAddress(address)) << std::hex << "U+" << code;
+    }
+    for (const wxUint32 code : kept) {
+        for (const wxString& address : addressesWith(code))
+            EXPECT_TRUE(IsWebAddress(address)) << std::hex << "U+" << code;
+    }
 }
 
 }  // namespace
