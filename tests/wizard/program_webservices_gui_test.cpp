@@ -34,6 +34,8 @@ protected:
     void Start(const std::string& reply)
     {
         unsetenv("HTTP_PROXY");
+        // libcurl reads the lower-case proxy variables; the test server is local.
+        setenv("no_proxy", "127.0.0.1", 1);
         server_ = std::make_unique<HttpTestServer>(HttpTestServer::Reply(200, reply));
         service_ = std::make_unique<vex_test::ScopedEnv>("GRANDIX_UPDATE_SERVICE_URL", server_->address());
         ASSERT_TRUE(program_.displayOk());

@@ -88,6 +88,8 @@ TEST(UpdatePrefsPanelTest, CheckNowAsksTheServiceAndTellsTheAnswer)
 {
     vex_test::PrivateHome home;
     unsetenv("HTTP_PROXY");
+    // libcurl reads the lower-case proxy variables; the test server is local.
+    setenv("no_proxy", "127.0.0.1", 1);
     wizard_test::HttpTestServer server(wizard_test::HttpTestServer::Reply(200, "latestversion=\n"));
     vex_test::ScopedEnv service("GRANDIX_UPDATE_SERVICE_URL", server.address());
     wizard_test::LogCapture log;
