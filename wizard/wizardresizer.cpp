@@ -62,6 +62,7 @@ bool RunWizardResize(FilterDoc& doc, ResizeRunView& view)
     const bool result = job.GetResult();
     // A worker that could not be started has said nothing yet.
     if (!result && !job.HasWorkerRun())
-        wxLogError(L"%s", vex::TranslateWx("Unable to create the file"));
+        wxLogError(L"%s", wxString::Format(vex::TranslateWx("Unable to create the file '%s'."),
+                                           doc.GetOutputFullPath()));
     return result;
 }
