@@ -88,6 +88,11 @@ vex::VexFilePtr ResizeBase::CreatePartFile(uint32_t fileType, int* error)
 
 void ResizeBase::LogOutputError(const char* key, int systemError, const std::string& codecMessage) const
 {
+    if (m_targetImage != nullptr) {
+        // An image in memory has no name the user knows.
+        wxLogError(L"%s", vex::TranslateWx("File write error"));
+        return;
+    }
     wxString text = wxString::Format(vex::TranslateWx(key), GetOutputPath());
     wxString reason = vex::DescribeSystemError(systemError);
     if (reason.empty() && !codecMessage.empty())

@@ -26,13 +26,17 @@ wxString DescribeSystemError(int code)
         return TranslateWx("The file system is read-only");
     case ENOMEM:
         return TranslateWx("Not enough memory");
-    default: {
-        char buffer[256] = {};
-        // The GNU strerror_r answers a pointer that may or may not be the buffer.
-        const char* text = strerror_r(code, buffer, sizeof buffer);
-        return wxString::FromUTF8(text != nullptr ? text : "");
+    default:
+        return SystemErrorText(code);
     }
-    }
+}
+
+wxString SystemErrorText(int code)
+{
+    char buffer[256] = {};
+    // The GNU strerror_r answers a pointer that may or may not be the buffer.
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    return wxString::FromUTF8(text != nullptr ? text : "");
 }
 
 }  // namespace vex

@@ -10,5 +10,7 @@ namespace vex {
 // "Not enough memory") in our own words, anything rarer in the system's.
 // Empty for 0.
 wxString DescribeSystemError(int code);
+// The system's own text for the code ("No such file or directory").
+wxString SystemErrorText(int code);
 
 }  // namespace vex
