@@ -4,6 +4,7 @@
 
 #include <wx/log.h>
 
+#include "common/document/filterdoc.h"
 #include "common/method/filter.h"
 #include "vex/translate.h"
 
