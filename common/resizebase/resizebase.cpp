@@ -63,6 +63,7 @@ LineBuffer* ResizeBase::GetLineBuffer(int /*row*/)
 
 void ResizeBase::OnRowWriteFailed()
 {
+    m_bWriteFailed = true;
     RequestStop();
 }
 

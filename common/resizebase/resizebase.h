@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <wx/stopwatch.h>
@@ -28,6 +29,7 @@
 #include "common/method/imageaccessorbase.h"
 #include "vex/geometry.h"
 #include "vex/pixelformat.h"
+#include "vex/vexfile.h"
 #include "vex/vexthread.h"
 
 class Filter;
@@ -38,7 +40,6 @@ class ImageAccessor;
 class LineBuffer;
 
 namespace vex {
-class VexFile;
 class VexImage;
 }  // namespace vex
 
@@ -118,6 +119,8 @@ public:
     int GetRowsWritten() const { return m_rowsWritten.load(std::memory_order_acquire); }
 
     wxString GetOutputPath() const;
+    // The file the encoder writes until the output is complete: the one this
+    // run created, else "<output>.part".
     wxString GetPartPath() const;
 
     bool GetResult() const { return m_result.load(); }
@@ -167,6 +170,14 @@ protected:
     int ExpectedRows() const { return m_dstRect.height; }
     // Clones the document's method with its settings into m_clone.
     bool CloneMethod();
+    // Creates the file the encoder writes, beside the output: "<output>.part",
+    // or "<output>.<n>.part" when that name is taken by something that is not
+    // ours. Null when nothing can be created, with the reason in *error.
+    vex::VexFilePtr CreatePartFile(uint32_t fileType, int* error);
+    // Logs a failure about the output under the name the user chose (never
+    // the ".part" file), with the reason on a second line: the system's
+    // (errno) when known, else the codec's message. `key` holds one "%s".
+    void LogOutputError(const char* key, int systemError, const std::string& codecMessage = {}) const;
 
     FilterDoc* m_doc = nullptr;
     void* m_context = nullptr;
@@ -180,6 +191,9 @@ protected:
     // This run created the ".part" file. A file of that name that the job
     // did not make (another program's download, say) is never removed.
     bool m_bPartCreated = false;
+    wxString m_partPath;  // the ".part" file this run created
+    // The encoder refused a row: the job failed for a reason worth telling.
+    std::atomic<bool> m_bWriteFailed{false};
 
     std::unique_ptr<Filter> m_clone;       // under m_lock
     std::unique_ptr<FilterTimer> m_timer;  // under m_lock

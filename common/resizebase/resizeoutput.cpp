@@ -1,5 +1,7 @@
 // Opening and closing a resize job's output, and running the document's
 // method between the two.
+#include <cerrno>
+
 #include <wx/app.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -17,6 +19,7 @@
 #include "vex/filesys.h"
 #include "vex/memfile.h"
 #include "vex/platform/filecodes.h"
+#include "vex/systemerror.h"
 #include "vex/translate.h"
 #include "vex/veximage.h"
 
@@ -26,6 +29,8 @@ namespace {
 constexpr double kInMemoryResolution = 99.0;
 // Shown when a job is started without a document.
 constexpr int kNoDocumentError = 1;
+// How many numbered ".part" names are tried when the plain one is taken.
+constexpr int kMaxPartNumber = 1000;
 
 void ShowNoDocumentError()
 {
@@ -55,7 +60,46 @@ wxString ResizeBase::GetOutputPath() const
 
 wxString ResizeBase::GetPartPath() const
 {
+    if (!m_partPath.empty())
+        return m_partPath;
     return GetOutputPath() + L".part";
+}
+
+vex::VexFilePtr ResizeBase::CreatePartFile(uint32_t fileType, int* error)
+{
+    const wxString output = GetOutputPath();
+    const std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
+    const uint32_t creator = vex::platform::FourCharCode('8', 'B', 'I', 'M');
+    // A file of the plain name may be a user's own, another download's, a
+    // crashed run's or a link somebody planted: it is left alone, and a
+    // numbered name beside it is taken instead.
+    for (int n = 0; n <= kMaxPartNumber; ++n) {
+        const wxString part = n == 0 ? output + L".part" : output + wxString::Format(L".%d.part", n);
+        vex::VexFilePtr file = fileSys->CreateNewFile(vex::string(part.utf8_str()), creator, fileType, error);
+        if (file) {
+            m_partPath = part;
+            return file;
+        }
+        if (*error != EEXIST)
+            break;
+    }
+    return nullptr;
+}
+
+void ResizeBase::LogOutputError(const char* key, int systemError, const std::string& codecMessage) const
+{
+    if (m_targetImage != nullptr) {
+        // An image in memory has no name the user knows.
+        wxLogError(L"%s", vex::TranslateWx("File write error"));
+        return;
+    }
+    wxString text = wxString::Format(vex::TranslateWx(key), GetOutputPath());
+    wxString reason = vex::DescribeSystemError(systemError);
+    if (reason.empty() && !codecMessage.empty())
+        reason = vex::TranslateWx(wxString::FromUTF8(codecMessage.c_str()));
+    if (!reason.empty())
+        text << L"\n" << reason;
+    wxLogError(L"%s", text);
 }
 
 bool ResizeBase::OpenOutput()
@@ -65,6 +109,8 @@ bool ResizeBase::OpenOutput()
         return false;
     }
     m_bPartCreated = false;
+    m_partPath.clear();
+    m_bWriteFailed = false;
     const wxString outputFormat = m_doc->GetOutputFormat();
     const bool inMemory = m_targetImage != nullptr;
     int width = 0;
@@ -119,13 +165,10 @@ bool ResizeBase::OpenOutput()
             return false;
         }
         if (m_doc->IsFileOutput()) {
-            const wxString partPath = GetPartPath();
-            std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
-            vex::VexFilePtr created =
-                fileSys->CreateFile(vex::string(partPath.utf8_str()),
-                                    vex::platform::FourCharCode('8', 'B', 'I', 'M'), codec->GetFileType());
+            int error = 0;
+            vex::VexFilePtr created = CreatePartFile(codec->GetFileType(), &error);
             if (!created) {
-                wxLogError(vex::TranslateWx("Unable to create the file '%s'."), partPath);
+                LogOutputError("Unable to create the file '%s'.", error);
                 return false;
             }
             file = created.release();
@@ -139,8 +182,12 @@ bool ResizeBase::OpenOutput()
                                std::int64_t(m_targetImage->GetBytesPerLine()) * m_targetImage->GetHeight());
     }
     // The encoder owns the file from here on, also when opening fails.
-    if (!m_encoder->Open(file, description))
+    if (!m_encoder->Open(file, description)) {
+        if (!inMemory)
+            LogOutputError("Unable to write the file '%s'.", m_encoder->GetSystemError(),
+                           m_encoder->GetFailureMessage());
         return false;
+    }
 
     m_line = std::make_unique<LineBuffer>();
     if (!m_line->Init(width, format, inMemory ? m_targetImage->GetFirstRow() : nullptr))
@@ -161,11 +208,13 @@ void ResizeBase::CloseOutput()
         // Checked before the close: an aborted or failed job's encoder
         // cannot finish its file either, and that is no write error.
         const bool wasGood = GetResult() && !IsAborted();
-        if (!m_encoder->Close()) {
+        const bool closed = m_encoder->Close();
+        if (!closed)
             MarkFailed();
-            if (wasGood)
-                wxLogError(vex::TranslateWx("File write error"));
-        }
+        // A refused row closed the encoder already; its reason is told here once.
+        if ((!closed && wasGood) || m_bWriteFailed)
+            LogOutputError("Unable to write the file '%s'.", m_encoder->GetSystemError(),
+                           m_encoder->GetFailureMessage());
         DeleteEncoder(m_encoder);
     }
     m_line.reset();

@@ -4,10 +4,8 @@
 #include <system_error>
 
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include "common/document/filterdoc.h"
-#include "vex/translate.h"
 
 namespace {
 
@@ -59,7 +57,7 @@ void ResizeSaveBase::Finish()
         if (!error)
             return;
         RevokeCommit();
-        wxLogError(vex::TranslateWx("Unable to rename '%s' to '%s'."), partPath, finalPath);
+        LogOutputError("Unable to write the file '%s'.", error.value());
     }
     // A file that never became the output is of no use to anyone.
     std::filesystem::remove(ToPath(partPath), error);

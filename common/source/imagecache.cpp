@@ -81,11 +81,15 @@ bool LineOrVexImageInfo::EnsureLoaded()
         return !fileName_.empty();
     attempted_ = true;
     loading_ = true;
+    failure_.clear();
     const bool ok = Load();
     loading_ = false;
     stream_.reset();
     if (!ok) {
-        wxLogError(L"%s", wxString::Format(vex::TranslateWx("Could not open file '%s'."), fileName_));
+        wxString text = wxString::Format(vex::TranslateWx("Could not open file '%s'."), fileName_);
+        if (!failure_.empty())
+            text << L"\n" << failure_;
+        wxLogError(L"%s", text);
         fileName_.clear();
         return false;
     }

@@ -90,6 +90,8 @@ protected:
     vex::VexFilePtr stream_;
     bool attempted_ = false;
     bool loading_ = false;
+    // Why Load failed, shown under "Could not open file" ("" for none).
+    wxString failure_;
 };
 
 class LineOrVexImageInfo : public SourceImageInfo {

@@ -1,10 +1,16 @@
 #include "common/source/sourceimage.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <wx/log.h>
 
 #include "common/source/imagecache.h"
 #include "common/source/pixelcaches.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/reportsink.h"
+#include "vex/systemerror.h"
 #include "vex/translate.h"
 
 namespace {
@@ -29,14 +35,18 @@ SourceImage::SourceImage(const wxString& path, const wxString& formatName)
     SourceImage opened;
     opened.fileName_ = path;
     opened.formatName_ = formatName;
-    if (opened.Open(true)) {
+    wxString failure;
+    if (opened.Open(true, &failure)) {
         SelectImageCache(opened);
         CopyFrom(opened);
         return;
     }
-    if (formatName.empty())
-        wxLogError(L"%s", wxString::Format(vex::TranslateWx("Could not open file '%s'."), path));
-    else
+    if (formatName.empty()) {
+        wxString text = wxString::Format(vex::TranslateWx("Could not open file '%s'."), path);
+        if (!failure.empty())
+            text << L"\n" << failure;
+        wxLogError(L"%s", text);
+    } else
         wxLogError(L"%s", vex::TranslateWx("Could not open document."));
 }
 
@@ -78,7 +88,36 @@ void SourceImage::CopyFrom(const SourceImage& other)
     transform_ = other.transform_;
 }
 
-bool SourceImage::Open(bool headerOnly)
+namespace {
+
+// Why a file cannot be opened for reading, in the system's words (a missing
+// file is no missing folder).
+wxString ReasonFileCannotBeRead(const wxString& fileName)
+{
+    if (::access(static_cast<const char*>(fileName.fn_str()), R_OK) == 0)
+        return wxString();
+    const int code = errno;
+    return code == EACCES ? vex::DescribeSystemError(code) : vex::SystemErrorText(code);
+}
+
+// Why no codec could read the header: an empty file, no codec that knows
+// the file, or the codec's own message (damage when it gave none).
+wxString ReasonHeaderCannotBeRead(vex::VexFile& file, bool formatGiven)
+{
+    if (file.GetSize() == 0 && !formatGiven)
+        return vex::TranslateWx("The file is empty");
+    const std::string message = GetLastReportMessage();
+    if (!message.empty())
+        return vex::TranslateWx(wxString::FromUTF8(message.c_str()));
+    file.Seek(0, vex::VexFile::kFromStart);
+    if (!formatGiven && FindCodecForFile(&file) == nullptr)
+        return vex::TranslateWx("Unrecognized file format");
+    return vex::TranslateWx("The file is damaged");
+}
+
+}  // namespace
+
+bool SourceImage::Open(bool headerOnly, wxString* failure)
 {
     if (opened_ && complete_)
         return true;
@@ -87,13 +126,19 @@ bool SourceImage::Open(bool headerOnly)
 
     const FileStamp stamp = ReadFileStamp(fileName_);
     vex::VexFilePtr file = OpenSourceFile(fileName_, formatName_);
-    if (!file)
+    if (!file) {
+        if (failure != nullptr)
+            *failure = ReasonFileCannotBeRead(fileName_);
         return false;
+    }
     ImageInfo info;
+    ClearLastReportMessage();
     const bool ok = ReadImageInfo(file.get(), info, headerOnly ? HeaderLevelInfo : HeaderLevelExtras,
                                   formatName_.utf8_str().data());
     const int64_t size = file->GetSize();
     fileSize_ = size >= 0 ? static_cast<uint64_t>(size) : UINT64_MAX;
+    if (!ok && failure != nullptr)
+        *failure = ReasonHeaderCannotBeRead(*file, !formatName_.empty());
     file.reset();
     if (!ok)
         return !headerOnly;

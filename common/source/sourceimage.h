@@ -50,7 +50,8 @@ public:
     // Reads the header (headerOnly) or the complete description with
     // metadata and colour profile. A failed complete read keeps what the
     // header said and is not tried again.
-    bool Open(bool headerOnly);
+    // `failure`, when given, receives why the file could not be read.
+    bool Open(bool headerOnly, wxString* failure = nullptr);
     bool IsOpened() const { return opened_; }
     bool IsComplete() const { return complete_; }
     // The document clears both before it reads a changed file again.

@@ -34,12 +34,13 @@ std::optional<uint64_t> WholeImageBytes(int32_t width, int32_t height, const vex
     return static_cast<uint64_t>(bytes);
 }
 
-void LogOutOfMemory(int32_t width, int32_t height, const vex::PixelFormat& format, bool contiguous)
+wxString OutOfMemory(int32_t width, int32_t height, const vex::PixelFormat& format, bool contiguous)
 {
     const int64_t bytes = vex::ImageByteSize(width, height, format);
-    wxLogError(L"Out of memory (allocating %s%s, %u x %u pixels)",
-               vex::FormatFileSize(bytes > 0 ? static_cast<uint64_t>(bytes) : 0),
-               contiguous ? L"" : L" of lines", static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return wxString::Format(L"Out of memory (allocating %s%s, %u x %u pixels)",
+                            vex::FormatFileSize(bytes > 0 ? static_cast<uint64_t>(bytes) : 0),
+                            contiguous ? L"" : L" of lines", static_cast<unsigned>(width),
+                            static_cast<unsigned>(height));
 }
 
 std::unique_ptr<FormatDecoder> ChooseDecoder(vex::VexFile* file, const wxString& formatName)
@@ -158,17 +159,30 @@ void ImageLoader::Clear()
     scanLine.reset();
 }
 
+wxString DecoderFailure(const FormatDecoder& decoder)
+{
+    const std::string& message = decoder.GetFailureMessage();
+    if (message.empty())
+        return vex::TranslateWx("The file is damaged");
+    // Codec messages are English; those the user may meet are translated.
+    return vex::TranslateWx(wxString::FromUTF8(message.c_str()));
+}
+
 bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
 {
     loader.Clear();
+    loader.failure.clear();
     if (file != nullptr)
         loader.decoder = ChooseDecoder(file, loader.formatName);
     if (!loader.decoder) {
-        wxLogError(L"%s", vex::TranslateWx("Unrecognized file format"));
+        const bool empty = file != nullptr && loader.formatName.empty() && file->GetSize() == 0;
+        loader.failure = vex::TranslateWx(empty ? "The file is empty" : "Unrecognized file format");
         return false;
     }
-    if (!loader.decoder->Open())
+    if (!loader.decoder->Open()) {
+        loader.failure = DecoderFailure(*loader.decoder);
         return false;
+    }
 
     const ImageInfo& info = *loader.decoder->GetInfo();
     const int32_t width = info.GetWidth();
@@ -177,14 +191,18 @@ bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
     // Palette indices are expanded by the decoder's row conversion.
     if (format.IsPaletted())
         format = vex::PixelFormat(vex::kPixelBGR8);
-    if (width <= 0 || height <= 0 || !format.IsValid())
+    if (width <= 0 || height <= 0 || !format.IsValid()) {
+        loader.failure = vex::TranslateWx("Unknown image type");
         return false;
+    }
 
     // The size comes from the file: a header that lies must not make us
-    // claim more memory than the machine could ever hold for an image.
+    // claim more memory than the machine could ever hold for an image. Our
+    // copy counts together with what the decoder holds for the same image (a
+    // whole image decoded in one piece, tiles, a raster).
     const std::optional<uint64_t> bytes = WholeImageBytes(width, height, format);
-    if (!bytes || !FitsDecoderMemoryBudget(*bytes)) {
-        LogOutOfMemory(width, height, format, contiguous);
+    if (!bytes || !loader.decoder->GetMemoryAccount().Charge(*bytes)) {
+        loader.failure = OutOfMemory(width, height, format, contiguous);
         return false;
     }
 
@@ -198,22 +216,26 @@ bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
         lineImage = NewLineImage(width, height, format);
     }
     if (!image && !lineImage) {
-        LogOutOfMemory(width, height, format, contiguous);
+        loader.failure = OutOfMemory(width, height, format, contiguous);
         return false;
     }
 
     loader.scanLine = std::make_unique<LineBuffer>();
     uint8_t* firstRow = contiguous ? image->GetFirstRow() : lineImage->GetRow(0);
-    if (!loader.scanLine->Init(width, format, firstRow))
+    if (!loader.scanLine->Init(width, format, firstRow)) {
+        loader.failure = vex::TranslateWx("Not enough memory");
         return false;
+    }
 
     LoadProgressScope progress;
     for (int32_t y = 0; y < height; ++y) {
         loader.scanLine->SetData(contiguous ? image->GetRow(y) : lineImage->GetRow(y));
         if (!ShowLoadProgress(static_cast<float>(y) / static_cast<float>(height)))
+            return false;  // cancelled: nothing to explain
+        if (!loader.decoder->ReadLine(*loader.scanLine)) {
+            loader.failure = DecoderFailure(*loader.decoder);
             return false;
-        if (!loader.decoder->ReadLine(*loader.scanLine))
-            return false;
+        }
     }
     if (contiguous)
         loader.image = std::move(image);
@@ -224,29 +246,34 @@ bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
 
 namespace {
 
-template <typename Result> Result FinishLoad(ImageLoader& loader, Result ImageLoader::*member, bool ok)
+template <typename Result>
+Result FinishLoad(ImageLoader& loader, Result ImageLoader::*member, bool ok, wxString* failure)
 {
     loader.scanLine.reset();
     CloseAndDeleteDecoder(loader.decoder);
-    if (!ok)
-        return nullptr;
-    return std::move(loader.*member);
+    if (ok)
+        return std::move(loader.*member);
+    if (failure != nullptr)
+        *failure = loader.failure;
+    else if (!loader.failure.empty())
+        wxLogError(L"%s", loader.failure);
+    return nullptr;
 }
 
 }  // namespace
 
-std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName)
+std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName, wxString* failure)
 {
     ImageLoader loader;
     loader.formatName = formatName;
     const bool ok = LoadImageFile(loader, file, true);
-    return FinishLoad(loader, &ImageLoader::image, ok);
+    return FinishLoad(loader, &ImageLoader::image, ok, failure);
 }
 
-std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName)
+std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName, wxString* failure)
 {
     ImageLoader loader;
     loader.formatName = formatName;
     const bool ok = LoadImageFile(loader, file, false);
-    return FinishLoad(loader, &ImageLoader::lineImage, ok);
+    return FinishLoad(loader, &ImageLoader::lineImage, ok, failure);
 }

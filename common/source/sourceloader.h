@@ -78,6 +78,8 @@ struct ImageLoader {
     std::unique_ptr<vex::VexImage> image;
     std::unique_ptr<LineImage> lineImage;
     std::unique_ptr<LineBuffer> scanLine;
+    // Why the load failed, for the user ("" when it was cancelled).
+    wxString failure;
 
     ImageLoader() = default;
     ~ImageLoader();
@@ -90,11 +92,20 @@ struct ImageLoader {
 
 // Decodes the open file row by row straight into a new image (contiguous or
 // line image), showing progress on the GUI thread. Paletted files are
-// delivered as 24-bit B, G, R. False on any failure or cancellation, with a
-// message in the toolkit's error log or the codec's report; nothing partly
-// decoded is kept.
+// delivered as 24-bit B, G, R. False on any failure or cancellation, with the
+// reason in loader.failure ("Unrecognized file format", "The file is empty",
+// the memory it would take, the codec's message); nothing partly decoded is
+// kept.
 bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous);
 
-// LoadImageFile, then the decoder is closed. The caller closes the file.
-std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName);
-std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName);
+// LoadImageFile, then the decoder is closed. The caller closes the file. The
+// reason of a failure goes to *failure when that is given, else to the
+// toolkit's error log.
+std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName,
+                                            wxString* failure = nullptr);
+std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName,
+                                         wxString* failure = nullptr);
+
+// Why a decoder could not read its file, for the second line of a message:
+// the codec's own message, or that the file is damaged when it gave none.
+wxString DecoderFailure(const FormatDecoder& decoder);

@@ -46,7 +46,7 @@ bool VexImageInfo::Load()
     }
     if (!OpenStream())
         return false;
-    std::unique_ptr<vex::VexImage> image = LoadVexImage(stream_.get(), formatName_);
+    std::unique_ptr<vex::VexImage> image = LoadVexImage(stream_.get(), formatName_, &failure_);
     stream_.reset();
     if (!image)
         return false;

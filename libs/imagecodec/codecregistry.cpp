@@ -110,6 +110,7 @@ bool ReadImageInfo(vex::VexFile* file, ImageInfo& info, int level, const char* e
 
     FilePositionKeeper keeper(file);
     decoder->ResetInfo();
+    ChargingDecoderMemoryTo charging(decoder->GetMemoryAccount());
     const bool ok = decoder->ReadHeader(level);
     if (ok && decoder->GetInfo() != nullptr)
         info.Assign(*decoder->GetInfo());

@@ -1,7 +1,13 @@
 #include "imagecodec/exivmetadata.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <exiv2/basicio.hpp>
 #include <exiv2/cr2image.hpp>
@@ -107,34 +113,71 @@ bool dmExiv::Read(vex::VexFile* file)
     return HasExif() || HasIptc();
 }
 
+namespace {
+
+// The whole file, read with the system's calls so that a failure has a reason.
+std::vector<Exiv2::byte> ReadWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw MetadataFileError(errno, "cannot open " + path);
+    std::vector<Exiv2::byte> bytes;
+    struct stat status {};
+    int error = 0;
+    if (::fstat(fd, &status) != 0) {
+        error = errno;
+    } else {
+        bytes.resize(static_cast<size_t>(status.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : EIO;  // the file shrank under us
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    if (error != 0)
+        throw MetadataFileError(error, "cannot read " + path);
+    return bytes;
+}
+
+}  // namespace
+
 void dmExiv::Write(const std::string& utf8Path)
 {
     InitMetadataSupport();
 
-    // Exiv2 rewrites a file by reopening it for writing and copying the new
-    // contents in; a failure half-way would leave a truncated image. Work on
-    // a copy and put it in place only once it is complete.
+    // The library rewrites the whole file in memory: a failure of the
+    // metadata there leaves the file as it was. The result then goes to a
+    // temporary file beside it through writes whose every result is checked,
+    // is synced, and replaces the file only when all of it is stored, so that
+    // a full disk can never leave a cut image under the file's name.
+    std::vector<Exiv2::byte> original = ReadWholeFile(utf8Path);
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(original.data(), static_cast<long>(original.size())));
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    if (image.get() == nullptr)
+        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, utf8Path);
+    image->readMetadata();
+    image->setExifData(exifData_);
+    image->setIptcData(iptcData_);
+    image->setXmpData(xmpData_);
+    image->setComment(comment_);
+    image->writeMetadata();
+
+    Exiv2::BasicIo& result = image->io();
+    const long size = result.size();
+    const Exiv2::byte* data = size > 0 ? result.mmap() : nullptr;
+    if (size <= 0 || data == nullptr)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+
     SiblingTempFile temp(utf8Path);
-    if (!temp.IsValid() || !temp.CopyFromTarget())
-        throw Exiv2::Error(Exiv2::kerFileOpenFailed, utf8Path, "w+b", "cannot create a temporary copy");
-
-    {
-        // FileIo, not the factory's path overload, so that the path is always
-        // taken as a local file name and never as an address.
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(temp.Path()));
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
-        if (image.get() == nullptr)
-            throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, utf8Path);
-        image->readMetadata();
-        image->setExifData(exifData_);
-        image->setIptcData(iptcData_);
-        image->setXmpData(xmpData_);
-        image->setComment(comment_);
-        image->writeMetadata();
-    }
-
-    if (!temp.Commit())
-        throw Exiv2::Error(Exiv2::kerFileRenameFailed, temp.Path(), utf8Path, "rename failed");
+    if (!temp.IsValid() || !temp.Write(data, static_cast<size_t>(size)) || !temp.Commit())
+        throw MetadataFileError(temp.Error(), "cannot store the rewritten " + utf8Path);
 }
 
 namespace {
@@ -203,9 +246,10 @@ void dmExiv::UpdateForImage(const BasicImageInfo& info)
 
     const Exiv2::URational xValue(ResolutionNumerator(info.GetXResolution()), 10000);
     const Exiv2::URational yValue(ResolutionNumerator(info.GetYResolution()), 10000);
-    // Signed types on purpose: writers that only copy IFD0 tags of their
-    // standard type then leave the unit to the encoder.
-    const int16_t unitValue = 2;  // inches
+    // SHORT, the type the Exif standard gives the unit and its readers expect.
+    // The TIFF writer copies it like any IFD0 tag of its standard type: it
+    // says inches, as the resolution that TIFF writer stores.
+    const uint16_t unitValue = 2;  // inches
     const int32_t widthValue = info.GetWidth();
     const int32_t heightValue = info.GetHeight();
 

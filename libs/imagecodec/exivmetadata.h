@@ -4,6 +4,7 @@
 // encode blocks) include this header.
 #include <string>
 
+#include <exiv2/error.hpp>
 #include <exiv2/exif.hpp>
 #include <exiv2/iptc.hpp>
 #include <exiv2/xmp_exiv2.hpp>
@@ -45,6 +46,25 @@ private:
     Exiv2::IptcData iptcData_;
     Exiv2::XmpData xmpData_;
     std::string comment_;
+};
+
+// Thrown by dmExiv::Write when the file system, not the metadata, failed:
+// the file could not be read, or its rewrite could not be stored (a full
+// disk, a folder that cannot be written). The file is unchanged.
+class MetadataFileError : public Exiv2::AnyError {
+public:
+    MetadataFileError(int systemError, std::string message)
+        : systemError_(systemError), message_(std::move(message))
+    {
+    }
+    int code() const noexcept override { return Exiv2::kerTransferFailed; }
+    const char* what() const noexcept override { return message_.c_str(); }
+    // The system's code (errno).
+    int SystemError() const { return systemError_; }
+
+private:
+    int systemError_;
+    std::string message_;
 };
 
 // A working copy as a dmExiv, for code that edits the containers.

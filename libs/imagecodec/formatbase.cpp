@@ -33,6 +33,8 @@ bool FormatBase::SetReportErrors(bool report)
 
 bool FormatBase::Report(int level, const char* message)
 {
+    if (level == ReportLevelError && message != nullptr)
+        failureMessage_ = message;
     if (reportErrors_)
         return ReportMessage(level, message);
     return level != ReportLevelError;
@@ -44,7 +46,19 @@ bool FormatBase::ReleaseFile()
         return true;
     vex::VexFile* file = file_;
     file_ = nullptr;
-    return CloseFile(file);
+    // Synced and closed before it goes, so that the reason of a failure can
+    // still be asked.
+    const bool finished = file->FinishWriting();
+    if (systemError_ == 0)
+        systemError_ = file->GetError();
+    return CloseFile(file) && finished;
+}
+
+int FormatBase::GetSystemError() const
+{
+    if (systemError_ != 0)
+        return systemError_;
+    return file_ != nullptr ? file_->GetError() : 0;
 }
 
 bool FormatBase::WriteAll(const void* buffer, size_t count)

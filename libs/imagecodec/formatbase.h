@@ -3,6 +3,7 @@
 // codec reports a failure.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "imagecodec/reportsink.h"
 
@@ -45,8 +46,15 @@ public:
     bool Fail(const char* message) { return Report(ReportLevelError, message); }
 
     // Closes (and thereby destroys) the attached file and forgets it. Answers
-    // whether the file closed cleanly; true when no file was attached.
+    // whether everything written reached the device and the file closed
+    // cleanly; true when no file was attached.
     bool ReleaseFile();
+
+    // Why this codec failed, for the caller's message: the last message it
+    // reported at the error level ("" when none), and the system's code
+    // (errno) of the first failed operation on its file (0 when none).
+    const std::string& GetFailureMessage() const { return failureMessage_; }
+    int GetSystemError() const;
 
     // Writes all bytes, asking the write-retry hook (if any) after a short
     // write. False when not everything could be written.
@@ -64,4 +72,6 @@ protected:
     int32_t state_ = FormatStateNew;
     vex::VexFile* file_ = nullptr;
     bool reportErrors_ = true;
+    std::string failureMessage_;
+    int systemError_ = 0;  // kept from a file already released
 };

@@ -38,6 +38,8 @@ void FormatDecoder::ResetInfo()
 
 bool FormatDecoder::Open()
 {
+    memory_ = DecoderMemoryAccount();
+    ChargingDecoderMemoryTo charging(memory_);
     ResetInfo();
     line_.reset();
     nativeLine_.reset();
@@ -60,6 +62,7 @@ bool FormatDecoder::ReadNextRow(LineBuffer& line)
 
 bool FormatDecoder::ReadRowConverted(int32_t y, LineBuffer& line)
 {
+    ChargingDecoderMemoryTo charging(memory_);
     if (!info_ || y < 0 || y >= info_->GetHeight() || line.GetData() == nullptr)
         return false;
     if (line.GetFormat().IsEqual(info_->GetFormat()) && line.GetWidth() == info_->GetWidth())
@@ -117,7 +120,7 @@ bool FormatDecoder::MakeLine(std::unique_ptr<LineBuffer>& line, vex::PixelFormat
 {
     // A row is no whole image, but a crafted width can still make it huge.
     const auto bytes = RowBytes(info_->GetWidth(), static_cast<uint32_t>(format.GetBitsPerPixel()));
-    if (!bytes || !FitsDecoderMemoryBudget(*bytes))
+    if (!bytes || !ChargeDecoderMemory(*bytes))
         return Fail("Not enough memory");
     line = std::make_unique<LineBuffer>();
     const Palette* palette = format.IsPaletted() ? info_->GetPalette() : nullptr;
@@ -152,6 +155,7 @@ bool FormatDecoder::Test()
     if (file_ == nullptr)
         return false;
     const bool previous = SetReportErrors(false);
+    ChargingDecoderMemoryTo charging(memory_);
     bool result = false;
     {
         FilePositionKeeper keeper(file_);

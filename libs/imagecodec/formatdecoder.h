@@ -9,6 +9,7 @@
 
 #include "imagecodec/formatbase.h"
 #include "imagecodec/imageinfo.h"
+#include "imagecodec/memorybudget.h"
 #include "imagecodec/linebuffer.h"
 #include "vex/pixelformat.h"
 
@@ -78,6 +79,11 @@ public:
     // The codec's own format when rows need converting; id 0 otherwise.
     vex::PixelFormat GetNativeFormat() const { return nativeFormat_; }
 
+    // What this decoder holds for its image, against the memory budget. The
+    // decoder's operations charge it; a loader charges its own copy of the
+    // image here too, so that both together stay within the budget.
+    DecoderMemoryAccount& GetMemoryAccount() { return memory_; }
+
 private:
     // Row y in the reported format into a line of the image's width.
     bool ReadReportedRow(int32_t y, LineBuffer& line);
@@ -89,6 +95,7 @@ private:
     std::unique_ptr<LineBuffer> line_;        // one row in the reported format
     std::unique_ptr<LineBuffer> nativeLine_;  // one row in the native format, made on first use
     vex::PixelFormat nativeFormat_;
+    DecoderMemoryAccount memory_;
 };
 
 // Closes and deletes the decoder, then clears the pointer.

@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<uint64_t> budgetOverride{0};
+thread_local DecoderMemoryAccount* chargedAccount = nullptr;
 
 uint64_t HalfOfPhysicalMemory()
 {
@@ -46,4 +47,37 @@ ScopedDecoderMemoryBudget::ScopedDecoderMemoryBudget(uint64_t bytes) : previous_
 ScopedDecoderMemoryBudget::~ScopedDecoderMemoryBudget()
 {
     SetDecoderMemoryBudget(previous_);
+}
+
+bool DecoderMemoryAccount::Charge(uint64_t bytes)
+{
+    const uint64_t budget = GetDecoderMemoryBudget();
+    if (bytes > budget || charged_ > budget - bytes)
+        return false;
+    charged_ += bytes;
+    if (charged_ > peak_)
+        peak_ = charged_;
+    return true;
+}
+
+void DecoderMemoryAccount::Release(uint64_t bytes)
+{
+    charged_ -= bytes < charged_ ? bytes : charged_;
+}
+
+ChargingDecoderMemoryTo::ChargingDecoderMemoryTo(DecoderMemoryAccount& account) : previous_(chargedAccount)
+{
+    chargedAccount = &account;
+}
+
+ChargingDecoderMemoryTo::~ChargingDecoderMemoryTo()
+{
+    chargedAccount = previous_;
+}
+
+bool ChargeDecoderMemory(uint64_t bytes)
+{
+    if (chargedAccount != nullptr)
+        return chargedAccount->Charge(bytes);
+    return FitsDecoderMemoryBudget(bytes);
 }

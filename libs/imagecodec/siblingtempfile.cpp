@@ -1,10 +1,12 @@
 #include "imagecodec/siblingtempfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,10 +19,11 @@ SiblingTempFile::SiblingTempFile(const std::string& target) : target_(target)
     std::vector<char> pattern(target.begin(), target.end());
     const char suffix[] = ".tmp-XXXXXX";
     pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = errno;
         return;
-    ::close(fd);
+    }
     path_.assign(pattern.data());
 
     // mkstemp creates the file readable by its owner only; the rename must not
@@ -33,27 +36,55 @@ SiblingTempFile::SiblingTempFile(const std::string& target) : target_(target)
 
 SiblingTempFile::~SiblingTempFile()
 {
+    if (fd_ >= 0)
+        ::close(fd_);
     if (IsValid() && !committed_)
         std::remove(path_.c_str());
 }
 
-bool SiblingTempFile::CopyFromTarget()
+bool SiblingTempFile::Fail(int code)
 {
-    if (!IsValid())
-        return false;
-    std::error_code error;
-    fs::copy_file(target_, path_, fs::copy_options::overwrite_existing, error);
-    return !error;
+    if (error_ == 0)
+        error_ = code != 0 ? code : EIO;
+    return false;
+}
+
+bool SiblingTempFile::Write(const void* data, size_t size)
+{
+    if (fd_ < 0 || error_ != 0)
+        return Fail(EBADF);
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Fail(n < 0 ? errno : ENOSPC);
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool SiblingTempFile::Commit()
 {
-    if (!IsValid() || committed_)
-        return false;
+    if (!IsValid() || committed_ || fd_ < 0 || error_ != 0)
+        return Fail(EBADF);
+    // A full disk or a failing device may only show when the data is synced
+    // or the file closed; the target is replaced only after both went well.
+    const int fd = fd_;
+    fd_ = -1;
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return Fail(code);
+    }
+    if (::close(fd) != 0)
+        return Fail(errno);
     std::error_code error;
     fs::rename(path_, target_, error);
     if (error)
-        return false;
+        return Fail(error.value());
     committed_ = true;
     return true;
 }

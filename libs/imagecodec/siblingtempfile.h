@@ -1,8 +1,10 @@
 #pragma once
 // A temporary file beside another file, for rewriting that file safely: the
 // new contents are written to the temporary file and only replace the
-// original, by a rename, once they are complete. Until then the original is
-// untouched, and a temporary file that was never committed is deleted.
+// original, by a rename, once they are complete and on the device. Until then
+// the original is untouched, and a temporary file that was never committed is
+// deleted.
+#include <cstddef>
 #include <string>
 
 class SiblingTempFile {
@@ -18,16 +20,22 @@ public:
 
     bool IsValid() const { return !path_.empty(); }
     const std::string& Path() const { return path_; }
+    // The system's code (errno) of the first step that failed; 0 when none did.
+    int Error() const { return error_; }
 
-    // Copies the target's current contents into the temporary file.
-    bool CopyFromTarget();
-    // Renames the temporary file over the target. False when that fails, in
-    // which case the target is unchanged and the temporary file is deleted
-    // with this object.
+    // Appends bytes; false unless all of them were written.
+    bool Write(const void* data, size_t size);
+    // Syncs what was written to the device and renames the temporary file
+    // over the target. False when any of that fails, in which case the target
+    // is unchanged and the temporary file is deleted with this object.
     bool Commit();
 
 private:
+    bool Fail(int code);
+
     std::string target_;
     std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
     bool committed_ = false;
 };

@@ -28,6 +28,9 @@ public:
     // Clamped to 0 .. size; touches neither the window nor the file below.
     std::int64_t Seek(std::int64_t offset, int origin) override;
     bool Destroy() override;
+    // The file below does the work and knows what went wrong.
+    bool FinishWriting() override { return file_->FinishWriting(); }
+    int GetError() const override { return file_->GetError(); }
     void* MapData() override;
     void UnmapData() override;
 

@@ -54,6 +54,11 @@ public:
     // A new, empty file for writing; it is given the type and creator codes
     // when it is closed. Null when it cannot be made.
     virtual VexFilePtr CreateFile(const string& name, uint32_t creator, uint32_t type) = 0;
+    // CreateFile only when nothing of that name exists yet: an existing file,
+    // folder or symbolic link is never opened, followed or emptied. Null when
+    // the file cannot be made, with the system's reason (errno) in *error
+    // when that is given (EEXIST when the name is taken).
+    virtual VexFilePtr CreateNewFile(const string& name, uint32_t creator, uint32_t type, int* error) = 0;
     // Null when the file cannot be opened. No message is shown either way.
     virtual VexFilePtr OpenRead(const string& name) = 0;
     virtual VexFilePtr OpenReadWrite(const string& name) = 0;

@@ -62,6 +62,16 @@ bool VexFile::Destroy()
     return true;
 }
 
+bool VexFile::FinishWriting()
+{
+    return true;
+}
+
+int VexFile::GetError() const
+{
+    return 0;
+}
+
 void* VexFile::MapData()
 {
     return nullptr;

@@ -61,6 +61,13 @@ public:
     // Releases the underlying handle and deletes this object; false when the
     // handle did not close cleanly (a last flush to a full disk, say).
     virtual bool Destroy();
+    // Makes what was written durable on its device and releases the handle,
+    // but keeps this object, so that GetError can still tell why that failed;
+    // Close then only deletes it. True when there is nothing to finish.
+    virtual bool FinishWriting();
+    // The system's code (errno) of the first read, write, sync or close of
+    // this file that failed; 0 when none did or the file cannot tell.
+    virtual int GetError() const;
     // A pointer to the whole contents (null when unavailable), released by UnmapData.
     virtual void* MapData();
     virtual void UnmapData();

@@ -1,7 +1,10 @@
 #include "vex/wxvexfile.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 
 #include <wx/log.h>
@@ -64,6 +67,39 @@ wxVexFile* wxVexFile::Open(const string& name, int mode, uint32_t creator, uint3
     return file;
 }
 
+wxVexFile* wxVexFile::CreateNew(const string& name, uint32_t creator, uint32_t type, int* error)
+{
+    if (error)
+        *error = 0;
+    const wxString path = ToWx(name);
+    if (name.IsEmpty() || path.empty()) {
+        if (error)
+            *error = ENOENT;
+        return nullptr;
+    }
+    // O_EXCL fails on anything already there, a symbolic link included, so
+    // nobody can make us write through a name planted in advance.
+    const int fd = ::open(static_cast<const char*>(path.fn_str()),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (error)
+            *error = errno;
+        return nullptr;
+    }
+    auto* file = new wxVexFile(name, kModeWrite);
+    file->file_.Attach(fd);
+    file->setTypeOnClose_ = true;
+    file->type_ = type;
+    file->creator_ = creator;
+    return file;
+}
+
+void wxVexFile::NoteError(int code)
+{
+    if (error_ == 0)
+        error_ = code != 0 ? code : EIO;
+}
+
 int64_t wxVexFile::Read(void* destination, int64_t count)
 {
     if (count <= 0)
@@ -71,7 +107,11 @@ int64_t wxVexFile::Read(void* destination, int64_t count)
     // Failures show in the count; the caller words the message.
     wxLogNull silence;
     const ssize_t read = file_.Read(destination, static_cast<size_t>(count));
-    return read == wxInvalidOffset || read < 0 ? 0 : static_cast<int64_t>(read);
+    if (read == wxInvalidOffset || read < 0) {
+        NoteError(file_.GetLastError());
+        return 0;
+    }
+    return static_cast<int64_t>(read);
 }
 
 int64_t wxVexFile::Write(const void* source, int64_t count)
@@ -79,7 +119,20 @@ int64_t wxVexFile::Write(const void* source, int64_t count)
     if (count <= 0)
         return 0;
     wxLogNull silence;
-    return static_cast<int64_t>(file_.Write(source, static_cast<size_t>(count)));
+    // The system may take part of a write (the disk fills up in the middle);
+    // go on until all is written or a write fails, so that the reason of a
+    // short count is known.
+    const auto* bytes = static_cast<const char*>(source);
+    int64_t written = 0;
+    while (written < count) {
+        const size_t n = file_.Write(bytes + written, static_cast<size_t>(count - written));
+        if (n == 0) {
+            NoteError(file_.GetLastError());
+            break;
+        }
+        written += static_cast<int64_t>(n);
+    }
+    return written;
 }
 
 int64_t wxVexFile::Tell()
@@ -131,10 +184,33 @@ void wxVexFile::UnmapData()
     mappedLength_ = 0;
 }
 
+bool wxVexFile::CloseHandle()
+{
+    if (!file_.IsOpened())
+        return error_ == 0;
+    bool ok = true;
+    if (mode_ != kModeRead && ::fsync(file_.fd()) != 0) {
+        NoteError(errno);
+        ok = false;
+    }
+    wxLogNull silence;
+    if (!file_.Close()) {
+        NoteError(file_.GetLastError());
+        ok = false;
+    }
+    return ok;
+}
+
+bool wxVexFile::FinishWriting()
+{
+    UnmapData();
+    return CloseHandle();
+}
+
 bool wxVexFile::Destroy()
 {
     UnmapData();
-    const bool closed = !file_.IsOpened() || file_.Close();
+    const bool closed = CloseHandle();
     if (setTypeOnClose_)
         platform::SetFileTypeAndCreator(ToWx(name_), type_, creator_);
     delete this;

@@ -17,6 +17,11 @@ public:
     // creator codes when it is closed. Null when the file cannot be opened;
     // no message is shown.
     static wxVexFile* Open(const string& name, int mode, uint32_t creator, uint32_t type);
+    // Creates `name` for writing only when nothing of that name exists: an
+    // existing file, folder or symbolic link (even one that points nowhere)
+    // is never opened, followed or emptied. Null when it cannot be created,
+    // with the system's reason (errno) in *error when that is given.
+    static wxVexFile* CreateNew(const string& name, uint32_t creator, uint32_t type, int* error);
 
     // Errors show in the results only: the toolkit logs nothing, so the
     // caller can report them in its own words. An error reads as 0 bytes.
@@ -28,6 +33,10 @@ public:
     bool Truncate() override { return false; }
     // Closes the file, sets its codes when this object created it, deletes it.
     bool Destroy() override;
+    // A file written to is synced to its device (fsync) before it is closed,
+    // so that a full disk or a failing device shows here and not later.
+    bool FinishWriting() override;
+    int GetError() const override { return error_; }
     // Maps the whole file read-only, once; later calls give the same address.
     // Null when the file is empty or cannot be mapped.
     void* MapData() override;
@@ -50,6 +59,11 @@ private:
     bool setTypeOnClose_ = false;
     uint32_t type_ = 0;
     uint32_t creator_ = 0;
+    int error_ = 0;  // the first failure's errno
+
+    void NoteError(int code);
+    // Closes the handle once (syncing first when written to); false on failure.
+    bool CloseHandle();
 };
 
 }  // namespace vex

@@ -42,6 +42,11 @@ public:
         return VexFilePtr(wxVexFile::Open(name, VexFile::kModeWrite, creator, type));
     }
 
+    VexFilePtr CreateNewFile(const string& name, uint32_t creator, uint32_t type, int* error) override
+    {
+        return VexFilePtr(wxVexFile::CreateNew(name, creator, type, error));
+    }
+
     VexFilePtr OpenRead(const string& name) override
     {
         VexFilePtr file(wxVexFile::Open(name, VexFile::kModeRead, 0, 0));

@@ -279,17 +279,33 @@ TEST(GifCodec, FullCodeTableWithAndWithoutClearing)
 
 TEST(GifCodec, DataEndingEarlyLeavesIndexZeroAndTheRestOfItsBlocksIsSkipped)
 {
-    // Two pixels, the end code, then a block of bytes that look like block
-    // introducers before the empty block: the trailer must still be found.
+    // A row and a pixel, the end code, then a block of bytes that look like
+    // block introducers before the empty block: the trailer must still be found.
     GifImageSpec image;
     image.width = 4;
-    Bytes data = GifSubBlocks(PackGifCodes({{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
+    image.height = 2;
+    Bytes data = GifSubBlocks(PackGifCodes({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {2, 4}, {5, 4}}));
     data.pop_back();
     data.insert(data.end(), {4, 0x2C, 0x21, 0x3B, 0x2C, 0});
     image.data = data;
     const Decoded decoded = DecodeBytes(codec, BuildGif(FourColourGif(image)));
     ASSERT_TRUE(decoded.ok) << decoded.message;
-    EXPECT_EQ(decoded.rows[0], FourColourRow({1, 2, 0, 0}));
+    EXPECT_EQ(decoded.rows[0], FourColourRow({1, 2, 3, 1}));
+    EXPECT_EQ(decoded.rows[1], FourColourRow({2, 0, 0, 0}));
+}
+
+TEST(GifCodec, DataEndingInTheFirstRowIsDamage)
+{
+    // A few bytes must not pass for a large picture of one colour.
+    for (const uint16_t width : {4, 40000}) {
+        GifImageSpec image;
+        image.width = width;
+        image.height = 3;
+        image.data = GifSubBlocks(PackGifCodes({{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
+        const Decoded decoded = DecodeBytes(codec, BuildGif(FourColourGif(image)));
+        EXPECT_FALSE(decoded.ok) << width;
+        EXPECT_EQ(decoded.message, "The file is damaged") << width;
+    }
 }
 
 TEST(GifCodec, DataForMorePixelsThanTheImageHoldsIsCutOff)
@@ -375,9 +391,15 @@ TEST(GifCodec, BrokenFilesAreRefusedWithOneMessage)
     ExpectRefused(BuildGif(zeroWidth));
     ExpectRefused(BuildGif(zeroHeight));
     ExpectRefused(BuildGif(noImage));
-    // Without the trailer every cut of the file fails, wherever it ends.
-    for (size_t length = 0; length < valid.size(); ++length)
-        ExpectRefused(Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
+    // Without the trailer every cut of the file fails, wherever it ends; one
+    // that ends in the first row's data is damaged.
+    for (size_t length = 0; length < valid.size(); ++length) {
+        const Decoded decoded =
+            DecodeBytes(codec, Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
+        EXPECT_FALSE(decoded.ok) << length;
+        EXPECT_TRUE(decoded.message == "Unknown error" || decoded.message == "The file is damaged")
+            << length << ": " << decoded.message;
+    }
 }
 
 TEST(GifCodec, ImagesBeyondTheMemoryBudgetAreRefusedBeforeAllocating)
@@ -392,6 +414,7 @@ TEST(GifCodec, ImagesBeyondTheMemoryBudgetAreRefusedBeforeAllocating)
     GifImageSpec fits = huge;
     fits.width = 1000;
     fits.height = 1000;
+    fits.data = GifSubBlocks(GifLzwEncode(Bytes(1000, 1), 2));  // one whole row
     EXPECT_TRUE(DecodeBytes(codec, BuildGif(FourColourGif(fits))).ok);
 }
 

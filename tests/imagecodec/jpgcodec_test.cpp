@@ -329,21 +329,59 @@ TEST(JpgDecoderTest, ProgressiveFilesDecodeLikeBaselineFiles)
             ASSERT_TRUE(Near(baseline.rows[y][i], progressive.rows[y][i], 3)) << "row " << y << " byte " << i;
 }
 
-TEST(JpgDecoderTest, TruncatedFileDecodesWhatItHas)
+TEST(JpgDecoderTest, AFileWhoseEndIsMissingIsRefusedHarmlessDamageIsNot)
 {
-    JpegSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    spec.quality = 100;
-    const std::vector<uint8_t> whole = MakeJpeg(spec);
-    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 6 / 10));
+    // A cut file must not pass for a picture whose missing rows are grey;
+    // damage the library can skip without losing picture data stays silent.
+    using Edit = std::function<std::vector<uint8_t>(std::vector<uint8_t>)>;
+    const Edit cutAt60Percent = [](std::vector<uint8_t> bytes) {
+        bytes.erase(bytes.begin() + static_cast<long>(bytes.size() * 6 / 10), bytes.end());
+        return bytes;
+    };
+    const Edit withoutEndMarker = [](std::vector<uint8_t> bytes) {
+        bytes.erase(bytes.end() - 2, bytes.end());
+        return bytes;
+    };
+    const Edit strayBytesBeforeEndMarker = [](std::vector<uint8_t> bytes) {
+        bytes.insert(bytes.end() - 2, {0x00, 0x11, 0x22});
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        bool progressive;
+        Edit edit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"baseline cut in its rows", false, cutAt60Percent, true},
+        {"progressive cut in a scan", true, cutAt60Percent, true},
+        {"baseline without its end marker", false, withoutEndMarker, false},
+        {"progressive without its end marker", true, withoutEndMarker, false},
+        {"stray bytes before the end marker", false, strayBytesBeforeEndMarker, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegSpec spec;
+        spec.width = 64;
+        spec.height = 64;
+        spec.quality = 100;
+        spec.progressive = c.progressive;
+        const std::vector<uint8_t> whole = MakeJpeg(spec);
+        const Decoded full = Decode(whole);
+        ASSERT_EQ(full.rowsRead, 64);
 
-    const Decoded full = Decode(whole);
-    const Decoded partial = Decode(cut);
-    ASSERT_TRUE(partial.opened);
-    EXPECT_EQ(partial.rowsRead, 64) << "every row comes back";
-    for (size_t i = 0; i < full.rows[0].size(); ++i)
-        ASSERT_EQ(partial.rows[0][i], full.rows[0][i]) << "the rows before the cut are intact";
+        const Decoded damaged = Decode(c.edit(whole));
+        const std::string message = GetLastReportMessage();
+        if (c.refused) {
+            EXPECT_LT(damaged.rowsRead, 64);
+            EXPECT_EQ(message, "The end of the file is missing");
+        } else {
+            ASSERT_TRUE(damaged.opened) << damaged.message;
+            EXPECT_EQ(damaged.rowsRead, 64);
+            EXPECT_EQ(damaged.rows, full.rows);
+            EXPECT_EQ(message, "");
+        }
+    }
 }
 
 TEST(JpgDecoderTest, SizesAreKnownBeforeDecompressing)

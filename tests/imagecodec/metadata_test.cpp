@@ -267,7 +267,7 @@ TEST(MetadataUpdateTest, ResolutionBecomesDpiTimes10000Truncated)
     }
 }
 
-TEST(MetadataUpdateTest, SetsTheUnitAsSignedShortAndOnlyExistingDimensions)
+TEST(MetadataUpdateTest, SetsTheUnitAsShortAndOnlyExistingDimensions)
 {
     dmExiv metadata;
     metadata.Exif()["Exif.Photo.PixelXDimension"] = uint16_t(640);
@@ -277,7 +277,7 @@ TEST(MetadataUpdateTest, SetsTheUnitAsSignedShortAndOnlyExistingDimensions)
     const Exiv2::ExifData& exif = metadata.Exif();
     const auto unit = exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
     ASSERT_NE(unit, exif.end());
-    EXPECT_EQ(unit->typeId(), Exiv2::signedShort);
+    EXPECT_EQ(unit->typeId(), Exiv2::unsignedShort) << "SHORT, as the Exif standard has it";
     EXPECT_EQ(unit->toLong(0), 2);
     const auto y = exif.findKey(Exiv2::ExifKey("Exif.Image.YResolution"));
     ASSERT_NE(y, exif.end());

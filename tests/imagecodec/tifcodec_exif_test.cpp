@@ -151,6 +151,34 @@ TEST(TifExif, MetadataRoundTripsInBothByteOrders)
     }
 }
 
+TEST(TifExif, TheResolutionUnitWrittenMatchesTheResolution)
+{
+    // The source said centimetres; the output's resolution is in inches, and
+    // the unit the metadata brings into the file must say so too.
+    ByteOrderGuard guard;
+    InitMetadataSupport();
+    dmExiv metadata;
+    metadata.Exif()["Exif.Image.ResolutionUnit"] = uint16_t(3);
+    metadata.Exif()["Exif.Image.XResolution"] = Exiv2::URational(40, 1);
+    metadata.Exif()["Exif.Image.YResolution"] = Exiv2::URational(40, 1);
+    metadata.Exif()["Exif.Image.Make"] = "Maker";
+    for (const char order : {'b', 'l'}) {
+        const std::string label(1, order);
+        const Written written = WriteWithMetadata(metadata, order);  // at 300 dpi
+        const std::unique_ptr<FormatCodec> codec = CreateTifCodec();
+        const codectest::Decoded decoded = codectest::DecodeMapped(*codec, written.file);
+        ASSERT_TRUE(decoded.ok) << label << ": " << decoded.message;
+        EXPECT_NEAR(decoded.info.GetXResolution(), 300.0, 0.01) << label;
+        EXPECT_NEAR(decoded.info.GetYResolution(), 300.0, 0.01) << label;
+        ASSERT_NE(decoded.info.GetMetadata(), nullptr) << label;
+        const Exiv2::ExifData& exif = *decoded.info.GetMetadata()->GetExifData();
+        const auto unit = exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+        ASSERT_NE(unit, exif.end()) << label;
+        EXPECT_EQ(unit->typeId(), Exiv2::unsignedShort) << label;
+        EXPECT_EQ(unit->toLong(0), 2) << label;
+    }
+}
+
 TEST(TifExif, GpsAloneAndBothDirectories)
 {
     ByteOrderGuard guard;

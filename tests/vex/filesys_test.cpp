@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -63,6 +64,12 @@ private:
     wxLog* previous_;
 };
 
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class FileSysTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return dir_.file(name); }
@@ -80,6 +87,39 @@ TEST_F(FileSysTest, OpeningAMissingFileGivesNullAndSaysNothing)
     EXPECT_EQ(fs_->OpenRead(vex::string()), nullptr);
     EXPECT_TRUE(log.messages().empty()) << log.messages().front();
     EXPECT_EQ(fs_->GetKind(), 3);
+}
+
+TEST_F(FileSysTest, CreateNewFileNeverTouchesWhatIsAlreadyThere)
+{
+    // Whatever holds the name stays as it was: a file, a folder, a link to a
+    // file (never written through) or to nowhere (never followed).
+    namespace fs = std::filesystem;
+    const std::string target = Path("target.txt");
+    std::ofstream(target) << "kept";
+    fs::create_directory(Path("folder"));
+    fs::create_symlink(target, Path("link"));
+    fs::create_symlink(Path("nowhere"), Path("dangling"));
+    for (const char* name : {"target.txt", "folder", "link", "dangling"}) {
+        SCOPED_TRACE(name);
+        int error = 0;
+        EXPECT_EQ(fs_->CreateNewFile(S(Path(name)), 0, 0, &error), nullptr);
+        EXPECT_EQ(error, EEXIST);
+    }
+    EXPECT_EQ(ReadText(target), "kept");
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
+
+    int error = 0;
+    EXPECT_EQ(fs_->CreateNewFile(S(Path("no/such/folder/new.tif")), 0, 0, &error), nullptr);
+    EXPECT_EQ(error, ENOENT);
+
+    VexFilePtr file = fs_->CreateNewFile(S(Path("new.bin")), 0, 0, &error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(file->Write("abc", 3), 3);
+    EXPECT_TRUE(file->FinishWriting());
+    EXPECT_EQ(file->GetError(), 0);
+    file.reset();
+    EXPECT_EQ(ReadText(Path("new.bin")), "abc");
 }
 
 TEST_F(FileSysTest, FileReadsWritesAndSeeksLikeAStream)

@@ -4,6 +4,7 @@
 
 #include <wx/log.h>
 
+#include "common/document/filterdoc.h"
 #include "common/method/filter.h"
 #include "vex/translate.h"
 
@@ -162,6 +163,7 @@ bool RunWizardResize(WizardResizer& job, FilterDoc& doc, ResizeRunView& view)
     const bool result = job.GetResult();
     // A worker that could not be started has said nothing yet.
     if (!result && !job.HasWorkerRun())
-        wxLogError(L"%s", vex::TranslateWx("Unable to create the file"));
+        wxLogError(L"%s", wxString::Format(vex::TranslateWx("Unable to create the file '%s'."),
+                                           doc.GetOutputFullPath()));
     return result;
 }

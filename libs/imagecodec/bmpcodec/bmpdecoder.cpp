@@ -329,7 +329,7 @@ vex::PixelFormat BmpDecoder::Format16() const
 bool BmpDecoder::DecodeRle8()
 {
     const auto total = ImageBytes(strideBytes_, header_.height);
-    if (!total || !FitsDecoderMemoryBudget(*total) || !rleImage_.Allocate(*total))
+    if (!total || !ChargeDecoderMemory(*total) || !rleImage_.Allocate(*total))
         return Fail("Not enough memory");
 
     // The first stored row is the image's bottom row, the buffer's last.

@@ -8,6 +8,7 @@ namespace {
 
 // The reader knows only one failure message, whatever went wrong.
 constexpr const char* kGifError = "Unknown error";
+constexpr const char* kGifDamaged = "The file is damaged";
 
 }  // namespace
 
@@ -35,6 +36,8 @@ bool GifDecoder::ReadHeader(int level)
     // The reader may have read ahead in its buffer; nothing needs the file after this.
     context_.reader.reset();
     const GifFrame* frame = context_.GetCurrentFrame();
+    if (result == GifResult::Damaged)
+        return Fail(kGifDamaged);
     if (result != GifResult::Ok || frame == nullptr)
         return Fail(kGifError);
     SetInfo(frame->width, frame->height, vex::kPixelBGR8, DefaultResolution, DefaultResolution);

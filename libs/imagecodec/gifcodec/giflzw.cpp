@@ -26,6 +26,7 @@ public:
     {}
 
     bool IsFull() const { return full_; }
+    bool HasCompleteRow() const { return rowsComplete_ > 0; }
 
     void Put(uint8_t index)
     {
@@ -34,6 +35,7 @@ public:
         pixels_[size_t{y_} * width_ + x_] = index;
         if (++x_ == width_) {
             x_ = 0;
+            ++rowsComplete_;
             NextRow();
         }
     }
@@ -68,6 +70,7 @@ private:
     uint32_t y_ = 0;
     int pass_ = 0;
     bool full_ = false;
+    uint32_t rowsComplete_ = 0;
 };
 
 }  // namespace
@@ -190,5 +193,8 @@ GifResult GifDecodeLzw(GifFrame& frame, bool interlaced, int minimumCodeSize, Gi
         previousFirst = first;
         hasPrevious = true;
     }
-    return GifResult::Ok;
+    // Data that ends later in the image leaves its last rows at index 0, as
+    // other readers do; without even one row there is no picture at all (a
+    // few bytes would otherwise pass for a huge image of one colour).
+    return placer.HasCompleteRow() ? GifResult::Ok : GifResult::Damaged;
 }

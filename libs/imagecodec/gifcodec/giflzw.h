@@ -11,6 +11,9 @@ enum class GifResult : int {
     FormatError = 1,
     OutOfMemory = 2,
     NoTrailer = 3,
+    // The image data ended before its first row was complete: there is no
+    // picture, only what the header claims.
+    Damaged = 4,
 };
 
 // Reads the codes of one image's data, packed least significant bit first

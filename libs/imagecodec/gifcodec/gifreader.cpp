@@ -144,7 +144,7 @@ GifResult GifFileWalker::ReadFrame()
 
     // A 16-bit width and height can still ask for 4 GiB of indices.
     const auto bytes = ImageBytes(static_cast<uint64_t>(frame.width), frame.height);
-    if (!bytes || !FitsDecoderMemoryBudget(*bytes) || !frame.pixels.Allocate(*bytes))
+    if (!bytes || !ChargeDecoderMemory(*bytes) || !frame.pixels.Allocate(*bytes))
         return GifResult::OutOfMemory;
 
     if ((packed & kHasColorTable) != 0) {

@@ -16,6 +16,8 @@ namespace {
 constexpr uint16_t kExifXResolution = 282;
 constexpr uint16_t kExifYResolution = 283;
 constexpr uint16_t kExifResolutionUnit = 296;
+// A truncated file is refused rather than finished in grey.
+constexpr const char* kEndMissing = "The end of the file is missing";
 
 void LimitScans(j_common_ptr cinfo)
 {
@@ -78,6 +80,11 @@ bool JpgDecoder::ReadHeader(int level)
     DestroyLibrary();
     switch (ReadHeaderFromLibrary(level)) {
     case HeaderOutcome::Ok:
+        // Files of several scans are read whole when decompression starts.
+        if (started_ && IsCutShort()) {
+            DestroyLibrary();
+            return Fail(kEndMissing);
+        }
         break;
     case HeaderOutcome::LibraryError:
         FailFromLibrary();
@@ -159,7 +166,7 @@ JpgDecoder::HeaderOutcome JpgDecoder::ReadHeaderFromLibrary(int level)
                                                           : JCS_CMYK;
 
     if (level >= HeaderLevelPrepare) {
-        if (!FitsMemoryBudget())
+        if (!ChargeCoefficientMemory())
             return HeaderOutcome::TooLarge;
         jpeg_start_decompress(&cinfo_);
         started_ = true;
@@ -181,7 +188,7 @@ bool JpgDecoder::CheckComponents() const
     return cinfo_.num_components == 1 || cinfo_.num_components == 3 || cinfo_.num_components == 4;
 }
 
-bool JpgDecoder::FitsMemoryBudget() const
+bool JpgDecoder::ChargeCoefficientMemory() const
 {
     // Baseline files are decoded a band of rows at a time. Files with more
     // than one scan keep every coefficient of the image until the last scan:
@@ -195,7 +202,7 @@ bool JpgDecoder::FitsMemoryBudget() const
                                 (uint64_t(component.height_in_blocks) + uint64_t(component.v_samp_factor));
         bytes += blocks * DCTSIZE2 * sizeof(JCOEF);
     }
-    return FitsDecoderMemoryBudget(bytes);
+    return ChargeDecoderMemory(bytes);
 }
 
 void JpgDecoder::FindResolution(const dmMetadata* metadata, double& x, double& y) const
@@ -248,6 +255,10 @@ bool JpgDecoder::ReadRow(int32_t, LineBuffer& line)
         started_ = false;
         return FailFromLibrary();
     }
+    if (IsCutShort()) {
+        started_ = false;
+        return Fail(kEndMissing);
+    }
     if (cinfo_.output_components == 4) {
         // CMYK is stored inverted (0 is full ink).
         uint8_t* bytes = line.GetData();
@@ -255,6 +266,14 @@ bool JpgDecoder::ReadRow(int32_t, LineBuffer& line)
             bytes[i] = static_cast<uint8_t>(~bytes[i]);
     }
     return true;
+}
+
+bool JpgDecoder::IsCutShort() const
+{
+    // A file whose only loss is its end marker, or whose damage the library
+    // could skip (stray bytes before a marker), is whole: only missing bits
+    // of picture data, at the end of the data, mean its end is gone.
+    return source_.endReached && errors_.dataMissing;
 }
 
 bool JpgDecoder::FailFromLibrary()

@@ -43,10 +43,14 @@ private:
     // The library part of the header read, under the error jump.
     HeaderOutcome ReadHeaderFromLibrary(int level);
     bool CheckComponents() const;
-    bool FitsMemoryBudget() const;
+    // Charges the coefficients a multi-scan file keeps until its last scan;
+    // false when they do not fit the memory budget.
+    bool ChargeCoefficientMemory() const;
     bool ReadScanline(uint8_t* row);
     // Reports why the library stopped; always false.
     bool FailFromLibrary();
+    // The data ended before the image did and picture data is missing.
+    bool IsCutShort() const;
     void DestroyLibrary();
 
     // Resolution in dots per inch from the JFIF marker or, failing that, the

@@ -187,16 +187,14 @@ bool JpgEncoder::OnClose()
     const bool complete = info != nullptr && GetRow() == info->GetHeight();
     outputPath_ = GetFile() != nullptr ? std::string(GetFile()->Name().c_str()) : std::string();
     const bool closed = ReleaseFile();
-    if (complete && closed)
-        WriteMetadata();
-    return complete && closed;
+    return complete && closed && WriteMetadata();
 }
 
-void JpgEncoder::WriteMetadata()
+bool JpgEncoder::WriteMetadata()
 {
     const ImageInfo* info = GetInfo();
     if (info == nullptr || outputPath_.empty())
-        return;
+        return true;
     const dmMetadata* source = info->GetMetadata();
     // A CMYK file has an Adobe marker instead of a JFIF marker, so its
     // resolution only reaches the file through the metadata; the date gives
@@ -210,12 +208,23 @@ void JpgEncoder::WriteMetadata()
         else if (needsDate)
             work = std::make_unique<dmExiv>();
         else
-            return;
+            return true;
         if (needsDate)
             work->Iptc()["Iptc.Application2.DigitizationDate"] = TodayAsIptcDate();
         work->UpdateForImage(*info);
         work->Write(outputPath_);
-    } catch (...) {
-        // The image itself is complete and stays as written.
+    } catch (const MetadataFileError& error) {
+        // The file system failed (a full disk, say): the output would lack
+        // what the user's source carried, so it is no finished image.
+        systemError_ = error.SystemError();
+        return Fail("File write error");
+    } catch (const std::bad_alloc&) {
+        return Fail("Not enough memory");
+    } catch (const std::exception& error) {
+        // Metadata the library cannot encode (its own errors, and what its
+        // encoders throw on odd values): the image is complete and stays as
+        // written, and the warning says why it has no metadata.
+        Report(ReportLevelWarning, error.what());
     }
+    return true;
 }

@@ -32,8 +32,10 @@ private:
     bool WriteScanline(const uint8_t* row, bool last);
     bool LibraryFailed();
     void DestroyCompressor();
-    // Puts the metadata into the finished file at outputPath_.
-    void WriteMetadata();
+    // Puts the metadata into the finished file at outputPath_. False when the
+    // file system failed; metadata the library cannot encode is left out
+    // with a warning.
+    bool WriteMetadata();
 
     std::string outputPath_;
     std::unique_ptr<jpeg_compress_struct> cinfo_;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <jerror.h>
+
 namespace {
 
 [[noreturn]] void JumpOnError(j_common_ptr cinfo)
@@ -14,6 +16,16 @@ namespace {
 
 void StayQuiet(j_common_ptr) {}
 
+void NoteMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;  // trace messages
+    ++cinfo->err->num_warnings;
+    // Other warnings (stray bytes before a marker, say) lose no picture data.
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER)
+        reinterpret_cast<JpgErrorManager*>(cinfo->err)->dataMissing = true;
+}
+
 }  // namespace
 
 jpeg_error_mgr* InitJpgErrorManager(JpgErrorManager& manager)
@@ -22,6 +34,7 @@ jpeg_error_mgr* InitJpgErrorManager(JpgErrorManager& manager)
     jpeg_std_error(&manager.pub);
     manager.pub.error_exit = JumpOnError;
     manager.pub.output_message = StayQuiet;
+    manager.pub.emit_message = NoteMessage;
     return &manager.pub;
 }
 

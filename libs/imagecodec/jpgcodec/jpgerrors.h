@@ -19,11 +19,15 @@ struct JpgErrorManager {
     jpeg_error_mgr pub;  // must stay the first member: libjpeg only sees this part
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The entropy decoder ran into a marker (or the end of the data) while
+    // it still needed bits: picture data is missing and was made up.
+    bool dataMissing;
 };
 
 // Sets the standard tables with our handlers: errors jump to `jump` with
 // their text in `message`; warnings (damaged data the library can go on
-// with) are counted by the library but not printed.
+// with) are counted but not printed, and one that means missing picture data
+// sets dataMissing.
 jpeg_error_mgr* InitJpgErrorManager(JpgErrorManager& manager);
 
 // Ends the current library call with an error of the given library code, as

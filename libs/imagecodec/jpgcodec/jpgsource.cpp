@@ -26,6 +26,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
     if (count <= 0) {
         // End of the data: offer an end-of-image marker so that the library
         // finishes with what it has.
+        source.endReached = true;
         source.buffer[0] = 0xFF;
         source.buffer[1] = JPEG_EOI;
         count = 2;
@@ -67,6 +68,7 @@ void InstallJpgSource(j_decompress_ptr cinfo, JpgSourceManager& source, vex::Vex
 {
     std::memset(&source.pub, 0, sizeof source.pub);
     source.file = file;
+    source.endReached = false;
     source.pub.init_source = InitSource;
     source.pub.fill_input_buffer = FillInputBuffer;
     source.pub.skip_input_data = SkipInputData;

@@ -1,8 +1,9 @@
 #pragma once
 // Feeds libjpeg from a VexFile.
 //
-// A file that ends early is completed with an end-of-image marker, so a
-// truncated JPEG decodes as far as its data goes instead of failing.
+// A file that ends early is completed with an end-of-image marker, so that
+// the library stops cleanly; the decoder then refuses the image when picture
+// data was missing.
 #include <array>
 #include <cstdio>
 
@@ -15,6 +16,7 @@ class VexFile;
 struct JpgSourceManager {
     jpeg_source_mgr pub;  // must stay the first member: libjpeg only sees this part
     vex::VexFile* file = nullptr;
+    bool endReached = false;  // the data ran out before the image's end marker
     std::array<JOCTET, 2048> buffer;
 };
 

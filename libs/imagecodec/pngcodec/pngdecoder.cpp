@@ -179,7 +179,7 @@ bool PngDecoder::PrepareRows()
     // first, so a crafted width is refused instead of allocated.
     const auto expected = RowBytes(width_, static_cast<uint32_t>(layout_.format.GetBitsPerPixel()));
     const auto rowsInFlight = expected ? CheckedMul(*expected, kRowsInFlight) : std::nullopt;
-    if (!rowsInFlight || !FitsDecoderMemoryBudget(*rowsInFlight))
+    if (!rowsInFlight || !ChargeDecoderMemory(*rowsInFlight))
         return Fail("Not enough memory");
     if (!PrepareRowsInLibrary())
         return FailFromLibrary();
@@ -196,7 +196,7 @@ bool PngDecoder::PrepareRows()
     const auto pixels = ImageBytes(rowBytes_, height_);
     const auto pointers = CheckedMul(height_, sizeof(png_bytep));
     const auto total = pixels && pointers ? CheckedAdd(*pixels, *pointers) : std::nullopt;
-    if (!total || !FitsDecoderMemoryBudget(*total) || !image_.Allocate(*pixels))
+    if (!total || !ChargeDecoderMemory(*total) || !image_.Allocate(*pixels))
         return Fail("Not enough memory");
     try {
         rowPointers_.resize(height_);

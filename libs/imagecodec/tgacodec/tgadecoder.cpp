@@ -175,7 +175,7 @@ bool TgaDecoder::DecodeImage()
             return Fail("File truncated");
     }
     const auto total = ImageBytes(rowBytes_, header_.height);
-    if (!total || !FitsDecoderMemoryBudget(*total) || !image_.Allocate(*total))
+    if (!total || !ChargeDecoderMemory(*total) || !image_.Allocate(*total))
         return Fail("Not enough memory");
 
     const bool topToBottom = (header_.descriptor & kTopToBottom) != 0;

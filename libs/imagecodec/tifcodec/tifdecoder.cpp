@@ -256,7 +256,7 @@ bool TifDecoder::PrepareRgba()
 {
     const auto pixels = CheckedMul(width_, height_);
     const auto bytes = pixels ? CheckedMul(*pixels, 4) : std::nullopt;
-    if (!bytes || !FitsDecoderMemoryBudget(*bytes) || !raster_.Allocate(*bytes))
+    if (!bytes || !ChargeDecoderMemory(*bytes) || !raster_.Allocate(*bytes))
         return Fail("Not enough memory");
     client_.errorCount = 0;
     if (TIFFReadRGBAImage(handle_.get(), width_, height_, reinterpret_cast<uint32_t*>(raster_.GetData()),

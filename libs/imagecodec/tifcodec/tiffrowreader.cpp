@@ -9,7 +9,7 @@ namespace {
 
 bool AllocateWithinBudget(ZeroedBuffer& buffer, std::optional<uint64_t> bytes)
 {
-    return bytes && *bytes > 0 && FitsDecoderMemoryBudget(*bytes) && buffer.Allocate(*bytes);
+    return bytes && *bytes > 0 && ChargeDecoderMemory(*bytes) && buffer.Allocate(*bytes);
 }
 
 }  // namespace

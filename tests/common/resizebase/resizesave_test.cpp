@@ -4,12 +4,14 @@
 // abort of a worker.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "imagecodec/formatdecoder.h"
 #include "jobs_test_support.h"
 #include "vex/memfile.h"
+#include "vex/systemerror.h"
 
 using namespace jobtest;
 
@@ -110,7 +112,7 @@ TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
              doc.SetOutputFormat(L"failclose");
              WriteText(dir.file("out.failclose"), "the older file");
          },
-         L"File write error"},
+         L"Unable to write the file '"},
         {"unknown output format", [](FilterDoc& doc, TestJob&) { doc.SetOutputFormat(L"nosuchformat"); }},
     };
     for (const Case& c : cases) {
@@ -130,6 +132,8 @@ TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
         if (c.message) {
             ASSERT_EQ(log.errors.size(), 1u);
             EXPECT_NE(log.errors[0].Find(c.message), wxNOT_FOUND) << log.errors[0];
+            EXPECT_NE(log.errors[0].Find(doc.GetOutputFullPath()), wxNOT_FOUND) << "names the user's file";
+            EXPECT_EQ(log.errors[0].Find(L".part"), wxNOT_FOUND) << log.errors[0];
         } else {
             EXPECT_TRUE(log.errors.empty()) << log.errors[0];
         }
@@ -143,11 +147,12 @@ TEST_F(ResizeSaveTest, OpeningFailuresSayWhyOnce)
     struct Case {
         const char* what;
         std::string outputPath;
-        const wchar_t* message;  // null: nothing is logged
-        bool namesPart = false;  // the message names the ".part" file it tried to create
+        const wchar_t* message;   // null: nothing is logged
+        const wchar_t* reason{};  // the second line of the message
     };
     const Case cases[] = {
-        {"folder that does not exist", dir.file("missing/out.bmp"), L"Unable to create the file", true},
+        {"folder that does not exist", dir.file("missing/out.bmp"), L"Unable to create the file",
+         L"The folder does not exist"},
         {"no encoder for the format", dir.file("out.nosuchformat"), nullptr},
         // Its encoder fills images in memory and would leave a 0-byte file.
         {"the internal in-memory format", dir.file("out.veximage"), L"Unable to find a suitable codec"},
@@ -163,8 +168,11 @@ TEST_F(ResizeSaveTest, OpeningFailuresSayWhyOnce)
         if (c.message) {
             ASSERT_EQ(log.errors.size(), 1u);
             EXPECT_NE(log.errors[0].Find(c.message), wxNOT_FOUND) << log.errors[0];
-            if (c.namesPart) {
-                EXPECT_NE(log.errors[0].Find(L".part"), wxNOT_FOUND) << "names the file it tried to create";
+            if (c.reason) {
+                // The file the user chose, never the internal ".part", and why.
+                EXPECT_TRUE(log.errors[0].EndsWith(L"Unable to create the file '" + Wx(c.outputPath) + L"'.\n" +
+                                                   c.reason))
+                    << log.errors[0];
             }
         } else {
             EXPECT_TRUE(log.errors.empty());
@@ -186,45 +194,73 @@ TEST_F(ResizeSaveTest, FailureBeforeTheJobMadeItsPartLeavesThatNameAlone)
     // "<output>.part" may belong to somebody else (a browser's unfinished
     // download of the same name): a job that never created it must not
     // remove it, and the older output stays as it was.
+    const std::string part = output + ".part";
+    WriteText(output, "the older file");
+    WriteText(part, "somebody else's");
+    FilterDoc doc;
+    SetUpDocument(doc, source, output, 24, 16);
+    doc.SetOutputFormat(L"nosuchformat");
+    doc.SetExistsPolicy(kExistsOverwrite);
+    TestJob job(false);
+    sourcetest::LogCapture log;
+    job.Start(&doc, nullptr);
+
+    EXPECT_FALSE(job.GetResult());
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_EQ(ReadAll(output), "the older file");
+    EXPECT_EQ(ReadAll(part), "somebody else's");
+}
+
+TEST_F(ResizeSaveTest, APartNameThatIsTakenIsNeverWrittenThroughOrRemoved)
+{
+    // Whatever holds "<output>.part" (a user's own file, a folder, a link
+    // planted to make the job overwrite its target, a link to nowhere) stays
+    // exactly as it was; the job writes beside it and still succeeds.
+    const std::string part = output + ".part";
+    const std::string target = dir.file("target.txt");
     struct Case {
         const char* what;
-        bool partIsFolder;
-        const char* format;
-        const wchar_t* message;  // null: nothing is logged
+        std::function<void()> plant;
+        std::function<void()> check;
     };
     const Case cases[] = {
-        {"no encoder for the format", false, "nosuchformat", nullptr},
-        {"the .part name is held by a folder", true, "bmp", L"Unable to create the file"},
+        {"a user's own file", [&] { WriteText(part, "mine"); }, [&] { EXPECT_EQ(ReadAll(part), "mine"); }},
+        {"a folder", [&] { fs::create_directory(part); }, [&] { EXPECT_TRUE(fs::is_directory(part)); }},
+        {"a link to another file",
+         [&] {
+             WriteText(target, "not to be overwritten");
+             fs::create_symlink(target, part);
+         },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(part));
+             EXPECT_EQ(ReadAll(target), "not to be overwritten");
+         }},
+        {"a link to nowhere", [&] { fs::create_symlink(dir.file("nowhere.txt"), part); },
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(part));
+             EXPECT_FALSE(fs::exists(dir.file("nowhere.txt"))) << "the link was followed";
+         }},
     };
-    const std::string part = output + ".part";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteText(output, "the older file");
-        if (c.partIsFolder)
-            fs::create_directory(part);
-        else
-            WriteText(part, "somebody else's");
+        c.plant();
         FilterDoc doc;
         SetUpDocument(doc, source, output, 24, 16);
-        doc.SetOutputFormat(Wx(c.format));
         doc.SetExistsPolicy(kExistsOverwrite);
         TestJob job(false);
         sourcetest::LogCapture log;
         job.Start(&doc, nullptr);
 
-        EXPECT_FALSE(job.GetResult());
-        if (c.message) {
-            ASSERT_EQ(log.errors.size(), 1u);
-            EXPECT_NE(log.errors[0].Find(c.message), wxNOT_FOUND) << log.errors[0];
-        } else {
-            EXPECT_TRUE(log.errors.empty());
-        }
-        EXPECT_EQ(ReadAll(output), "the older file");
-        if (c.partIsFolder)
-            EXPECT_TRUE(fs::is_directory(part));
-        else
-            EXPECT_EQ(ReadAll(part), "somebody else's");
+        EXPECT_TRUE(job.GetResult());
+        EXPECT_TRUE(log.errors.empty());
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadSize(output, width, height));
+        EXPECT_EQ(width, 24);
+        c.check();
+        EXPECT_EQ(PartFiles(dir.path()), std::vector<std::string>{"out.bmp.part"}) << "only the planted name";
         fs::remove_all(part);
+        fs::remove(target);
     }
 }
 
@@ -374,7 +410,10 @@ TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
 
     EXPECT_FALSE(job.GetResult());
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_NE(log.errors[0].Find(L"Unable to rename"), wxNOT_FOUND) << log.errors[0];
+    // The user's name and the system's reason, never the ".part" name.
+    EXPECT_TRUE(log.errors[0].EndsWith(L"Unable to write the file '" + Wx(output) + L"'.\n" +
+                                       vex::DescribeSystemError(EISDIR)))
+        << log.errors[0];
     EXPECT_TRUE(PartFiles(dir.path()).empty());
     EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "../source_test_support.h"
 #include "support/test_helpers.h"
 #include "vex/pixelconvert.h"
+#include "vex/systemerror.h"
 
 namespace {
 
@@ -268,6 +271,55 @@ TEST_F(SourceImageTest, RecordsWithoutAFile)
         EXPECT_TRUE(sourcetest::AnyContains(log.errors, c.message)) << c.name;
         EXPECT_FALSE(record.Load(vex::PixelFormat(vex::kPixelBGR8))) << c.name;
     }
+}
+
+TEST_F(SourceImageTest, AFileThatCannotBeOpenedSaysWhyOnItsSecondLine)
+{
+    // "Could not open file '<path>'." and, below it, the reason: the system's
+    // for a file that cannot be read, ours for an empty or unknown file, the
+    // codec's for a file of its format that it cannot read.
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // none: no file at all
+        wxString reason;                     // empty: the codec's own words
+    };
+    const Case cases[] = {
+        {"missing.png", std::nullopt, vex::SystemErrorText(ENOENT)},
+        {"empty.png", std::string(), L"The file is empty"},
+        {"words.png", std::string("not an image at all"), L"Unrecognized file format"},
+        {"cut.tif", std::string("II*\0", 4), L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        if (c.content)
+            sourcetest::WriteFile(path, sourcetest::Bytes(c.content->begin(), c.content->end()));
+        sourcetest::LogCapture log;
+        SourceImage record(wxString::FromUTF8(path), wxString());
+        EXPECT_FALSE(record.HasFile());
+        ASSERT_EQ(log.errors.size(), 1u);
+        const wxString expected = L"Could not open file '" + wxString::FromUTF8(path) + L"'.\n" + c.reason;
+        if (!c.reason.empty()) {
+            EXPECT_TRUE(log.errors[0].EndsWith(expected)) << log.errors[0];
+        } else {
+            ASSERT_NE(log.errors[0].Find(expected), wxNOT_FOUND) << log.errors[0];
+            EXPECT_FALSE(log.errors[0].EndsWith(expected)) << "a reason follows";
+            EXPECT_FALSE(log.errors[0].EndsWith(L"Unrecognized file format")) << log.errors[0];
+        }
+    }
+
+    // A file whose header reads well and whose pixels do not says so when
+    // they are decoded.
+    const std::string path = WriteUnique("truncated.bmp", 8, 8);
+    SourceImage record(wxString::FromUTF8(path), wxString());
+    ASSERT_TRUE(record.HasFile());
+    std::filesystem::resize_file(path, 70);
+    sourcetest::LogCapture log;
+    EXPECT_FALSE(record.Load(vex::PixelFormat(vex::kPixelBGR8)));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_TRUE(log.errors[0].Find(L"Could not open file '" + wxString::FromUTF8(path) + L"'.\n") != wxNOT_FOUND)
+        << log.errors[0];
+    EXPECT_FALSE(log.errors[0].EndsWith(L"'.")) << "a reason follows";
 }
 
 TEST_F(SourceImageTest, CopiesAndAssignment)

@@ -1,0 +1,42 @@
+#include "vex/systemerror.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "vex/translate.h"
+
+namespace vex {
+
+wxString DescribeSystemError(int code)
+{
+    switch (code) {
+    case 0:
+        return wxString();
+    case ENOENT:
+    case ENOTDIR:
+        // Creating a file only meets these when a folder on its path is missing.
+        return TranslateWx("The folder does not exist");
+    case EACCES:
+    case EPERM:
+        return TranslateWx("Permission denied");
+    case ENOSPC:
+    case EDQUOT:
+        return TranslateWx("The disk is full");
+    case EROFS:
+        return TranslateWx("The file system is read-only");
+    case ENOMEM:
+        return TranslateWx("Not enough memory");
+    default:
+        return SystemErrorText(code);
+    }
+}
+
+wxString SystemErrorText(int code)
+{
+    char buffer[256] = {};
+    // The GNU strerror_r answers a pointer that may or may not be the buffer.
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    return wxString::FromUTF8(text != nullptr ? text : "");
+}
+
+}  // namespace vex
