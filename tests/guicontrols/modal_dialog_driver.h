@@ -1,7 +1,7 @@
 #pragma once
 // Answers a modal dialog from inside its own event loop: a timer of the loop
 // waits until the dialog is on screen and then runs the test's action on it.
-// A dialog left open ten seconds after the action is ended with
+// A dialog left open ten seconds after the action has returned is ended with
 // kDialogLeftOpen, so a test that fails to answer fails instead of hanging.
 #include <chrono>
 #include <functional>
@@ -43,8 +43,11 @@ private:
             return;
         if (!answered_) {
             answered_ = true;
-            answeredAt_ = std::chrono::steady_clock::now();
             action_(*dialog);
+            // Counted from the end of the action: waiting for the window
+            // manager or xdotool can take seconds on a busy machine, and the
+            // keys the action sent are handled only after it returns.
+            answeredAt_ = std::chrono::steady_clock::now();
         } else if (std::chrono::steady_clock::now() - answeredAt_ > std::chrono::seconds(10)) {
             dialog->EndModal(kDialogLeftOpen);
         }
