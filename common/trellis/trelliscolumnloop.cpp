@@ -1,0 +1,208 @@
+// The column loops of a Trellis run: the five interpolators, and the loop
+// that makes one piece of an output row with them, specialised per mode,
+// channel count and detail switch, once as usual and once for AVX2.
+#include <algorithm>
+#include <cstdint>
+
+#include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailpixel.h"
+#include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisfixed.h"
+#include "common/trellis/trellispixel.h"
+
+using namespace trellis;
+
+namespace {
+
+// Columns whose detail noise is computed together.
+constexpr int kNoiseSpan = 64;
+
+}  // namespace
+
+// Interpolators. (xi, yi) is the map pixel at or before the position and
+// (px, py) its phase.
+
+namespace {
+
+template <class Conv, int Mode, int C> struct Interpolator;
+
+template <class Conv, int C> struct Interpolator<Conv, kTrellisNearest, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        const int half = e.m_phases / 2;
+        const int col = static_cast<int>((x + half) >> e.m_bits) - e.m_originX;
+        const int row = static_cast<int>((y + half) >> e.m_bits) - e.m_ringTop;
+        return e.InterpRow(row)[col];
+    }
+};
+
+template <class Conv, int C, int Taps>
+std::uint32_t ConvolveTable(const TrellisEngine& e, const KernelTable& table, int offset, std::int64_t x,
+                            std::int64_t y)
+{
+    const int xi = static_cast<int>(x >> e.m_bits) - e.m_originX;
+    const int yi = static_cast<int>(y >> e.m_bits) - e.m_ringTop;
+    const int px = static_cast<int>(x & e.m_phaseMask);
+    const int py = static_cast<int>(y & e.m_phaseMask);
+    return Conv::template Apply<C, Taps>(e.m_interpSrc, xi - offset, yi - offset, e.m_width,
+                                         BlockWeights<Taps>(&table[px * Taps], &table[py * Taps]));
+}
+
+template <class Conv, int C> struct Interpolator<Conv, kTrellisCubic, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        return ConvolveTable<Conv, C, kCubicTaps>(e, e.m_cubic, 1, x, y);
+    }
+};
+
+template <class Conv, int C> struct Interpolator<Conv, kTrellisBSpline, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        return ConvolveTable<Conv, C, kBSplineTaps>(e, e.m_bspline, 1, x, y);
+    }
+};
+
+template <class Conv, int C> struct Interpolator<Conv, kTrellisLanczos, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        return ConvolveTable<Conv, C, kLanczosTaps>(e, e.m_lanczos, 2, x, y);
+    }
+};
+
+// Sharp Lanczos in flat areas, smooth B-spline on edges, then pushed toward
+// the local envelope so edges stay crisp without overshoot.
+template <class Conv, int C>
+std::uint32_t AdaptiveAt(const TrellisEngine& e, int xi, int yi, const BlockWeights<kBSplineTaps>& smooth,
+                         const BlockWeights<kLanczosTaps>& sharp)
+{
+    const int w = e.m_width;
+#if TRELLIS_HAS_AVX2_PATH
+    if constexpr (Conv::kWide && C > 1) {
+        // The same steps on all channels at once, without packing the
+        // convolutions into bytes and taking them apart again.
+        auto convolve = [&](const std::uint32_t* map, int offset, const auto& weights) {
+            return lanes::FromSums<C>(Avx2Convolver::Sums(map, xi - offset, yi - offset, w, weights));
+        };
+        const __m128i upper = convolve(e.m_maxEnv.data(), 1, smooth);
+        const __m128i lower = convolve(e.m_minEnv.data(), 1, smooth);
+        const __m128i edge = convolve(e.m_edge.data(), 1, smooth);
+        const __m128i bspline = convolve(e.m_interpSrc, 1, smooth);
+        const __m128i lanczos = convolve(e.m_interpSrc, 2, sharp);
+        const __m128i blended = lanes::BlendByEdge(lanczos, bspline, edge);
+        return lanes::ToWord(
+            lanes::RefineEdge(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits));
+    }
+#endif
+    const std::uint32_t upper =
+        Conv::template Apply<C, kBSplineTaps>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t lower =
+        Conv::template Apply<C, kBSplineTaps>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t edge =
+        Conv::template Apply<C, kBSplineTaps>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);
+    const std::uint32_t bspline =
+        Conv::template Apply<C, kBSplineTaps>(e.m_interpSrc, xi - 1, yi - 1, w, smooth);
+    const std::uint32_t lanczos =
+        Conv::template Apply<C, kLanczosTaps>(e.m_interpSrc, xi - 2, yi - 2, w, sharp);
+    const std::uint32_t blended = BlendByEdge<C>(lanczos, bspline, edge);
+    return RefineEdge<C>(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits);
+}
+
+template <class Conv, int C> struct Interpolator<Conv, kTrellisAdaptive, C> {
+    static std::uint32_t At(const TrellisEngine& e, std::int64_t x, std::int64_t y)
+    {
+        const int px = static_cast<int>(x & e.m_phaseMask);
+        const int py = static_cast<int>(y & e.m_phaseMask);
+        return AdaptiveAt<Conv, C>(
+            e, static_cast<int>(x >> e.m_bits) - e.m_originX, static_cast<int>(y >> e.m_bits) - e.m_ringTop,
+            BlockWeights<kBSplineTaps>(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps]),
+            BlockWeights<kLanczosTaps>(&e.m_lanczos[px * kLanczosTaps], &e.m_lanczos[py * kLanczosTaps]));
+    }
+};
+
+}  // namespace
+
+template <class Conv, int Mode, int C, bool Detail>
+void TrellisEngine::ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const
+{
+    const std::int64_t* columnX = m_columnX.data();
+    // The detail's lattice noise depends only on the pixel's position, so it
+    // is computed for a span of columns at a time, in vectors where possible.
+    int noise[3][kNoiseSpan];
+    for (int spanBegin = begin; spanBegin < end; spanBegin += kNoiseSpan) {
+        const int spanEnd = std::min(spanBegin + kNoiseSpan, end);
+        if constexpr (Detail) {
+            if (row.detailTables)
+                for (int k = 0; k < 3; ++k) {
+#if TRELLIS_HAS_AVX2_PATH
+                    if constexpr (Conv::kWide) {
+                        LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], spanBegin, spanEnd - spanBegin, noise[k]);
+                        continue;
+                    }
+#endif
+                    LatticeNoiseColumns(k, row.detail.noiseY[k], spanBegin, spanEnd - spanBegin, noise[k]);
+                }
+        }
+        for (int i = spanBegin; i < spanEnd; ++i) {
+            std::uint32_t pixel;
+            if constexpr (Mode == kTrellisAdaptive) {
+                if (row.sharedWeights)
+                    pixel = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
+                                                row.smooth[m_smoothWeights.Slot(i)],
+                                                row.sharp[m_sharpWeights.Slot(i)]);
+                else
+                    pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+            } else {
+                pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+            }
+            if constexpr (Detail) {
+                if (row.detailTables) {
+                    const int j = i - spanBegin;
+                    const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
+                    pixel = AddDetailFromTables<Conv, C>(pixel, i, row.detail, pixelNoise);
+                } else {
+                    pixel = AddArtificialDetail(pixel, columnX[i], row.y, 1);
+                }
+            }
+            out[i] = pixel;
+        }
+    }
+}
+
+template <int Mode, int C, bool Detail>
+void TrellisEngine::ProduceColumnsBaseline(const OutputRow& row, std::uint32_t* out, int begin, int end) const
+{
+    ProduceColumns<BaselineConvolver, Mode, C, Detail>(row, out, begin, end);
+}
+
+#if TRELLIS_HAS_AVX2_PATH
+template <int Mode, int C, bool Detail>
+TRELLIS_AVX2_FLATTEN void TrellisEngine::ProduceColumnsAvx2(const OutputRow& row, std::uint32_t* out,
+                                                            int begin, int end) const
+{
+    ProduceColumns<Avx2Convolver, Mode, C, Detail>(row, out, begin, end);
+}
+#endif
+
+TrellisEngine::ColumnProducer TrellisEngine::ChooseColumnProducer(int mode) const
+{
+    // One specialised column loop per mode, channel count and detail switch,
+    // so the per-pixel path has no indirect calls and fixed channel loops.
+#define TRELLIS_ROW(F, M, C) {&TrellisEngine::F<M, C, false>, &TrellisEngine::F<M, C, true>}
+#define TRELLIS_MODE(F, M) {TRELLIS_ROW(F, M, 1), TRELLIS_ROW(F, M, 2), TRELLIS_ROW(F, M, 3), TRELLIS_ROW(F, M, 4)}
+#define TRELLIS_TABLE(F)                                                                                     \
+    {                                                                                                        \
+        TRELLIS_MODE(F, kTrellisNearest), TRELLIS_MODE(F, kTrellisCubic), TRELLIS_MODE(F, kTrellisBSpline),  \
+            TRELLIS_MODE(F, kTrellisLanczos), TRELLIS_MODE(F, kTrellisAdaptive)                              \
+    }
+    const int detail = m_params.m_detail != 0 ? 1 : 0;
+#if TRELLIS_HAS_AVX2_PATH
+    static constexpr ColumnProducer wide[5][4][2] = TRELLIS_TABLE(ProduceColumnsAvx2);
+    if (m_wideVectors)
+        return wide[mode][m_channels - 1][detail];
+#endif
+    static constexpr ColumnProducer baseline[5][4][2] = TRELLIS_TABLE(ProduceColumnsBaseline);
+    return baseline[mode][m_channels - 1][detail];
+#undef TRELLIS_TABLE
+#undef TRELLIS_MODE
+#undef TRELLIS_ROW
+}
