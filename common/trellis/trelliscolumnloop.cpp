@@ -14,7 +14,8 @@ using namespace trellis;
 
 namespace {
 
-// Columns whose detail noise is computed together.
+// Columns interpolated and given their detail together (the detail's noise
+// is computed for the whole span at once).
 constexpr int kNoiseSpan = 64;
 
 }  // namespace
@@ -121,50 +122,60 @@ template <class Conv, int C> struct Interpolator<Conv, kTrellisAdaptive, C> {
 
 }  // namespace
 
+template <class Conv, int Mode, int C>
+void TrellisEngine::InterpolateSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const
+{
+    const std::int64_t* columnX = m_columnX.data();
+    for (int i = begin; i < end; ++i) {
+        if constexpr (Mode == kTrellisAdaptive) {
+            if (row.sharedWeights) {
+                out[i] = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
+                                             row.smooth[m_smoothWeights.Slot(i)], row.sharp[m_sharpWeights.Slot(i)]);
+                continue;
+            }
+        }
+        out[i] = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+    }
+}
+
+template <class Conv, int C>
+void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const
+{
+    if (!row.detailTables) {
+        const std::int64_t* columnX = m_columnX.data();
+        for (int i = begin; i < end; ++i)
+            out[i] = AddArtificialDetail(out[i], columnX[i], row.y, 1);
+        return;
+    }
+    // The detail's lattice noise depends only on the pixel's position, so it
+    // is computed for the whole span at once, in vectors where possible.
+    int noise[3][kNoiseSpan];
+    for (int k = 0; k < 3; ++k) {
+#if TRELLIS_HAS_AVX2_PATH
+        if constexpr (Conv::kWide) {
+            LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], begin, end - begin, noise[k]);
+            continue;
+        }
+#endif
+        LatticeNoiseColumns(k, row.detail.noiseY[k], begin, end - begin, noise[k]);
+    }
+    for (int i = begin; i < end; ++i) {
+        const int j = i - begin;
+        const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
+        out[i] = AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise);
+    }
+}
+
 template <class Conv, int Mode, int C, bool Detail>
 void TrellisEngine::ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const
 {
-    const std::int64_t* columnX = m_columnX.data();
-    // The detail's lattice noise depends only on the pixel's position, so it
-    // is computed for a span of columns at a time, in vectors where possible.
-    int noise[3][kNoiseSpan];
+    // A span of columns is interpolated, then given its detail while its
+    // pixels are still in the cache.
     for (int spanBegin = begin; spanBegin < end; spanBegin += kNoiseSpan) {
         const int spanEnd = std::min(spanBegin + kNoiseSpan, end);
-        if constexpr (Detail) {
-            if (row.detailTables)
-                for (int k = 0; k < 3; ++k) {
-#if TRELLIS_HAS_AVX2_PATH
-                    if constexpr (Conv::kWide) {
-                        LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], spanBegin, spanEnd - spanBegin, noise[k]);
-                        continue;
-                    }
-#endif
-                    LatticeNoiseColumns(k, row.detail.noiseY[k], spanBegin, spanEnd - spanBegin, noise[k]);
-                }
-        }
-        for (int i = spanBegin; i < spanEnd; ++i) {
-            std::uint32_t pixel;
-            if constexpr (Mode == kTrellisAdaptive) {
-                if (row.sharedWeights)
-                    pixel = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
-                                                row.smooth[m_smoothWeights.Slot(i)],
-                                                row.sharp[m_sharpWeights.Slot(i)]);
-                else
-                    pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
-            } else {
-                pixel = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
-            }
-            if constexpr (Detail) {
-                if (row.detailTables) {
-                    const int j = i - spanBegin;
-                    const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
-                    pixel = AddDetailFromTables<Conv, C>(pixel, i, row.detail, pixelNoise);
-                } else {
-                    pixel = AddArtificialDetail(pixel, columnX[i], row.y, 1);
-                }
-            }
-            out[i] = pixel;
-        }
+        InterpolateSpan<Conv, Mode, C>(row, out, spanBegin, spanEnd);
+        if constexpr (Detail)
+            AddDetailToSpan<Conv, C>(row, out, spanBegin, spanEnd);
     }
 }
 

@@ -309,6 +309,13 @@ private:
     // test before each. False (m_error set) when the run must stop.
     bool HandOnRows(int first, int count, const std::uint32_t* rows);
 
+    // Output pixels begin..end-1 of the row, without detail, into out[i].
+    template <class Conv, int Mode, int C>
+    void InterpolateSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
+    // Adds the artificial detail to out[begin..end-1] in place (at most
+    // kNoiseSpan columns).
+    template <class Conv, int C>
+    void AddDetailToSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
     template <class Conv, int Mode, int C, bool Detail>
     void ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
     template <int Mode, int C, bool Detail>
