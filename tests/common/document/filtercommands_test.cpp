@@ -568,14 +568,20 @@ TEST_F(FilterCommandsTest, ReloadReadsTheFileAgainAndCannotBeUndone)
 TEST_F(FilterCommandsTest, ReloadOfAChangedFileGivesANewPreviewKey)
 {
     // Same size, same orientation, other pixels: only the file's time tells
-    // the cached preview from the new one.
-    Open(16, 12);
+    // the cached preview from the new one. Both times are fixed, so the test
+    // compares the same two keys on every run.
+    const std::string path = dir.file("source.bmp");
+    using namespace std::chrono;
+    const sys_seconds noonOfMarchFirst = sys_days{year{2024} / March / 1} + hours(12);
+    const auto firstTime = file_clock::from_sys(noonOfMarchFirst);
+    sourcetest::WriteBmp24(path, 16, 12, sourcetest::UniqueColour);
+    std::filesystem::last_write_time(path, firstTime);
+    ASSERT_TRUE(doc.OpenImage(Wx(path), wxString()));
     const FloatRect source(0, 0, 16, 12);
     const IntRect target(0, 0, 32, 24);
     const uint32_t before = doc.GetPreviewKey(source, target);
-    const std::string path = dir.file("source.bmp");
     sourcetest::WriteBmp24(path, 16, 12, [](int x, int y) { return sourcetest::UniqueColour(y, x); });
-    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    std::filesystem::last_write_time(path, firstTime + std::chrono::seconds(2));
     ASSERT_TRUE(
         Processor().Submit(new gxFilterCommand(wxString(), kCommandReloadImage, &doc, nullptr, false)));
     EXPECT_NE(doc.GetPreviewKey(source, target), before);
