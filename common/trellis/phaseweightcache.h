@@ -49,6 +49,10 @@ public:
     }
 
     int Slot(int column) const { return m_slot[column]; }
+    // The slots of every column, for loading several at once.
+    const int* Slots() const { return m_slot.data(); }
+    // How many weight blocks Fill makes per row.
+    int SlotCount() const { return static_cast<int>(m_phases.size()); }
 
 private:
     bool m_enabled = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/trellis/trellisadaptivecolumns.h"
 #include "common/trellis/trellisavx2.h"
 #include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
@@ -126,7 +127,14 @@ template <class Conv, int Mode, int C>
 void TrellisEngine::InterpolateSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const
 {
     const std::int64_t* columnX = m_columnX.data();
-    for (int i = begin; i < end; ++i) {
+    int i = begin;
+#if TRELLIS_HAS_AVX2_PATH
+    if constexpr (Conv::kWide && Mode == kTrellisAdaptive) {
+        if (row.sharedWeights)
+            i = AdaptiveColumnsAvx2<C>(row, out, begin, end);
+    }
+#endif
+    for (; i < end; ++i) {
         if constexpr (Mode == kTrellisAdaptive) {
             if (row.sharedWeights) {
                 out[i] = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
@@ -137,6 +145,41 @@ void TrellisEngine::InterpolateSpan(const OutputRow& row, std::uint32_t* out, in
         out[i] = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
     }
 }
+
+#if TRELLIS_HAS_AVX2_PATH
+template <int C>
+TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
+                                                            int begin, int end) const
+{
+    using namespace trellis::columns;
+    // Both caches were planned from the same column phases, so one slot
+    // table serves the smooth and the sharp weights.
+    const int* slots = m_smoothWeights.Slots();
+    const RowPairWeights pairWeights(row.smooth, row.sharp, m_smoothWeights.SlotCount());
+    const AdaptiveMaps maps{m_maxEnv.data(), m_minEnv.data(),     m_edge.data(),     m_interpSrc,
+                            m_width,         m_raisedSine.data(), kQ14Shift - m_bits};
+    const std::int64_t* columnX = m_columnX.data();
+    GroupWeights weights;
+    int i = begin;
+    for (; i + kGroup <= end; i += kGroup) {
+        alignas(32) std::int32_t xi[kGroup];
+        for (int k = 0; k < kGroup; ++k)
+            xi[k] = static_cast<int>(columnX[i + k] >> m_bits) - m_originX;
+        if (!GroupFitsRow(xi[0], xi[kGroup - 1], m_width)) {
+            // Near the map's edges, one pixel at a time.
+            for (int k = 0; k < kGroup; ++k)
+                out[i + k] = AdaptiveAt<Avx2Convolver, C>(*this, xi[k], row.yi, row.smooth[slots[i + k]],
+                                                          row.sharp[slots[i + k]]);
+            continue;
+        }
+        const __m256i offset = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(xi)),
+                                                _mm256_set1_epi32(xi[0]));
+        pairWeights.ForColumns(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots + i)), weights);
+        AdaptiveColumns<C>(maps, xi[0], row.yi, offset, weights, out + i);
+    }
+    return i;
+}
+#endif
 
 template <class Conv, int C>
 void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const

@@ -312,6 +312,14 @@ private:
     // Output pixels begin..end-1 of the row, without detail, into out[i].
     template <class Conv, int Mode, int C>
     void InterpolateSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
+#if defined(__x86_64__) || defined(__i386__)
+    // The adaptive interpolator with shared weights on eight columns at a
+    // time (trellisadaptivecolumns.h), the same bytes as AdaptiveAt; answers
+    // the first column it left for the per-pixel loop (fewer than eight).
+    template <int C>
+    __attribute__((target("avx2"), flatten)) int AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
+                                                                     int begin, int end) const;
+#endif
     // Adds the artificial detail to out[begin..end-1] in place (at most
     // kNoiseSpan columns).
     template <class Conv, int C>
