@@ -17,21 +17,14 @@
 #include "common/trellis/trellispixel.h"
 #include "common/trellis/trellisthreads.h"
 #include "trellis_testing.h"
+#include "widevectors_testing.h"
 
 using namespace trellis;
 using namespace trellis_testing;
 
 namespace {
 
-class AdaptiveColumnsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!CpuHasAvx2())
-            GTEST_SKIP() << "this processor has no AVX2";
-    }
-    void TearDown() override { SetWideVectorsAllowed(true); }
-};
+using AdaptiveColumnsTest = WideVectorsFixture;
 
 #if TRELLIS_HAS_AVX2_PATH
 
