@@ -12,10 +12,12 @@
 //
 // Why the gathering of inputs is cheap: within a row the vertical phase is
 // the row's and each column's horizontal phase is fixed for the run, so a
-// column's pair weights are those of its phase slot in the row's tables.
-// And an enlargement moves less than one source pixel per output column, so
-// the source pixels under tap i of eight columns lie within eight
-// neighbouring words: one load and one `vpermd` by (xi - xi of column 0).
+// column's pair weights are those of its phase slot in the row's tables
+// (picked by `vpermd` when the row has few slots) or its own taps times the
+// row's (a few multiplies otherwise). And an enlargement moves less than one
+// source pixel per output column, so the source pixels under tap i of eight
+// columns lie within eight neighbouring words: one load and one `vpermd` by
+// (xi - xi of column 0).
 #include <cstdint>
 
 #include "common/trellis/trellisavx2.h"
@@ -41,16 +43,14 @@ struct GroupWeights {
 // The pair weights of a row's phase slots, handed out for eight columns at
 // a time. With at most eight slots (every integer factor and many others)
 // each pair's weights of all slots fit one register, and one `vpermd` by the
-// columns' slots picks them; with more, they are gathered from the row's
-// tables.
+// columns' slots picks them.
 class RowPairWeights {
 public:
+    static bool Fits(int slots) { return slots <= kGroup; }
+
     __attribute__((target("avx2"))) RowPairWeights(const BlockWeights<kBSplineTaps>* smooth,
                                                    const BlockWeights<kLanczosTaps>* sharp, int slots)
-        : m_smooth(smooth), m_sharp(sharp), m_inRegisters(slots <= kGroup)
     {
-        if (!m_inRegisters)
-            return;
         alignas(32) std::int32_t lanes[kGroup] = {};
         for (int k = 0; k < kSmoothPairs; ++k) {
             for (int s = 0; s < slots; ++s)
@@ -67,36 +67,38 @@ public:
     // The weights of eight columns whose phase slots are `slots`.
     __attribute__((target("avx2"))) void ForColumns(__m256i slots, GroupWeights& weights) const
     {
-        if (m_inRegisters) {
-            for (int k = 0; k < kSmoothPairs; ++k)
-                weights.smooth[k] = _mm256_permutevar8x32_epi32(m_smoothBySlot[k], slots);
-            for (int k = 0; k < kSharpPairs; ++k)
-                weights.sharp[k] = _mm256_permutevar8x32_epi32(m_sharpBySlot[k], slots);
-            return;
-        }
-        // Every 32-bit word of a BlockWeights pair entry holds the pair, so
-        // any of them will do as the gather's target.
-        constexpr int kSmoothWords = sizeof(BlockWeights<kBSplineTaps>) / 4;
-        constexpr int kSharpWords = sizeof(BlockWeights<kLanczosTaps>) / 4;
-        static_assert(sizeof(BlockWeights<kBSplineTaps>) % 4 == 0 &&
-                      sizeof(BlockWeights<kLanczosTaps>) % 4 == 0);
-        const __m256i smoothIndex = _mm256_mullo_epi32(slots, _mm256_set1_epi32(kSmoothWords));
-        const __m256i sharpIndex = _mm256_mullo_epi32(slots, _mm256_set1_epi32(kSharpWords));
         for (int k = 0; k < kSmoothPairs; ++k)
-            weights.smooth[k] =
-                _mm256_i32gather_epi32(reinterpret_cast<const int*>(&m_smooth[0].pairs[k]), smoothIndex, 4);
+            weights.smooth[k] = _mm256_permutevar8x32_epi32(m_smoothBySlot[k], slots);
         for (int k = 0; k < kSharpPairs; ++k)
-            weights.sharp[k] =
-                _mm256_i32gather_epi32(reinterpret_cast<const int*>(&m_sharp[0].pairs[k]), sharpIndex, 4);
+            weights.sharp[k] = _mm256_permutevar8x32_epi32(m_sharpBySlot[k], slots);
     }
 
 private:
-    const BlockWeights<kBSplineTaps>* m_smooth;
-    const BlockWeights<kLanczosTaps>* m_sharp;
-    bool m_inRegisters;
     __m256i m_smoothBySlot[kSmoothPairs];
     __m256i m_sharpBySlot[kSharpPairs];
 };
+
+// The pair weights of an N x N block for eight columns, from the columns'
+// taps (columnTaps[t] points at tap t of the first column, the others
+// follow) and the row's: (xTap * yTap) >> 14 per tap, two taps to a lane.
+// Used where the row's phases are too many for registers; a gather from the
+// row's tables is several times slower.
+template <int N>
+__attribute__((target("avx2"))) inline void PairsFromTaps(const std::int32_t* const* columnTaps,
+                                                          const std::int32_t* yTaps, __m256i* pairs)
+{
+    __m256i x[N];
+    for (int t = 0; t < N; ++t)
+        x[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnTaps[t]));
+    for (int j = 0; j < N; ++j) {
+        const __m256i y = _mm256_set1_epi32(yTaps[j]);
+        for (int i = 0; i < N; i += 2) {
+            const __m256i low = _mm256_srai_epi32(_mm256_mullo_epi32(x[i], y), kQ14Shift);
+            const __m256i high = _mm256_srai_epi32(_mm256_mullo_epi32(x[i + 1], y), kQ14Shift);
+            pairs[j * N / 2 + i / 2] = _mm256_blend_epi16(low, _mm256_slli_epi32(high, 16), 0xAA);
+        }
+    }
+}
 
 // The maps the adaptive interpolator reads, all of one stride.
 struct AdaptiveMaps {
@@ -153,6 +155,10 @@ __attribute__((target("avx2"))) inline Planes<C> Convolve(const std::uint32_t* m
                         _mm256_add_epi32(sums[3], _mm256_madd_epi16(_mm256_srli_epi16(second, 8), weights));
             }
         }
+        // Left to itself the compiler regroups the sums across rows and
+        // spills the partial products; summing row by row needs no spills.
+        for (int c = 0; c < C; ++c)
+            asm("" : "+x"(sums[c]));
     }
     // PackSum: rounded, then clamped to 0..255.
     Planes<C> result;

@@ -1,8 +1,8 @@
 // The adaptive interpolator on eight columns at once against the per-pixel
-// steps: seeded maps, every channel count, weights picked by register and by
-// gather, enlargements whose columns step by whole, fractional and tiny
-// amounts; and whole runs at many factors on every path. Skipped on a
-// processor without AVX2.
+// steps: seeded maps, every channel count, weights picked from the row's
+// tables and formed from the columns' taps, enlargements whose columns step
+// by whole, fractional and tiny amounts; and whole runs at many factors on
+// every path. Skipped on a processor without AVX2.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,51 +91,62 @@ struct ColumnRun {
     double step;
 };
 
-// `unusedSlots` weight slots ahead of the used ones; with more than eight
-// slots in all the weights are gathered rather than permuted.
+// The weights come from the row's tables by slot or from the columns' own
+// taps, as `fromTaps` says.
 template <int C>
 __attribute__((target("avx2"))) void CompareGroups(std::uint32_t seed, ColumnRun run, int rowPhase,
-                                                   int unusedSlots)
+                                                   bool fromTaps)
 {
     SCOPED_TRACE(::testing::Message() << "C " << C << " seed " << seed << " start " << run.start << " step "
-                                      << run.step << " row phase " << rowPhase << " unused " << unusedSlots);
+                                      << run.step << " row phase " << rowPhase << " from taps " << fromTaps);
     const SeededMaps maps(seed);
     const KernelTable bspline = BuildBSplineKernel(kPhases), lanczos = BuildLanczosKernel(kPhases);
     const KernelTable curve = BuildRaisedSineCurve(kPhases);
     const int curveShift = 14 - std::countr_zero(static_cast<unsigned>(kPhases));
 
-    // Where the columns fall, and one weight slot per distinct phase, as a
-    // row's tables hold them.
-    int xi[columns::kGroup], phase[columns::kGroup];
+    // Where the columns fall, one weight slot per distinct phase as a row's
+    // tables hold them, and every column's taps.
+    int xi[columns::kGroup];
     alignas(32) std::int32_t slots[columns::kGroup], offsets[columns::kGroup];
+    std::int32_t smoothTaps[kBSplineTaps][columns::kGroup], sharpTaps[kLanczosTaps][columns::kGroup];
     std::vector<int> slotPhases;
     for (int i = 0; i < columns::kGroup; ++i) {
         const auto position = static_cast<std::int64_t>(std::floor((run.start + i * run.step) * kPhases));
         xi[i] = static_cast<int>(position / kPhases);
-        phase[i] = static_cast<int>(position % kPhases);
+        const int phase = static_cast<int>(position % kPhases);
         offsets[i] = xi[i] - xi[0];
-        const auto found = std::find(slotPhases.begin(), slotPhases.end(), phase[i]);
+        const auto found = std::find(slotPhases.begin(), slotPhases.end(), phase);
         slots[i] = static_cast<int>(found - slotPhases.begin());
         if (found == slotPhases.end())
-            slotPhases.push_back(phase[i]);
+            slotPhases.push_back(phase);
+        for (int t = 0; t < kBSplineTaps; ++t)
+            smoothTaps[t][i] = bspline[phase * kBSplineTaps + t];
+        for (int t = 0; t < kLanczosTaps; ++t)
+            sharpTaps[t][i] = lanczos[phase * kLanczosTaps + t];
     }
     std::vector<BlockWeights<kBSplineTaps>> smooth;
     std::vector<BlockWeights<kLanczosTaps>> sharp;
-    for (int p = 0; p < unusedSlots; ++p) {
-        smooth.emplace_back(&bspline[p * kBSplineTaps], &bspline[rowPhase * kBSplineTaps]);
-        sharp.emplace_back(&lanczos[p * kLanczosTaps], &lanczos[rowPhase * kLanczosTaps]);
-    }
     for (int p : slotPhases) {
         smooth.emplace_back(&bspline[p * kBSplineTaps], &bspline[rowPhase * kBSplineTaps]);
         sharp.emplace_back(&lanczos[p * kLanczosTaps], &lanczos[rowPhase * kLanczosTaps]);
     }
-    for (auto& slot : slots)
-        slot += unusedSlots;
     ASSERT_TRUE(columns::GroupFitsRow(xi[0], xi[columns::kGroup - 1], kMapWidth));
 
-    const columns::RowPairWeights rowWeights(smooth.data(), sharp.data(), static_cast<int>(smooth.size()));
     columns::GroupWeights weights;
-    rowWeights.ForColumns(_mm256_load_si256(reinterpret_cast<const __m256i*>(slots)), weights);
+    if (fromTaps) {
+        const std::int32_t* smoothX[kBSplineTaps];
+        const std::int32_t* sharpX[kLanczosTaps];
+        for (int t = 0; t < kBSplineTaps; ++t)
+            smoothX[t] = smoothTaps[t];
+        for (int t = 0; t < kLanczosTaps; ++t)
+            sharpX[t] = sharpTaps[t];
+        columns::PairsFromTaps<kBSplineTaps>(smoothX, &bspline[rowPhase * kBSplineTaps], weights.smooth);
+        columns::PairsFromTaps<kLanczosTaps>(sharpX, &lanczos[rowPhase * kLanczosTaps], weights.sharp);
+    } else {
+        const columns::RowPairWeights rowWeights(smooth.data(), sharp.data(),
+                                                 static_cast<int>(smooth.size()));
+        rowWeights.ForColumns(_mm256_load_si256(reinterpret_cast<const __m256i*>(slots)), weights);
+    }
     const columns::AdaptiveMaps m{maps.upper.data(), maps.lower.data(), maps.edge.data(), maps.source.data(),
                                   kMapWidth,         curve.data(),      curveShift};
     for (int yi = 2; yi + 3 < kMapRows; ++yi) {
@@ -153,8 +164,7 @@ TEST_F(AdaptiveColumnsTest, ColumnGroupsGiveThePerPixelBytes)
 {
     // Steps of 1 (no enlargement), of 1 / 1.07, 1 / 2, 1 / 3.37, 1 / 4 and
     // 1 / 8, from the left and right ends of the room a group has and from
-    // odd phases; the row's weights in one register each (up to eight
-    // slots) and gathered from longer tables.
+    // odd phases, at rows of the first, last and middle phases.
     const ColumnRun runs[] = {
         {2.0, 1.0},     {2.3, 1.0 / 1.07},  {5.49, 1.0 / 1.07},         {3.0, 0.5},
         {2.25, 0.5},    {7.77, 1.0 / 3.37}, {2.01, 1.0 / 3.37},         {kMapWidth - 11.0, 0.25},
@@ -162,11 +172,11 @@ TEST_F(AdaptiveColumnsTest, ColumnGroupsGiveThePerPixelBytes)
     for (std::uint32_t seed : {1u, 2u, 3u})
         for (const ColumnRun& run : runs)
             for (int rowPhase : {0, 1, 511, 700, kPhases - 1})
-                for (int unusedSlots : {0, 8}) {
-                    CompareGroups<1>(seed, run, rowPhase, unusedSlots);
-                    CompareGroups<2>(seed, run, rowPhase, unusedSlots);
-                    CompareGroups<3>(seed, run, rowPhase, unusedSlots);
-                    CompareGroups<4>(seed, run, rowPhase, unusedSlots);
+                for (bool fromTaps : {false, true}) {
+                    CompareGroups<1>(seed, run, rowPhase, fromTaps);
+                    CompareGroups<2>(seed, run, rowPhase, fromTaps);
+                    CompareGroups<3>(seed, run, rowPhase, fromTaps);
+                    CompareGroups<4>(seed, run, rowPhase, fromTaps);
                 }
 }
 
@@ -191,22 +201,25 @@ TEST_F(AdaptiveColumnsTest, GroupsThatWouldReadPastTheRowAreLeftToThePerPixelPat
 
 #endif
 
-// Whole adaptive runs at factors whose columns share weights (four or more
-// columns per phase), with many or few phases and widths that are not a
-// multiple of eight: the eight-column path, the per-pixel AVX2 path and the
-// plain path give the same bytes.
+// Whole adaptive runs at many factors, with phases that repeat often (the
+// row's weight tables), seldom (the columns' taps) or hardly at all (no
+// shared tables), and widths that are not a multiple of eight: the
+// eight-column path, the per-pixel AVX2 path and the plain path give the
+// same bytes.
 TEST_F(AdaptiveColumnsTest, WholeRunsAtManyFactorsGiveTheSameBytes)
 {
     struct Shape {
         int sw, sh, dw, dh;
     };
     const Shape shapes[] = {
-        {500, 9, 535, 10},   // 1.07x: many phases
-        {400, 6, 1348, 20},  // 3.37x: more
-        {37, 23, 148, 92},   // 4x
-        {38, 20, 95, 50},    // 2.5x
-        {41, 17, 123, 51},   // 3x
-        {33, 20, 66, 40},    // 2x
+        {37, 23, 148, 92},   // 4x: 4 phases
+        {33, 20, 66, 40},    // 2x: 2 phases
+        {41, 17, 123, 51},   // 3x: 11 phases
+        {38, 20, 95, 50},    // 2.5x: 17 phases
+        {500, 9, 535, 10},   // 1.07x: 128 phases
+        {400, 6, 1348, 20},  // 3.37x: 256 phases
+        {400, 9, 428, 11},   // 1.07x: no shared tables
+        {37, 29, 122, 95},   // 3.3x: no shared tables
     };
     for (int channels = 1; channels <= 4; ++channels)
         for (const Shape& shape : shapes) {
