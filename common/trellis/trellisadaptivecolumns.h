@@ -178,7 +178,9 @@ __attribute__((target("avx2"))) inline Planes<C> Convolve(const std::uint32_t* m
 // enlargement gives.
 inline bool GroupFitsRow(int xi0, int xiLast, int width)
 {
-    return xi0 >= kLanczosTaps / 2 - 1 && xiLast - xi0 < kGroup && xi0 + kLanczosTaps / 2 + kGroup <= width;
+    // Columns never step back, so the first and last bound the others.
+    return xi0 >= kLanczosTaps / 2 - 1 && static_cast<unsigned>(xiLast - xi0) < kGroup &&
+           xi0 + kLanczosTaps / 2 + kGroup <= width;
 }
 
 // The adaptive interpolator (AdaptiveAt) of eight columns of map row yi

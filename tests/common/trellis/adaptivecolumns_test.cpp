@@ -193,6 +193,7 @@ TEST_F(AdaptiveColumnsTest, GroupsThatWouldReadPastTheRowAreLeftToThePerPixelPat
         {38, 45, 48, false},  // one past it
         {10, 17, 48, true},   // columns on eight neighbouring pixels
         {10, 18, 48, false},  // a reduction spreads them further
+        {10, 9, 48, false},   // nor do columns that step back
     };
     for (const Case& c : cases)
         EXPECT_EQ(columns::GroupFitsRow(c.first, c.last, c.width), c.fits)
