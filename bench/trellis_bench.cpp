@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/trellis/trellisengine.h"
+#include "common/trellis/trellisthreads.h"
 
 namespace {
 
@@ -90,10 +91,14 @@ constexpr Preset kGrained{0.4306640625f, 0.404575f, 0.28f, 12, false};
 constexpr int kSourceWidth = 1500;
 constexpr int kSourceHeight = 1000;
 
-void Enlarge(benchmark::State& state, Preset preset, int factor)
+// `threads` 0 uses every core, as the application does; 1 shows the cost per
+// pixel without the machine's other work in the way.
+void Enlarge(benchmark::State& state, Preset preset, double factor, int threads)
 {
     static const std::vector<std::uint32_t> photo = MakePhoto(kSourceWidth, kSourceHeight);
-    const int dw = kSourceWidth * factor, dh = kSourceHeight * factor;
+    const int dw = static_cast<int>(std::lround(kSourceWidth * factor));
+    const int dh = static_cast<int>(std::lround(kSourceHeight * factor));
+    trellis::SetRunThreads(threads);
     for (auto _ : state) {
         BenchParams params(photo, kSourceWidth, kSourceHeight);
         params.m_channels = 3;
@@ -111,11 +116,18 @@ void Enlarge(benchmark::State& state, Preset preset, int factor)
     state.counters["output_MPix_per_s"] =
         benchmark::Counter(static_cast<double>(dw) * dh * 1e-6 * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
+    trellis::SetRunThreads(0);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Enlarge, Generic_4x, kGeneric, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Enlarge, Generic_2x, kGeneric, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Enlarge, Text_4x, kText, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Enlarge, PhotoGrained_4x, kGrained, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Enlarge, Generic_4x, kGeneric, 4.0, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Enlarge, Generic_2x, kGeneric, 2.0, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Enlarge, Text_4x, kText, 4.0, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Enlarge, PhotoGrained_4x, kGrained, 4.0, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One thread: the column loops' own cost, at an integer factor (few phases)
+// and at one whose phases hardly repeat.
+BENCHMARK_CAPTURE(Enlarge, Generic_4x_OneThread, kGeneric, 4.0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Enlarge, Generic_3_37x_OneThread, kGeneric, 3.37, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

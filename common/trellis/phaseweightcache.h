@@ -35,7 +35,27 @@ public:
                                          m_phases.begin());
     }
 
+    // The same, and also keeps the taps of every column's phase in `table`,
+    // for code that forms the weights of many columns at once.
+    void Plan(const std::vector<int>& columnPhases, const KernelTable& table)
+    {
+        Plan(columnPhases);
+        m_columns = static_cast<int>(columnPhases.size());
+        m_columnTaps.resize(columnPhases.size() * N);
+        for (int t = 0; t < N; ++t)
+            for (int i = 0; i < m_columns; ++i)
+                m_columnTaps[static_cast<std::size_t>(t) * m_columns + i] = table[columnPhases[i] * N + t];
+    }
+
     bool Enabled() const { return m_enabled; }
+
+    // Whether the column taps were kept, and tap t of every column (tap by
+    // tap, so the taps of neighbouring columns lie side by side).
+    bool HasColumnTaps() const { return !m_columnTaps.empty(); }
+    const std::int32_t* ColumnTaps(int t) const
+    {
+        return m_columnTaps.data() + static_cast<std::size_t>(t) * m_columns;
+    }
 
     // Fills `weights` for the row whose vertical phase is rowPhase: entry
     // Slot(column) holds the weights of that column. Reusing the vector keeps
@@ -49,11 +69,17 @@ public:
     }
 
     int Slot(int column) const { return m_slot[column]; }
+    // The slots of every column, for loading several at once.
+    const int* Slots() const { return m_slot.data(); }
+    // How many weight blocks Fill makes per row.
+    int SlotCount() const { return static_cast<int>(m_phases.size()); }
 
 private:
     bool m_enabled = false;
     std::vector<int> m_phases;  // distinct, ascending
     std::vector<int> m_slot;    // column -> index into m_phases
+    int m_columns = 0;
+    std::vector<std::int32_t> m_columnTaps;  // N rows of m_columns taps
 };
 
 }  // namespace trellis

@@ -99,9 +99,10 @@ struct Avx2Convolver {
     }
 };
 
-// The adaptive interpolator's per-pixel arithmetic on all channels at once:
-// channel c of a pixel in 32-bit lane c. Every step is the scalar one
-// (trellispixel.h) lane by lane, so the bytes are the same.
+// The adaptive interpolator's per-pixel arithmetic on many lanes at once:
+// one pixel's channels (channel c in 32-bit lane c) or one channel of eight
+// pixels. Every step is the scalar one (trellispixel.h) lane by lane, so the
+// bytes are the same.
 namespace lanes {
 
 // PackSum per lane, channels past C set to 0.
@@ -146,54 +147,79 @@ template <int C> __attribute__((target("avx2"))) inline std::uint32_t AddToChann
     }
 }
 
-// BlendByEdge.
-__attribute__((target("avx2"))) inline __m128i BlendByEdge(__m128i sharp, __m128i smooth, __m128i edge)
+// BlendByEdge, lane by lane. (smooth - sharp) fits the low 16 bits of a
+// lane and the edge (0..255) has a zero high half, so a 16-bit multiply-add
+// gives their 32-bit product.
+__attribute__((target("avx2"))) inline __m256i BlendByEdge(__m256i sharp, __m256i smooth, __m256i edge)
 {
-    const __m128i value = _mm_srai_epi32(
-        _mm_add_epi32(_mm_slli_epi32(sharp, 8), _mm_mullo_epi32(_mm_sub_epi32(smooth, sharp), edge)), 8);
-    return _mm_and_si128(value, _mm_set1_epi32(255));
+    const __m256i value =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(sharp, 8),
+                                           _mm256_madd_epi16(_mm256_sub_epi32(smooth, sharp), edge)),
+                          8);
+    return _mm256_and_si256(value, _mm256_set1_epi32(255));
 }
 
-// RefineEdge. A lane outside its envelope keeps its value; its division and
-// table lookups are made harmless (0 / 1, index 0) and their results unused.
-__attribute__((target("avx2"))) inline __m128i RefineEdge(__m128i pixel, __m128i lower, __m128i upper, __m128i edge,
-                                                         const std::int32_t* curve, int curveShift)
+// RefineEdge, lane by lane. A lane outside its envelope keeps its value; its
+// division and table lookups are made harmless (0 / 1, index 0) and their
+// results unused.
+__attribute__((target("avx2"))) inline __m256i RefineEdge(__m256i pixel, __m256i lower, __m256i upper,
+                                                          __m256i edge, const std::int32_t* curve,
+                                                          int curveShift)
 {
-    const __m128i one = _mm_set1_epi32(kQ14One);
-    const __m128i swapped = _mm_cmpgt_epi32(lower, upper);
-    const __m128i middle = _mm_srai_epi32(_mm_add_epi32(lower, upper), 1);
-    const __m128i lo = _mm_blendv_epi8(lower, middle, swapped);
-    const __m128i hi = _mm_blendv_epi8(upper, middle, swapped);
-    const __m128i outside =
-        _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(lo, pixel), _mm_cmpgt_epi32(pixel, hi)), _mm_cmpeq_epi32(lo, hi));
-    if (_mm_movemask_epi8(outside) == 0xFFFF)
+    const __m256i one = _mm256_set1_epi32(kQ14One);
+    const __m256i swapped = _mm256_cmpgt_epi32(lower, upper);
+    const __m256i middle = _mm256_srai_epi32(_mm256_add_epi32(lower, upper), 1);
+    const __m256i lo = _mm256_blendv_epi8(lower, middle, swapped);
+    const __m256i hi = _mm256_blendv_epi8(upper, middle, swapped);
+    const __m256i outside =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(lo, pixel), _mm256_cmpgt_epi32(pixel, hi)),
+                        _mm256_cmpeq_epi32(lo, hi));
+    if (_mm256_movemask_epi8(outside) == -1)
         return pixel;
-    const __m128i range = _mm_blendv_epi8(_mm_sub_epi32(hi, lo), _mm_set1_epi32(1), outside);
-    const __m128i offset = _mm_andnot_si128(outside, _mm_sub_epi32(pixel, lo));
+    const __m256i range = _mm256_blendv_epi8(_mm256_sub_epi32(hi, lo), _mm256_set1_epi32(1), outside);
+    const __m256i offset = _mm256_andnot_si256(outside, _mm256_sub_epi32(pixel, lo));
 
     // Curve strength in Q14, as in RefineEdge.
-    const __m128i e64 = _mm_slli_epi32(edge, 6);
-    __m128i k = _mm_srai_epi32(
-        _mm_mullo_epi32(_mm_add_epi32(e64, _mm_set1_epi32(32768)), _mm_add_epi32(e64, _mm_set1_epi32(1638))),
-        kQ14Shift);
+    const __m256i e64 = _mm256_slli_epi32(edge, 6);
+    __m256i k = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_add_epi32(e64, _mm256_set1_epi32(32768)),
+                                                     _mm256_add_epi32(e64, _mm256_set1_epi32(1638))),
+                                  kQ14Shift);
     // The division is exact in float (see RefineEdge).
-    __m128i t = _mm_cvttps_epi32(
-        _mm_div_ps(_mm_cvtepi32_ps(_mm_slli_epi32(offset, kQ14Shift)), _mm_cvtepi32_ps(range)));
+    __m256i t = _mm256_cvttps_epi32(
+        _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(offset, kQ14Shift)), _mm256_cvtepi32_ps(range)));
     const __m128i shift = _mm_cvtsi32_si128(curveShift);
     // k stays below 4 x 2^14, so at most three whole steps along the curve.
     for (int step = 0; step < 3; ++step) {
-        const __m128i more = _mm_cmpgt_epi32(k, one);
-        if (_mm_movemask_epi8(more) == 0)
+        const __m256i more = _mm256_cmpgt_epi32(k, one);
+        if (_mm256_movemask_epi8(more) == 0)
             break;
-        const __m128i stepped = _mm_i32gather_epi32(curve, _mm_sra_epi32(t, shift), 4);
-        t = _mm_blendv_epi8(t, stepped, more);
-        k = _mm_sub_epi32(k, _mm_and_si128(more, one));
+        const __m256i stepped = _mm256_i32gather_epi32(curve, _mm256_sra_epi32(t, shift), 4);
+        t = _mm256_blendv_epi8(t, stepped, more);
+        k = _mm256_sub_epi32(k, _mm256_and_si256(more, one));
     }
-    const __m128i onCurve = _mm_i32gather_epi32(curve, _mm_sra_epi32(t, shift), 4);
-    t = _mm_add_epi32(t, _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(onCurve, t), k), kQ14Shift));
-    __m128i refined = _mm_add_epi32(lo, _mm_srai_epi32(_mm_mullo_epi32(t, range), kQ14Shift));
-    refined = _mm_min_epi32(_mm_max_epi32(refined, _mm_setzero_si128()), _mm_set1_epi32(255));
-    return _mm_blendv_epi8(refined, pixel, outside);
+    const __m256i onCurve = _mm256_i32gather_epi32(curve, _mm256_sra_epi32(t, shift), 4);
+    t = _mm256_add_epi32(t,
+                         _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(onCurve, t), k), kQ14Shift));
+    __m256i refined = _mm256_add_epi32(lo, _mm256_srai_epi32(_mm256_mullo_epi32(t, range), kQ14Shift));
+    refined = _mm256_min_epi32(_mm256_max_epi32(refined, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+    return _mm256_blendv_epi8(refined, pixel, outside);
+}
+
+// The same on one pixel's channels in lanes 0..3; the empty upper lanes
+// count as outside their envelope and change nothing.
+__attribute__((target("avx2"))) inline __m128i BlendByEdge(__m128i sharp, __m128i smooth, __m128i edge)
+{
+    return _mm256_castsi256_si128(BlendByEdge(_mm256_zextsi128_si256(sharp), _mm256_zextsi128_si256(smooth),
+                                              _mm256_zextsi128_si256(edge)));
+}
+
+__attribute__((target("avx2"))) inline __m128i RefineEdge(__m128i pixel, __m128i lower, __m128i upper,
+                                                          __m128i edge, const std::int32_t* curve,
+                                                          int curveShift)
+{
+    return _mm256_castsi256_si128(RefineEdge(_mm256_zextsi128_si256(pixel), _mm256_zextsi128_si256(lower),
+                                             _mm256_zextsi128_si256(upper), _mm256_zextsi128_si256(edge),
+                                             curve, curveShift));
 }
 
 }  // namespace lanes

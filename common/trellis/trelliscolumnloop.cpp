@@ -3,7 +3,9 @@
 // channel count and detail switch, once as usual and once for AVX2.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
+#include "common/trellis/trellisadaptivecolumns.h"
 #include "common/trellis/trellisavx2.h"
 #include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
@@ -127,6 +129,17 @@ void TrellisEngine::InterpolateSpan(const OutputRow& row, std::uint32_t* out, in
 {
     const std::int64_t* columnX = m_columnX.data();
     for (int i = begin; i < end; ++i) {
+#if TRELLIS_HAS_AVX2_PATH
+        if constexpr (Conv::kWide && Mode == kTrellisAdaptive) {
+            // Eight columns at a time while they fit; what they leave, one
+            // at a time.
+            if (m_allowWeightCache && m_smoothWeights.HasColumnTaps() && end - i >= columns::kGroup) {
+                i = AdaptiveColumnsAvx2<C>(row, out, i, end);
+                if (i == end)
+                    break;
+            }
+        }
+#endif
         if constexpr (Mode == kTrellisAdaptive) {
             if (row.sharedWeights) {
                 out[i] = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
@@ -137,6 +150,55 @@ void TrellisEngine::InterpolateSpan(const OutputRow& row, std::uint32_t* out, in
         out[i] = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
     }
 }
+
+#if TRELLIS_HAS_AVX2_PATH
+template <int C>
+TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
+                                                            int begin, int end) const
+{
+    using namespace trellis::columns;
+    // A row with few phase slots picks its columns' weights from its own
+    // tables; otherwise they are formed from the columns' taps and the row's.
+    const bool fromRowTables = row.sharedWeights && RowPairWeights::Fits(m_smoothWeights.SlotCount());
+    std::optional<RowPairWeights> rowWeights;
+    if (fromRowTables)
+        rowWeights.emplace(row.smooth, row.sharp, m_smoothWeights.SlotCount());
+    const int py = static_cast<int>(row.y & m_phaseMask);
+    const std::int32_t* smoothY = &m_bspline[py * kBSplineTaps];
+    const std::int32_t* sharpY = &m_lanczos[py * kLanczosTaps];
+    // Both caches were planned from the same column phases, so one slot
+    // table serves the smooth and the sharp weights.
+    const int* slots = m_smoothWeights.Slots();
+    const AdaptiveMaps maps{m_maxEnv.data(), m_minEnv.data(),     m_edge.data(),     m_interpSrc,
+                            m_width,         m_raisedSine.data(), kQ14Shift - m_bits};
+    const std::int64_t* columnX = m_columnX.data();
+    GroupWeights weights;
+    int i = begin;
+    for (; i + kGroup <= end; i += kGroup) {
+        alignas(32) std::int32_t xi[kGroup];
+        for (int k = 0; k < kGroup; ++k)
+            xi[k] = static_cast<int>(columnX[i + k] >> m_bits) - m_originX;
+        if (!GroupFitsRow(xi[0], xi[kGroup - 1], m_width))
+            break;
+        if (fromRowTables) {
+            rowWeights->ForColumns(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots + i)), weights);
+        } else {
+            const std::int32_t* smoothX[kBSplineTaps];
+            const std::int32_t* sharpX[kLanczosTaps];
+            for (int t = 0; t < kBSplineTaps; ++t)
+                smoothX[t] = m_smoothWeights.ColumnTaps(t) + i;
+            for (int t = 0; t < kLanczosTaps; ++t)
+                sharpX[t] = m_sharpWeights.ColumnTaps(t) + i;
+            PairsFromTaps<kBSplineTaps>(smoothX, smoothY, weights.smooth);
+            PairsFromTaps<kLanczosTaps>(sharpX, sharpY, weights.sharp);
+        }
+        const __m256i offset = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(xi)),
+                                                _mm256_set1_epi32(xi[0]));
+        AdaptiveColumns<C>(maps, xi[0], row.yi, offset, weights, out + i);
+    }
+    return i;
+}
+#endif
 
 template <class Conv, int C>
 void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const

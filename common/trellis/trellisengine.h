@@ -157,8 +157,9 @@ public:
     // The row being produced; what m_params.m_row becomes if a run is cut short.
     int m_currentRow = 0;
 
-    // Row loops reuse pair weights across columns of equal phase. Switching
-    // this off computes them per pixel; the output is the same either way.
+    // Row loops reuse pair weights across columns of equal phase and form
+    // them for eight columns at once. Switching this off computes them per
+    // pixel; the output is the same either way.
     bool m_allowWeightCache = true;
 
     // The run's threads: the caller's (TrellisParams::m_workers) or, without
@@ -312,6 +313,15 @@ private:
     // Output pixels begin..end-1 of the row, without detail, into out[i].
     template <class Conv, int Mode, int C>
     void InterpolateSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
+#if defined(__x86_64__) || defined(__i386__)
+    // The adaptive interpolator on eight columns at a time
+    // (trellisadaptivecolumns.h), the same bytes as the per-pixel one, from
+    // column begin on; answers the first column it left: the end, or the
+    // start of fewer than eight, or of a group too near the map's edge.
+    template <int C>
+    __attribute__((target("avx2"), flatten)) int AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
+                                                                     int begin, int end) const;
+#endif
     // Adds the artificial detail to out[begin..end-1] in place (at most
     // kNoiseSpan columns).
     template <class Conv, int C>

@@ -89,8 +89,8 @@ void TrellisEngine::RunRows(int mode)
         columnPhases[i] = static_cast<int>(m_columnX[i] & m_phaseMask);
     }
     if (mode == kTrellisAdaptive) {
-        m_smoothWeights.Plan(columnPhases);
-        m_sharpWeights.Plan(columnPhases);
+        m_smoothWeights.Plan(columnPhases, m_bspline);
+        m_sharpWeights.Plan(columnPhases, m_lanczos);
     }
     if (m_params.m_detail != 0)
         PlanDetailColumns();

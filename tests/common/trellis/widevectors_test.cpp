@@ -16,21 +16,14 @@
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisthreads.h"
 #include "trellis_testing.h"
+#include "widevectors_testing.h"
 
 using namespace trellis;
 using namespace trellis_testing;
 
 namespace {
 
-class WideVectorsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!CpuHasAvx2())
-            GTEST_SKIP() << "this processor has no AVX2";
-    }
-    void TearDown() override { SetWideVectorsAllowed(true); }
-};
+using WideVectorsTest = WideVectorsFixture;
 
 #if TRELLIS_HAS_AVX2_PATH
 

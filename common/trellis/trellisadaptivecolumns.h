@@ -1,0 +1,213 @@
+#pragma once
+// The adaptive interpolator on eight neighbouring output columns of one row
+// at once, for the AVX2 row loops.
+//
+// The per-pixel form (trellisavx2.h) puts one pixel's channels in the lanes
+// of a register and leaves most of it idle. Here a register holds one
+// channel of eight output pixels, 32-bit lane i for column i, so every
+// instruction does eight pixels' work. The arithmetic per pixel is exactly
+// the scalar one (trellispixel.h): the same 16-bit pair weights times the
+// same channel bytes summed in 32 bits, the same rounding, blend, float
+// division and curve lookups, so the bytes are the same.
+//
+// Why the gathering of inputs is cheap: within a row the vertical phase is
+// the row's and each column's horizontal phase is fixed for the run, so a
+// column's pair weights are those of its phase slot in the row's tables
+// (picked by `vpermd` when the row has few slots) or its own taps times the
+// row's (a few multiplies otherwise). And an enlargement moves less than one
+// source pixel per output column, so the source pixels under tap i of eight
+// columns lie within eight neighbouring words: one load and one `vpermd` by
+// (xi - xi of column 0).
+#include <cstdint>
+
+#include "common/trellis/trellisavx2.h"
+#include "common/trellis/trelliskernels.h"
+#include "common/trellis/trellispixel.h"
+
+#if TRELLIS_HAS_AVX2_PATH
+
+namespace trellis::columns {
+
+// Output columns per group.
+inline constexpr int kGroup = 8;
+inline constexpr int kSmoothPairs = kBSplineTaps * kBSplineTaps / 2;
+inline constexpr int kSharpPairs = kLanczosTaps * kLanczosTaps / 2;
+
+// The pair weights of one group of columns: lane i of entry k holds pair k
+// (two 16-bit weights) of column i.
+struct GroupWeights {
+    __m256i smooth[kSmoothPairs];
+    __m256i sharp[kSharpPairs];
+};
+
+// The pair weights of a row's phase slots, handed out for eight columns at
+// a time. With at most eight slots (every integer factor and many others)
+// each pair's weights of all slots fit one register, and one `vpermd` by the
+// columns' slots picks them.
+class RowPairWeights {
+public:
+    static bool Fits(int slots) { return slots <= kGroup; }
+
+    __attribute__((target("avx2"))) RowPairWeights(const BlockWeights<kBSplineTaps>* smooth,
+                                                   const BlockWeights<kLanczosTaps>* sharp, int slots)
+    {
+        alignas(32) std::int32_t lanes[kGroup] = {};
+        for (int k = 0; k < kSmoothPairs; ++k) {
+            for (int s = 0; s < slots; ++s)
+                lanes[s] = _mm_cvtsi128_si32(smooth[s].pairs[k]);
+            m_smoothBySlot[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+        }
+        for (int k = 0; k < kSharpPairs; ++k) {
+            for (int s = 0; s < slots; ++s)
+                lanes[s] = _mm_cvtsi128_si32(sharp[s].pairs[k]);
+            m_sharpBySlot[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+        }
+    }
+
+    // The weights of eight columns whose phase slots are `slots`.
+    __attribute__((target("avx2"))) void ForColumns(__m256i slots, GroupWeights& weights) const
+    {
+        for (int k = 0; k < kSmoothPairs; ++k)
+            weights.smooth[k] = _mm256_permutevar8x32_epi32(m_smoothBySlot[k], slots);
+        for (int k = 0; k < kSharpPairs; ++k)
+            weights.sharp[k] = _mm256_permutevar8x32_epi32(m_sharpBySlot[k], slots);
+    }
+
+private:
+    __m256i m_smoothBySlot[kSmoothPairs];
+    __m256i m_sharpBySlot[kSharpPairs];
+};
+
+// The pair weights of an N x N block for eight columns, from the columns'
+// taps (columnTaps[t] points at tap t of the first column, the others
+// follow) and the row's: (xTap * yTap) >> 14 per tap, two taps to a lane.
+// Used where the row's phases are too many for registers; a gather from the
+// row's tables is several times slower.
+template <int N>
+__attribute__((target("avx2"))) inline void PairsFromTaps(const std::int32_t* const* columnTaps,
+                                                          const std::int32_t* yTaps, __m256i* pairs)
+{
+    __m256i x[N];
+    for (int t = 0; t < N; ++t)
+        x[t] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnTaps[t]));
+    for (int j = 0; j < N; ++j) {
+        const __m256i y = _mm256_set1_epi32(yTaps[j]);
+        for (int i = 0; i < N; i += 2) {
+            const __m256i low = _mm256_srai_epi32(_mm256_mullo_epi32(x[i], y), kQ14Shift);
+            const __m256i high = _mm256_srai_epi32(_mm256_mullo_epi32(x[i + 1], y), kQ14Shift);
+            pairs[j * N / 2 + i / 2] = _mm256_blend_epi16(low, _mm256_slli_epi32(high, 16), 0xAA);
+        }
+    }
+}
+
+// The maps the adaptive interpolator reads, all of one stride.
+struct AdaptiveMaps {
+    const std::uint32_t* upper;  // upper envelope
+    const std::uint32_t* lower;  // lower envelope
+    const std::uint32_t* edge;
+    const std::uint32_t* source;
+    int stride;
+    const std::int32_t* curve;  // the raised-sine curve of RefineEdge
+    int curveShift;
+};
+
+// Channels 0..C-1 of eight pixels, one register each.
+template <int C> struct Planes {
+    __m256i channel[C];
+};
+
+// The N x N convolutions of eight columns: column i's block has its top-left
+// pixel at (x0 + offset[i], y0), offsets 0..7. Gives PackSum of every
+// channel sum.
+template <int C, int N>
+__attribute__((target("avx2"))) inline Planes<C> Convolve(const std::uint32_t* map, int stride, int x0,
+                                                          int y0, __m256i offset, const __m256i* pairs)
+{
+    static_assert(N % 2 == 0, "taps are taken in pairs");
+    const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+    __m256i sums[C];
+    for (int c = 0; c < C; ++c)
+        sums[c] = _mm256_setzero_si256();
+    for (int j = 0; j < N; ++j) {
+        const std::uint32_t* row = map + static_cast<std::ptrdiff_t>(y0 + j) * stride + x0;
+        for (int i = 0; i < N; i += 2) {
+            // The pixels under taps i and i + 1 of every column.
+            const __m256i a = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), offset);
+            const __m256i b = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 1)), offset);
+            const __m256i weights = pairs[j * N / 2 + i / 2];
+            // Per lane, channels 0 and 1 of a in the low half and of b in the
+            // high one; one byte mask or shift then leaves one channel of a
+            // and b as the two 16-bit halves the multiply-add pairs with the
+            // two weights.
+            const __m256i first = _mm256_blend_epi16(a, _mm256_slli_epi32(b, 16), 0xAA);
+            sums[0] =
+                _mm256_add_epi32(sums[0], _mm256_madd_epi16(_mm256_and_si256(first, lowBytes), weights));
+            if constexpr (C > 1)
+                sums[1] = _mm256_add_epi32(sums[1], _mm256_madd_epi16(_mm256_srli_epi16(first, 8), weights));
+            if constexpr (C > 2) {
+                const __m256i second = _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA);
+                sums[2] =
+                    _mm256_add_epi32(sums[2], _mm256_madd_epi16(_mm256_and_si256(second, lowBytes), weights));
+                if constexpr (C > 3)
+                    sums[3] =
+                        _mm256_add_epi32(sums[3], _mm256_madd_epi16(_mm256_srli_epi16(second, 8), weights));
+            }
+        }
+        // Left to itself the compiler regroups the sums across rows and
+        // spills the partial products; summing row by row needs no spills.
+        for (int c = 0; c < C; ++c)
+            asm("" : "+x"(sums[c]));
+    }
+    // PackSum: rounded, then clamped to 0..255.
+    Planes<C> result;
+    for (int c = 0; c < C; ++c) {
+        const __m256i shifted =
+            _mm256_srai_epi32(_mm256_add_epi32(sums[c], _mm256_set1_epi32(kQ14Half)), kQ14Shift);
+        result.channel[c] =
+            _mm256_min_epi32(_mm256_max_epi32(shifted, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+    }
+    return result;
+}
+
+// Whether the loads of a group whose columns start at map column xi0 stay
+// inside the map's row: the Lanczos taps reach two pixels left of the
+// first column, and the 8-word load of the last tap ten pixels right of it.
+// The columns must also lie within eight neighbouring pixels, which every
+// enlargement gives.
+inline bool GroupFitsRow(int xi0, int xiLast, int width)
+{
+    // Columns never step back, so the first and last bound the others.
+    return xi0 >= kLanczosTaps / 2 - 1 && static_cast<unsigned>(xiLast - xi0) < kGroup &&
+           xi0 + kLanczosTaps / 2 + kGroup <= width;
+}
+
+// The adaptive interpolator (AdaptiveAt) of eight columns of map row yi
+// whose map columns are xi0 + offset[i], written to out[0..7].
+template <int C>
+__attribute__((target("avx2"))) inline void AdaptiveColumns(const AdaptiveMaps& maps, int xi0, int yi,
+                                                            __m256i offset, const GroupWeights& weights,
+                                                            std::uint32_t* out)
+{
+    const int s = maps.stride;
+    const Planes<C> upper = Convolve<C, kBSplineTaps>(maps.upper, s, xi0 - 1, yi - 1, offset, weights.smooth);
+    const Planes<C> lower = Convolve<C, kBSplineTaps>(maps.lower, s, xi0 - 1, yi - 1, offset, weights.smooth);
+    const Planes<C> edge = Convolve<C, kBSplineTaps>(maps.edge, s, xi0 - 1, yi - 1, offset, weights.smooth);
+    const Planes<C> bspline =
+        Convolve<C, kBSplineTaps>(maps.source, s, xi0 - 1, yi - 1, offset, weights.smooth);
+    const Planes<C> lanczos =
+        Convolve<C, kLanczosTaps>(maps.source, s, xi0 - 2, yi - 2, offset, weights.sharp);
+    __m256i word = _mm256_setzero_si256();
+    for (int c = 0; c < C; ++c) {
+        const __m256i blended = lanes::BlendByEdge(lanczos.channel[c], bspline.channel[c], edge.channel[c]);
+        const __m256i refined = lanes::RefineEdge(blended, lower.channel[c], upper.channel[c],
+                                                  edge.channel[c], maps.curve, maps.curveShift);
+        word = _mm256_or_si256(word, _mm256_slli_epi32(refined, 8 * c));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), word);
+}
+
+}  // namespace trellis::columns
+
+#endif
