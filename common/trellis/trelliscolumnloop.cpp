@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailcolumns.h"
 #include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
@@ -141,8 +142,8 @@ void TrellisEngine::InterpolateSpan(const OutputRow& row, std::uint32_t* out, in
 template <class Conv, int C>
 void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const
 {
+    const std::int64_t* columnX = m_columnX.data();
     if (!row.detailTables) {
-        const std::int64_t* columnX = m_columnX.data();
         for (int i = begin; i < end; ++i)
             out[i] = AddArtificialDetail(out[i], columnX[i], row.y, 1);
         return;
@@ -159,11 +160,33 @@ void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, in
 #endif
         LatticeNoiseColumns(k, row.detail.noiseY[k], begin, end - begin, noise[k]);
     }
-    for (int i = begin; i < end; ++i) {
+    // Without shared weights (phases that hardly repeat) a pixel the column
+    // form leaves takes the detail from its position alone.
+    auto addToPixel = [&](int i) {
         const int j = i - begin;
         const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
-        out[i] = AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise);
+        out[i] = row.detail.weights[0] != nullptr
+                     ? AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise)
+                     : AddArtificialDetail(out[i], columnX[i], row.y, 1);
+    };
+    int i = begin;
+#if TRELLIS_HAS_AVX2_PATH
+    if constexpr (Conv::kWide) {
+        if (m_detailColumnsWide) {
+            // Eight columns at a time; a group the column form cannot take
+            // goes pixel by pixel, and so do the last columns of the span.
+            for (; i + 8 <= end; i += 8) {
+                const int j = i - begin;
+                const int* const groupNoise[3] = {&noise[0][j], &noise[1][j], &noise[2][j]};
+                if (!AddDetailColumnsAvx2<C>(row.detail, out, i, groupNoise))
+                    for (int g = i; g < i + 8; ++g)
+                        addToPixel(g);
+            }
+        }
     }
+#endif
+    for (; i < end; ++i)
+        addToPixel(i);
 }
 
 template <class Conv, int Mode, int C, bool Detail>

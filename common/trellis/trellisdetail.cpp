@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailcolumns.h"
 #include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
@@ -178,18 +179,32 @@ std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64
 
 void TrellisEngine::PlanDetailColumns()
 {
+    // The column form multiplies doubled taps as 16-bit numbers and sums
+    // shared * amount in 32 bits; both must stay exact.
+    const bool tapsFit = std::all_of(m_bspline.begin(), m_bspline.end(), columns8::DoubledTapFits);
+    const bool amountFits =
+        m_params.m_detail >= -kWideDetailAmountLimit && m_params.m_detail <= kWideDetailAmountLimit;
+    m_detailColumnsWide = m_wideVectors && tapsFit && amountFits && m_levelWidth[2] >= 8;
+
     const std::size_t count = m_columnX.size();
     for (int k = 0; k < 3; ++k) {
         DetailColumns& columns = m_detailColumns[k];
         columns.levelX.resize(count);
         for (auto* field : {&columns.noiseHash, &columns.noiseHashNext, &columns.noiseFraction, &columns.noiseCurve})
             field->resize(count);
+        for (auto& pairs : columns.doubledTapPairs)
+            pairs.assign(m_detailColumnsWide ? count : 0, 0);
         std::vector<int> phases(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::int64_t x = m_columnX[i];
             const std::int64_t ux = LevelPosition(x - (static_cast<std::int64_t>(m_originX) << m_bits), k);
             columns.levelX[i] = static_cast<int>(ux >> m_bits) - 1;
             phases[i] = static_cast<int>(ux & m_phaseMask);
+            if (m_detailColumnsWide) {
+                const std::int32_t* taps = &m_bspline[static_cast<std::size_t>(phases[i]) * kBSplineTaps];
+                for (int p = 0; p < 2; ++p)
+                    columns.doubledTapPairs[p][i] = columns8::DoubledTapPair(taps[2 * p], taps[2 * p + 1]);
+            }
             const NoiseAxis axis = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioX, x, k), kHashFactorX);
             columns.noiseHash[i] = axis.hash;
             columns.noiseHashNext[i] = axis.hashNext;
@@ -202,16 +217,24 @@ void TrellisEngine::PlanDetailColumns()
 
 bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row, DetailWeights& weights) const
 {
-    for (const DetailColumns& columns : m_detailColumns)
-        if (!columns.weights.Enabled())
-            return false;
+    const bool shared = std::all_of(m_detailColumns.begin(), m_detailColumns.end(),
+                                    [](const DetailColumns& columns) { return columns.weights.Enabled(); });
+    if (!shared && !m_detailColumnsWide)
+        return false;
     const std::int64_t yr = y - (static_cast<std::int64_t>(m_ringTop) << m_bits);
     for (int k = 0; k < 3; ++k) {
         const std::int64_t uy = LevelPosition(yr, k);
+        const int phase = static_cast<int>(uy & m_phaseMask);
         row.levelY[k] = static_cast<int>(uy >> m_bits) - 1;
         row.noiseY[k] = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioY, y, k), kHashFactorY);
-        m_detailColumns[k].weights.Fill(m_bspline, static_cast<int>(uy & m_phaseMask), weights[k]);
-        row.weights[k] = weights[k].data();
+        row.weights[k] = nullptr;
+        if (shared) {
+            m_detailColumns[k].weights.Fill(m_bspline, phase, weights[k]);
+            row.weights[k] = weights[k].data();
+        }
+        const std::int32_t* taps = &m_bspline[static_cast<std::size_t>(phase) * kBSplineTaps];
+        for (int j = 0; j < kBSplineTaps; ++j)
+            row.doubledRowTaps[k][j] = columns8::DoubledTapPair(taps[j], taps[j]);
     }
     return true;
 }
