@@ -148,45 +148,41 @@ void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, in
             out[i] = AddArtificialDetail(out[i], columnX[i], row.y, 1);
         return;
     }
-    // The detail's lattice noise depends only on the pixel's position, so it
-    // is computed for the whole span at once, in vectors where possible.
-    int noise[3][kNoiseSpan];
-    for (int k = 0; k < 3; ++k) {
+    // Columns first..first+count-1 one by one. The lattice noise depends only
+    // on the pixel's position, so it is made for them all at once, in
+    // vectors where possible. Without shared weights (phases that hardly
+    // repeat) a pixel takes the detail from its position alone.
+    auto addToPixels = [&](int first, int count) {
+        int noise[3][kNoiseSpan];
+        for (int k = 0; k < 3; ++k) {
 #if TRELLIS_HAS_AVX2_PATH
-        if constexpr (Conv::kWide) {
-            LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], begin, end - begin, noise[k]);
-            continue;
-        }
+            if constexpr (Conv::kWide) {
+                LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], first, count, noise[k]);
+                continue;
+            }
 #endif
-        LatticeNoiseColumns(k, row.detail.noiseY[k], begin, end - begin, noise[k]);
-    }
-    // Without shared weights (phases that hardly repeat) a pixel the column
-    // form leaves takes the detail from its position alone.
-    auto addToPixel = [&](int i) {
-        const int j = i - begin;
-        const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
-        out[i] = row.detail.weights[0] != nullptr
-                     ? AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise)
-                     : AddArtificialDetail(out[i], columnX[i], row.y, 1);
+            LatticeNoiseColumns(k, row.detail.noiseY[k], first, count, noise[k]);
+        }
+        for (int i = first; i < first + count; ++i) {
+            const int j = i - first;
+            const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
+            out[i] = row.detail.weights[0] != nullptr
+                         ? AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise)
+                         : AddArtificialDetail(out[i], columnX[i], row.y, 1);
+        }
     };
     int i = begin;
 #if TRELLIS_HAS_AVX2_PATH
     if constexpr (Conv::kWide) {
-        if (m_detailColumnsWide) {
-            // Eight columns at a time; a group the column form cannot take
-            // goes pixel by pixel, and so do the last columns of the span.
-            for (; i + 8 <= end; i += 8) {
-                const int j = i - begin;
-                const int* const groupNoise[3] = {&noise[0][j], &noise[1][j], &noise[2][j]};
-                if (!AddDetailColumnsAvx2<C>(row.detail, out, i, groupNoise))
-                    for (int g = i; g < i + 8; ++g)
-                        addToPixel(g);
-            }
-        }
+        // Eight columns at a time; a group the column form cannot take goes
+        // pixel by pixel, and so do the last columns of the span.
+        if (m_detailColumnsWide)
+            for (; i + 8 <= end; i += 8)
+                if (!AddDetailColumnsAvx2<C>(row.detail, out, i))
+                    addToPixels(i, 8);
     }
 #endif
-    for (; i < end; ++i)
-        addToPixel(i);
+    addToPixels(i, end - i);
 }
 
 template <class Conv, int Mode, int C, bool Detail>

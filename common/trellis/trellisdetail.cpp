@@ -185,6 +185,11 @@ void TrellisEngine::PlanDetailColumns()
     const bool amountFits =
         m_params.m_detail >= -kWideDetailAmountLimit && m_params.m_detail <= kWideDetailAmountLimit;
     m_detailColumnsWide = m_wideVectors && tapsFit && amountFits && m_levelWidth[2] >= 8;
+#if TRELLIS_HAS_AVX2_PATH
+    m_randomVectorWords.clear();
+    for (const RandomVector& vector : m_randomVectors)
+        m_randomVectorWords.push_back(noise8::VectorWord(vector));
+#endif
 
     const std::size_t count = m_columnX.size();
     for (int k = 0; k < 3; ++k) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 
@@ -139,8 +140,7 @@ template <int C> __attribute__((target("avx2"))) inline __m256i AddToChannels(__
 
 template <int C>
 __attribute__((target("avx2"))) inline bool
-TrellisEngine::AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out, int column,
-                                    const int* const noise[3]) const
+TrellisEngine::AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out, int column) const
 {
     using namespace trellis::columns8;
     // Every tap of the eight columns must lie in one piece of eight level
@@ -165,10 +165,13 @@ TrellisEngine::AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out, in
         const std::uint32_t* rows =
             m_level[k].data() + static_cast<std::ptrdiff_t>(row.levelY[k]) * m_levelWidth[k] + base[k];
         const __m256i level = LevelSums<C>(rows, m_levelWidth[k], offset, xPairs, row.doubledRowTaps[k]);
-        // (n s) >> 9 is the per-pixel (2 n (64 s >> 2)) >> 14; a level
-        // without texture (s = 0) adds nothing.
-        const __m256i levelNoise = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(noise[k]));
-        shared = _mm256_add_epi32(shared, _mm256_srai_epi32(_mm256_mullo_epi32(levelNoise, level), 9));
+        // A level without texture (s = 0) adds nothing, whatever its noise,
+        // so the noise is only made where some column needs it. (n s) >> 9
+        // is the per-pixel (2 n (64 s >> 2)) >> 14.
+        if (_mm256_testz_si256(level, level))
+            continue;
+        const __m256i noise = LatticeNoise8(k, row.noiseY[k], column);
+        shared = _mm256_add_epi32(shared, _mm256_srai_epi32(_mm256_mullo_epi32(noise, level), 9));
     }
     // (channel << 14 + shared * amount) >> 14 is channel + (shared * amount) >> 14;
     // a change beyond +-1024 clamps the same way as the exact one.

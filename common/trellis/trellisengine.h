@@ -26,6 +26,10 @@
 #include "common/trellis/trellisparams.h"
 #include "common/trellis/trellisrandom.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 // Interpolator modes of a run.
 enum TrellisMode : int {
     kTrellisNearest = 0,
@@ -282,12 +286,15 @@ private:
 #if defined(__x86_64__) || defined(__i386__)
     __attribute__((target("avx2"))) void LatticeNoiseColumnsAvx2(int k, const NoiseAxis& y, int first, int count,
                                                                  int* noise) const;
-    // Adds the detail to out[column..column+7] given each level's noise of
-    // those columns; false (leaving them alone) when their level taps are
-    // too far apart for the column form.
+    // The same for columns first..first+7, as eight lanes.
+    __attribute__((target("avx2"))) __m256i LatticeNoise8(int k, const NoiseAxis& y, int first) const;
+    // m_randomVectors as trellis::noise8::VectorWord, one gather per vector.
+    std::vector<std::uint32_t> m_randomVectorWords;
+    // Adds the detail to out[column..column+7]; false (leaving them alone)
+    // when their level taps are too far apart for the column form.
     template <int C>
     __attribute__((target("avx2"))) bool AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out,
-                                                              int column, const int* const noise[3]) const;
+                                                              int column) const;
 #endif
     template <class Conv, int C>
     std::uint32_t SampleLevel(int k, int levelX, int levelY,
