@@ -47,27 +47,35 @@ inline bool DoubledTapFits(std::int32_t tap)
 #if TRELLIS_HAS_AVX2_PATH
 namespace trellis::columns8 {
 
-// Channel c of every pixel pair (m, m+1) of a level row piece, as the two
-// 16-bit halves of lane m: what one multiply-add with a pair of tap weights
-// takes. `pixels` holds the eight level pixels base..base+7, and `next` the
-// same moved one pixel on (its last lane is unused).
+// The pixel pairs (m, m + 1) of a piece of a level row, two channels to a
+// lane: lane m of `low` holds the bytes of channels 0 and 1 of pixel m and
+// then of pixel m + 1, `high` those of channels 2 and 3. `pixels` holds the
+// eight level pixels base..base+7, and `next` the same moved one pixel on
+// (its last lane is unused).
 template <int C> struct PixelPairs {
-    __m256i channel[C];
+    __m256i low;
+    __m256i high;
 
     __attribute__((target("avx2"))) PixelPairs(__m256i pixels, __m256i next)
+        : low(_mm256_blend_epi16(pixels, _mm256_slli_epi32(next, 16), 0xAA)),
+          high(C > 2 ? _mm256_blend_epi16(_mm256_srli_epi32(pixels, 16), next, 0xAA) : low)
+    {}
+
+    // The pair starting at each lane's `offset`, channel c as the two 16-bit
+    // halves of channels[c]: what one multiply-add with a pair of tap
+    // weights takes.
+    __attribute__((target("avx2"))) void Select(__m256i offset, __m256i* channels) const
     {
         const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
-        // Bytes of each lane: channels 0 and 1 of pixel m, then of pixel m + 1.
-        const __m256i first = _mm256_blend_epi16(pixels, _mm256_slli_epi32(next, 16), 0xAA);
-        channel[0] = _mm256_and_si256(first, lowBytes);
+        const __m256i first = _mm256_permutevar8x32_epi32(low, offset);
+        channels[0] = _mm256_and_si256(first, lowBytes);
         if constexpr (C > 1)
-            channel[1] = _mm256_srli_epi16(first, 8);
+            channels[1] = _mm256_srli_epi16(first, 8);
         if constexpr (C > 2) {
-            // Channels 2 and 3 of pixel m, then of pixel m + 1.
-            const __m256i second = _mm256_blend_epi16(_mm256_srli_epi32(pixels, 16), next, 0xAA);
-            channel[2] = _mm256_and_si256(second, lowBytes);
+            const __m256i second = _mm256_permutevar8x32_epi32(high, offset);
+            channels[2] = _mm256_and_si256(second, lowBytes);
             if constexpr (C > 3)
-                channel[3] = _mm256_srli_epi16(second, 8);
+                channels[3] = _mm256_srli_epi16(second, 8);
         }
     }
 };
@@ -99,10 +107,10 @@ __attribute__((target("avx2"))) inline __m256i LevelSums(const std::uint32_t* ro
         const __m256i yTap = _mm256_set1_epi32(static_cast<int>(rowTaps[j]));
         for (int p = 0; p < 2; ++p) {
             const __m256i weights = _mm256_mulhi_epi16(xPairs[p], yTap);
-            for (int c = 0; c < C; ++c) {
-                const __m256i taps = _mm256_permutevar8x32_epi32(pairs.channel[c], offsetOfPair[p]);
-                sums[c] = _mm256_add_epi32(sums[c], _mm256_madd_epi16(taps, weights));
-            }
+            __m256i taps[C];
+            pairs.Select(offsetOfPair[p], taps);
+            for (int c = 0; c < C; ++c)
+                sums[c] = _mm256_add_epi32(sums[c], _mm256_madd_epi16(taps[c], weights));
         }
     }
     __m256i total = _mm256_setzero_si256();
