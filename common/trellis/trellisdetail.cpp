@@ -11,62 +11,11 @@
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellispixel.h"
+#include "common/trellis/trellispyramid.h"
 
 using namespace trellis;
 
 namespace {
-
-// Walks the coarse map: each coarse pixel (x, y) covers the 2 x 2 block of
-// finer pixels (2x + dx, 2y + dy), the finer map being twice as wide.
-// channelValue(block, coarse, c) gives the new byte c of the coarse pixel
-// from the four finer pixels and the coarse pixel's current word.
-// Only coarse rows rowBegin..rowEnd-1 are done, so threads can share a level.
-template <typename ChannelValue>
-void ForEachBlock2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
-                     std::uint32_t* coarser, ChannelValue channelValue)
-{
-    const int finerWidth = 2 * width;
-    for (int y = rowBegin; y < rowEnd; ++y) {
-        const std::uint32_t* top = finer + static_cast<std::size_t>(2 * y) * finerWidth;
-        const std::uint32_t* bottom = top + finerWidth;
-        std::uint32_t* out = coarser + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t block[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
-            std::uint32_t word = 0;
-            for (int c = 0; c < channels; ++c)
-                word |= static_cast<std::uint32_t>(channelValue(block, out[x], c)) << (8 * c);
-            out[x] = word;
-        }
-    }
-}
-
-// Each coarse pixel takes the mean of its 2 x 2 block.
-void DownsampleMean2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
-                       std::uint32_t* coarser)
-{
-    ForEachBlock2x2(width, rowBegin, rowEnd, channels, finer, coarser,
-                    [](const std::uint32_t* block, std::uint32_t, int c) {
-                        return (Channel(block[0], c) + Channel(block[1], c) + Channel(block[2], c) +
-                                Channel(block[3], c)) >>
-                               2;
-                    });
-}
-
-// Replaces each coarse mean by the local detail amplitude of its block: four
-// times the summed deviation from the mean, or 0 once the deviation is large
-// enough to be an edge rather than texture.
-void DetailDifference2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
-                         std::uint32_t* coarser)
-{
-    ForEachBlock2x2(width, rowBegin, rowEnd, channels, finer, coarser,
-                    [](const std::uint32_t* block, std::uint32_t coarse, int c) {
-                        const int mean = Channel(coarse, c);
-                        int s = 0;
-                        for (int i = 0; i < 4; ++i)
-                            s += std::abs(Channel(block[i], c) - mean);
-                        return s < 64 ? 4 * s : 0;
-                    });
-}
 
 // Coarse pyramid rows handed to one thread at a time.
 constexpr int kPyramidRowChunk = 4;
@@ -105,14 +54,22 @@ void TrellisEngine::BuildPyramid()
             step(m_levelWidth[k], begin, end, m_channels, finer, m_level[k].data());
         });
     };
+    Step mean = &DownsampleMean2x2;
+    Step difference = &DetailDifference2x2;
+#if TRELLIS_HAS_AVX2_PATH
+    if (m_wideVectors) {
+        mean = &DownsampleMean2x2Avx2;
+        difference = &DetailDifference2x2Avx2;
+    }
+#endif
     // Means first, coarse to fine differences after, so every mean is still
     // there when the level below it needs it.
-    level(&DownsampleMean2x2, 0, m_interpSrc);
-    level(&DownsampleMean2x2, 1, m_level[0].data());
-    level(&DownsampleMean2x2, 2, m_level[1].data());
-    level(&DetailDifference2x2, 2, m_level[1].data());
-    level(&DetailDifference2x2, 1, m_level[0].data());
-    level(&DetailDifference2x2, 0, m_interpSrc);
+    level(mean, 0, m_interpSrc);
+    level(mean, 1, m_level[0].data());
+    level(mean, 2, m_level[1].data());
+    level(difference, 2, m_level[1].data());
+    level(difference, 1, m_level[0].data());
+    level(difference, 0, m_interpSrc);
 }
 
 // Gradient noise on a lattice of Q14 units: each lattice corner has a random

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "common/trellis/trellisavx2.h"
 #include "common/trellis/trellisdetailcolumns.h"
 #include "common/trellis/trellisengine.h"
+#include "common/trellis/trellispyramid.h"
 #include "common/trellis/trellisthreads.h"
 #include "trellis_testing.h"
 
@@ -238,6 +240,47 @@ TEST_F(WideVectorsTest, DetailColumnStepsGiveThePerPixelValues)
         CompareChannelAdds<2>(seed);
         CompareChannelAdds<3>(seed);
         CompareChannelAdds<4>(seed);
+    }
+}
+
+// The pyramid's steps on both paths, over some coarse rows of a level:
+// the same bytes in those rows, nothing written outside them. The finer
+// map has flat, softly textured and rough rows, so blocks fall on both
+// sides of the deviation at which an amplitude becomes an edge.
+TEST_F(WideVectorsTest, PyramidStepsGiveTheSameBytes)
+{
+    TestNoise noise(41);
+    for (int channels = 1; channels <= 4; ++channels) {
+        for (int width : {1, 7, 8, 9, 17, 40}) {
+            SCOPED_TRACE(::testing::Message() << channels << " channels, width " << width);
+            constexpr int kRows = 12;
+            std::vector<std::uint32_t> finer(static_cast<std::size_t>(2 * width) * 2 * kRows);
+            for (std::size_t i = 0; i < finer.size(); ++i) {
+                const int spread = std::array{1, 9, 17, 33, 256}[(i / (2 * width)) % 5];
+                auto value = [&] { return 100 + noise.Byte() % spread - spread / 2; };
+                finer[i] = Word(value(), value(), value(), value());
+            }
+            // Whatever the coarse map held before, as the engine's maps do.
+            std::vector<std::uint32_t> before(static_cast<std::size_t>(width) * kRows);
+            for (auto& word : before)
+                word = Word(noise.Byte(), noise.Byte(), noise.Byte(), noise.Byte());
+            for (auto [rowBegin, rowEnd] : {std::pair{0, kRows}, std::pair{3, 7}}) {
+                std::vector<std::uint32_t> plain = before, wide = before;
+                DownsampleMean2x2(width, rowBegin, rowEnd, channels, finer.data(), plain.data());
+                DownsampleMean2x2Avx2(width, rowBegin, rowEnd, channels, finer.data(), wide.data());
+                ASSERT_EQ(wide, plain) << "means of rows " << rowBegin << ".." << rowEnd;
+                DetailDifference2x2(width, rowBegin, rowEnd, channels, finer.data(), plain.data());
+                DetailDifference2x2Avx2(width, rowBegin, rowEnd, channels, finer.data(), wide.data());
+                ASSERT_EQ(wide, plain) << "amplitudes of rows " << rowBegin << ".." << rowEnd;
+                EXPECT_TRUE(std::equal(before.begin(), before.begin() + rowBegin * width, wide.begin()));
+                EXPECT_TRUE(
+                    std::equal(before.begin() + rowEnd * width, before.end(), wide.begin() + rowEnd * width));
+                // Texture and edges both occur, so both sides of the rule are compared.
+                const auto amplitude = [&](std::uint32_t word) { return Channel(word, 0); };
+                EXPECT_TRUE(std::any_of(plain.begin() + rowBegin * width, plain.begin() + rowEnd * width,
+                                        [&](std::uint32_t word) { return amplitude(word) > 0; }));
+            }
+        }
     }
 }
 
