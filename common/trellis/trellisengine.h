@@ -281,6 +281,9 @@ private:
     template <class Conv, int C>
     std::uint32_t AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row,
                                       const int* noise) const;
+    // m_randomVectors as trellis::noise8::VectorWord, so the AVX2 path
+    // fetches a vector with one gather.
+    std::vector<std::uint32_t> m_randomVectorWords;
     // The lattice noise of level k for columns first..first+count-1 of a row.
     void LatticeNoiseColumns(int k, const NoiseAxis& y, int first, int count, int* noise) const;
 #if defined(__x86_64__) || defined(__i386__)
@@ -288,8 +291,6 @@ private:
                                                                  int* noise) const;
     // The same for columns first..first+7, as eight lanes.
     __attribute__((target("avx2"))) __m256i LatticeNoise8(int k, const NoiseAxis& y, int first) const;
-    // m_randomVectors as trellis::noise8::VectorWord, one gather per vector.
-    std::vector<std::uint32_t> m_randomVectorWords;
     // Adds the detail to out[column..column+7]; false (leaving them alone)
     // when their level taps are too far apart for the column form.
     template <int C>
