@@ -7,6 +7,7 @@
 
 #include "common/trellis/trellisadaptivecolumns.h"
 #include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailcolumns.h"
 #include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
@@ -203,29 +204,47 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row
 template <class Conv, int C>
 void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const
 {
+    const std::int64_t* columnX = m_columnX.data();
     if (!row.detailTables) {
-        const std::int64_t* columnX = m_columnX.data();
         for (int i = begin; i < end; ++i)
             out[i] = AddArtificialDetail(out[i], columnX[i], row.y, 1);
         return;
     }
-    // The detail's lattice noise depends only on the pixel's position, so it
-    // is computed for the whole span at once, in vectors where possible.
-    int noise[3][kNoiseSpan];
-    for (int k = 0; k < 3; ++k) {
+    // Columns first..first+count-1 one by one. The lattice noise depends only
+    // on the pixel's position, so it is made for them all at once, in
+    // vectors where possible. Without shared weights (phases that hardly
+    // repeat) a pixel takes the detail from its position alone.
+    auto addToPixels = [&](int first, int count) {
+        int noise[3][kNoiseSpan];
+        for (int k = 0; k < 3; ++k) {
 #if TRELLIS_HAS_AVX2_PATH
-        if constexpr (Conv::kWide) {
-            LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], begin, end - begin, noise[k]);
-            continue;
-        }
+            if constexpr (Conv::kWide) {
+                LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], first, count, noise[k]);
+                continue;
+            }
 #endif
-        LatticeNoiseColumns(k, row.detail.noiseY[k], begin, end - begin, noise[k]);
+            LatticeNoiseColumns(k, row.detail.noiseY[k], first, count, noise[k]);
+        }
+        for (int i = first; i < first + count; ++i) {
+            const int j = i - first;
+            const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
+            out[i] = row.detail.weights[0] != nullptr
+                         ? AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise)
+                         : AddArtificialDetail(out[i], columnX[i], row.y, 1);
+        }
+    };
+    int i = begin;
+#if TRELLIS_HAS_AVX2_PATH
+    if constexpr (Conv::kWide) {
+        // Eight columns at a time; a group the column form cannot take goes
+        // pixel by pixel, and so do the last columns of the span.
+        if (m_detailColumnsWide)
+            for (; i + 8 <= end; i += 8)
+                if (!AddDetailColumnsAvx2<C>(row.detail, out, i))
+                    addToPixels(i, 8);
     }
-    for (int i = begin; i < end; ++i) {
-        const int j = i - begin;
-        const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
-        out[i] = AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise);
-    }
+#endif
+    addToPixels(i, end - i);
 }
 
 template <class Conv, int Mode, int C, bool Detail>

@@ -6,66 +6,16 @@
 #include <cstdlib>
 
 #include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailcolumns.h"
 #include "common/trellis/trellisdetailpixel.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellispixel.h"
+#include "common/trellis/trellispyramid.h"
 
 using namespace trellis;
 
 namespace {
-
-// Walks the coarse map: each coarse pixel (x, y) covers the 2 x 2 block of
-// finer pixels (2x + dx, 2y + dy), the finer map being twice as wide.
-// channelValue(block, coarse, c) gives the new byte c of the coarse pixel
-// from the four finer pixels and the coarse pixel's current word.
-// Only coarse rows rowBegin..rowEnd-1 are done, so threads can share a level.
-template <typename ChannelValue>
-void ForEachBlock2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
-                     std::uint32_t* coarser, ChannelValue channelValue)
-{
-    const int finerWidth = 2 * width;
-    for (int y = rowBegin; y < rowEnd; ++y) {
-        const std::uint32_t* top = finer + static_cast<std::size_t>(2 * y) * finerWidth;
-        const std::uint32_t* bottom = top + finerWidth;
-        std::uint32_t* out = coarser + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t block[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
-            std::uint32_t word = 0;
-            for (int c = 0; c < channels; ++c)
-                word |= static_cast<std::uint32_t>(channelValue(block, out[x], c)) << (8 * c);
-            out[x] = word;
-        }
-    }
-}
-
-// Each coarse pixel takes the mean of its 2 x 2 block.
-void DownsampleMean2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
-                       std::uint32_t* coarser)
-{
-    ForEachBlock2x2(width, rowBegin, rowEnd, channels, finer, coarser,
-                    [](const std::uint32_t* block, std::uint32_t, int c) {
-                        return (Channel(block[0], c) + Channel(block[1], c) + Channel(block[2], c) +
-                                Channel(block[3], c)) >>
-                               2;
-                    });
-}
-
-// Replaces each coarse mean by the local detail amplitude of its block: four
-// times the summed deviation from the mean, or 0 once the deviation is large
-// enough to be an edge rather than texture.
-void DetailDifference2x2(int width, int rowBegin, int rowEnd, int channels, const std::uint32_t* finer,
-                         std::uint32_t* coarser)
-{
-    ForEachBlock2x2(width, rowBegin, rowEnd, channels, finer, coarser,
-                    [](const std::uint32_t* block, std::uint32_t coarse, int c) {
-                        const int mean = Channel(coarse, c);
-                        int s = 0;
-                        for (int i = 0; i < 4; ++i)
-                            s += std::abs(Channel(block[i], c) - mean);
-                        return s < 64 ? 4 * s : 0;
-                    });
-}
 
 // Coarse pyramid rows handed to one thread at a time.
 constexpr int kPyramidRowChunk = 4;
@@ -104,14 +54,22 @@ void TrellisEngine::BuildPyramid()
             step(m_levelWidth[k], begin, end, m_channels, finer, m_level[k].data());
         });
     };
+    Step mean = &DownsampleMean2x2;
+    Step difference = &DetailDifference2x2;
+#if TRELLIS_HAS_AVX2_PATH
+    if (m_wideVectors) {
+        mean = &DownsampleMean2x2Avx2;
+        difference = &DetailDifference2x2Avx2;
+    }
+#endif
     // Means first, coarse to fine differences after, so every mean is still
     // there when the level below it needs it.
-    level(&DownsampleMean2x2, 0, m_interpSrc);
-    level(&DownsampleMean2x2, 1, m_level[0].data());
-    level(&DownsampleMean2x2, 2, m_level[1].data());
-    level(&DetailDifference2x2, 2, m_level[1].data());
-    level(&DetailDifference2x2, 1, m_level[0].data());
-    level(&DetailDifference2x2, 0, m_interpSrc);
+    level(mean, 0, m_interpSrc);
+    level(mean, 1, m_level[0].data());
+    level(mean, 2, m_level[1].data());
+    level(difference, 2, m_level[1].data());
+    level(difference, 1, m_level[0].data());
+    level(difference, 0, m_interpSrc);
 }
 
 // Gradient noise on a lattice of Q14 units: each lattice corner has a random
@@ -178,18 +136,37 @@ std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64
 
 void TrellisEngine::PlanDetailColumns()
 {
+    // The column form multiplies doubled taps as 16-bit numbers and sums
+    // shared * amount in 32 bits; both must stay exact.
+    const bool tapsFit = std::all_of(m_bspline.begin(), m_bspline.end(), columns8::DoubledTapFits);
+    const bool amountFits =
+        m_params.m_detail >= -kWideDetailAmountLimit && m_params.m_detail <= kWideDetailAmountLimit;
+    m_detailColumnsWide = m_wideVectors && tapsFit && amountFits && m_levelWidth[2] >= 8;
+#if TRELLIS_HAS_AVX2_PATH
+    m_randomVectorWords.clear();
+    for (const RandomVector& vector : m_randomVectors)
+        m_randomVectorWords.push_back(noise8::VectorWord(vector));
+#endif
+
     const std::size_t count = m_columnX.size();
     for (int k = 0; k < 3; ++k) {
         DetailColumns& columns = m_detailColumns[k];
         columns.levelX.resize(count);
         for (auto* field : {&columns.noiseHash, &columns.noiseHashNext, &columns.noiseFraction, &columns.noiseCurve})
             field->resize(count);
+        for (auto& pairs : columns.doubledTapPairs)
+            pairs.assign(m_detailColumnsWide ? count : 0, 0);
         std::vector<int> phases(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::int64_t x = m_columnX[i];
             const std::int64_t ux = LevelPosition(x - (static_cast<std::int64_t>(m_originX) << m_bits), k);
             columns.levelX[i] = static_cast<int>(ux >> m_bits) - 1;
             phases[i] = static_cast<int>(ux & m_phaseMask);
+            if (m_detailColumnsWide) {
+                const std::int32_t* taps = &m_bspline[static_cast<std::size_t>(phases[i]) * kBSplineTaps];
+                for (int p = 0; p < 2; ++p)
+                    columns.doubledTapPairs[p][i] = columns8::DoubledTapPair(taps[2 * p], taps[2 * p + 1]);
+            }
             const NoiseAxis axis = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioX, x, k), kHashFactorX);
             columns.noiseHash[i] = axis.hash;
             columns.noiseHashNext[i] = axis.hashNext;
@@ -202,16 +179,24 @@ void TrellisEngine::PlanDetailColumns()
 
 bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row, DetailWeights& weights) const
 {
-    for (const DetailColumns& columns : m_detailColumns)
-        if (!columns.weights.Enabled())
-            return false;
+    const bool shared = std::all_of(m_detailColumns.begin(), m_detailColumns.end(),
+                                    [](const DetailColumns& columns) { return columns.weights.Enabled(); });
+    if (!shared && !m_detailColumnsWide)
+        return false;
     const std::int64_t yr = y - (static_cast<std::int64_t>(m_ringTop) << m_bits);
     for (int k = 0; k < 3; ++k) {
         const std::int64_t uy = LevelPosition(yr, k);
+        const int phase = static_cast<int>(uy & m_phaseMask);
         row.levelY[k] = static_cast<int>(uy >> m_bits) - 1;
         row.noiseY[k] = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioY, y, k), kHashFactorY);
-        m_detailColumns[k].weights.Fill(m_bspline, static_cast<int>(uy & m_phaseMask), weights[k]);
-        row.weights[k] = weights[k].data();
+        row.weights[k] = nullptr;
+        if (shared) {
+            m_detailColumns[k].weights.Fill(m_bspline, phase, weights[k]);
+            row.weights[k] = weights[k].data();
+        }
+        const std::int32_t* taps = &m_bspline[static_cast<std::size_t>(phase) * kBSplineTaps];
+        for (int j = 0; j < kBSplineTaps; ++j)
+            row.doubledRowTaps[k][j] = columns8::DoubledTapPair(taps[j], taps[j]);
     }
     return true;
 }

@@ -153,55 +153,82 @@ __attribute__((target("avx2"))) inline __m256i Mul(__m256i a, __m256i b)
     return _mm256_srai_epi32(_mm256_mullo_epi32(a, b), kQ14Shift);
 }
 
-// One corner's term: (fx * g.u + fy * g.v) * blend, each product as Mul.
-__attribute__((target("avx2"))) inline __m256i Corner(const RandomVector* vectors, __m256i index, __m256i fx,
-                                                      __m256i fy, __m256i blend)
+// A random vector as one word for gathers: u + 2^14 in the low 16 bits and
+// v + 2^14 in the high ones. Unit vectors of length 2^14 have components
+// within -2^14..2^14, so both fit.
+inline std::uint32_t VectorWord(const RandomVector& vector)
 {
-    // A vector is a (u, v) pair of ints: u of vector i is int 2i, v is 2i + 1.
-    const int* u = &vectors[0].u;
-    const __m256i uIndex = _mm256_add_epi32(index, index);
-    const __m256i gu = _mm256_i32gather_epi32(u, uIndex, 4);
-    const __m256i gv = _mm256_i32gather_epi32(u + 1, uIndex, 4);
+    return static_cast<std::uint32_t>(vector.u + kQ14One) | static_cast<std::uint32_t>(vector.v + kQ14One)
+                                                                << 16;
+}
+
+// One corner's term: (fx * g.u + fy * g.v) * blend, each product as Mul.
+__attribute__((target("avx2"))) inline __m256i Corner(const std::uint32_t* vectorWords, __m256i index,
+                                                      __m256i fx, __m256i fy, __m256i blend)
+{
+    const __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vectorWords), index, 4);
+    const __m256i offset = _mm256_set1_epi32(kQ14One);
+    const __m256i gu = _mm256_sub_epi32(_mm256_and_si256(word, _mm256_set1_epi32(0xFFFF)), offset);
+    const __m256i gv = _mm256_sub_epi32(_mm256_srli_epi32(word, 16), offset);
     return Mul(_mm256_add_epi32(Mul(fx, gu), Mul(fy, gv)), blend);
 }
 
-__attribute__((target("avx2"))) inline __m256i Load(const std::vector<int>& field, int first)
+__attribute__((target("avx2"))) inline __m256i Load(const int* field)
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field.data() + first));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field));
+}
+
+// What the lattice noise of a row's columns shares: the row's axis.
+struct RowAxis {
+    __m256i hash, hashNext, fraction, fractionMinusOne, minusFractionMinusOne, curve;
+    __attribute__((target("avx2"))) RowAxis(int rowHash, int rowHashNext, int rowFraction, int rowCurve)
+        : hash(_mm256_set1_epi32(rowHash)), hashNext(_mm256_set1_epi32(rowHashNext)),
+          fraction(_mm256_set1_epi32(rowFraction)),
+          fractionMinusOne(_mm256_set1_epi32(rowFraction - kQ14One)),
+          minusFractionMinusOne(_mm256_set1_epi32(kQ14One - rowFraction)), curve(_mm256_set1_epi32(rowCurve))
+    {}
+};
+
+// The lattice noise of eight columns whose axis fields start at the given
+// pointers. Every product fits 32 bits (see LatticeNoise), so the low halves
+// of the vector products are the scalar products, and the arithmetic shifts
+// match the scalar ones: the same values.
+__attribute__((target("avx2"))) inline __m256i Columns(const std::uint32_t* vectorWords, const RowAxis& y,
+                                                       const int* xHash, const int* xHashNext,
+                                                       const int* xFraction, const int* xCurve)
+{
+    const __m256i hash = Load(xHash), hashNext = Load(xHashNext), fx = Load(xFraction), curve = Load(xCurve);
+    const __m256i fx1 = _mm256_sub_epi32(fx, _mm256_set1_epi32(kQ14One));
+    const __m256i minusFx1 = _mm256_sub_epi32(_mm256_setzero_si256(), fx1);
+    __m256i n = Corner(vectorWords, Combine(hash, y.hash), fx, y.fraction, Mul(fx1, y.fractionMinusOne));
+    n = _mm256_add_epi32(n, Corner(vectorWords, Combine(hashNext, y.hash), fx1, y.fraction,
+                                   Mul(y.minusFractionMinusOne, curve)));
+    n = _mm256_add_epi32(
+        n, Corner(vectorWords, Combine(hash, y.hashNext), fx, y.fractionMinusOne, Mul(minusFx1, y.curve)));
+    return _mm256_add_epi32(
+        n, Corner(vectorWords, Combine(hashNext, y.hashNext), fx1, y.fractionMinusOne, Mul(curve, y.curve)));
 }
 
 }  // namespace trellis::noise8
 
-// Eight columns at a time. Every product fits 32 bits (see LatticeNoise), so
-// the low halves of the vector products are the scalar products, and the
-// arithmetic shifts match the scalar ones: the same values.
+__attribute__((target("avx2"))) inline __m256i TrellisEngine::LatticeNoise8(int k, const NoiseAxis& y,
+                                                                            int first) const
+{
+    const DetailColumns& columns = m_detailColumns[k];
+    return trellis::noise8::Columns(m_randomVectorWords.data(),
+                                    trellis::noise8::RowAxis(y.hash, y.hashNext, y.fraction, y.curve),
+                                    &columns.noiseHash[first], &columns.noiseHashNext[first],
+                                    &columns.noiseFraction[first], &columns.noiseCurve[first]);
+}
+
+// Eight columns at a time, the rest one by one.
 __attribute__((target("avx2"))) inline void TrellisEngine::LatticeNoiseColumnsAvx2(int k, const NoiseAxis& y,
                                                                                   int first, int count,
                                                                                   int* noise) const
 {
-    using namespace trellis::noise8;
-    const DetailColumns& columns = m_detailColumns[k];
-    const trellis::RandomVector* vectors = m_randomVectors.data();
-    const __m256i yHash = _mm256_set1_epi32(y.hash);
-    const __m256i yHashNext = _mm256_set1_epi32(y.hashNext);
-    const __m256i fy = _mm256_set1_epi32(y.fraction);
-    const __m256i fy1 = _mm256_set1_epi32(y.fractionMinusOne);
-    const __m256i minusFy1 = _mm256_set1_epi32(-y.fractionMinusOne);
-    const __m256i yCurve = _mm256_set1_epi32(y.curve);
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i xHash = Load(columns.noiseHash, first + i);
-        const __m256i xHashNext = Load(columns.noiseHashNext, first + i);
-        const __m256i fx = Load(columns.noiseFraction, first + i);
-        const __m256i xCurve = Load(columns.noiseCurve, first + i);
-        const __m256i fx1 = _mm256_sub_epi32(fx, _mm256_set1_epi32(trellis::kQ14One));
-        const __m256i minusFx1 = _mm256_sub_epi32(_mm256_setzero_si256(), fx1);
-        __m256i n = Corner(vectors, Combine(xHash, yHash), fx, fy, Mul(fx1, fy1));
-        n = _mm256_add_epi32(n, Corner(vectors, Combine(xHashNext, yHash), fx1, fy, Mul(minusFy1, xCurve)));
-        n = _mm256_add_epi32(n, Corner(vectors, Combine(xHash, yHashNext), fx, fy1, Mul(minusFx1, yCurve)));
-        n = _mm256_add_epi32(n, Corner(vectors, Combine(xHashNext, yHashNext), fx1, fy1, Mul(xCurve, yCurve)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i), n);
-    }
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(noise + i), LatticeNoise8(k, y, first + i));
     LatticeNoiseColumns(k, y, first + i, count - i, noise + i);
 }
 #endif

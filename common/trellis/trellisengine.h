@@ -26,6 +26,10 @@
 #include "common/trellis/trellisparams.h"
 #include "common/trellis/trellisrandom.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 // Interpolator modes of a run.
 enum TrellisMode : int {
     kTrellisNearest = 0,
@@ -161,6 +165,9 @@ public:
     // them for eight columns at once. Switching this off computes them per
     // pixel; the output is the same either way.
     bool m_allowWeightCache = true;
+    // Whether the run's row loops add the detail eight columns at a time
+    // (known once RunRows has planned the columns).
+    bool AddsDetailByColumns() const { return m_detailColumnsWide; }
 
     // The run's threads: the caller's (TrellisParams::m_workers) or, without
     // them, the run's own, made by Setup with trellis::RunThreads().
@@ -241,6 +248,10 @@ private:
         std::vector<int> noiseHashNext;
         std::vector<int> noiseFraction;
         std::vector<int> noiseCurve;
+        // The column form's horizontal taps (AddDetailColumnsAvx2): entry p
+        // holds taps 2p and 2p + 1 of every column, doubled, as the low and
+        // high 16-bit halves of a word.
+        std::array<std::vector<std::uint32_t>, 2> doubledTapPairs;
         trellis::PhaseWeightCache<trellis::kBSplineTaps> weights;
         NoiseAxis NoiseAt(int column) const
         {
@@ -252,21 +263,40 @@ private:
     struct DetailRow {
         int levelY[3];
         NoiseAxis noiseY[3];
-        const trellis::BlockWeights<trellis::kBSplineTaps>* weights[3];  // by column slot
+        // By column slot; null when the columns' phases hardly repeat.
+        const trellis::BlockWeights<trellis::kBSplineTaps>* weights[3];
+        // The vertical taps of every level, doubled, in both 16-bit halves.
+        std::uint32_t doubledRowTaps[3][trellis::kBSplineTaps];
     };
     using DetailWeights = std::array<std::vector<trellis::BlockWeights<trellis::kBSplineTaps>>, 3>;
     void PlanDetailColumns();
-    // Fills the row's part of the detail tables (weights into `weights`);
-    // false when the columns have no shared tables.
+    // Fills the row's part of the detail tables (weights into `weights`,
+    // when the columns share them); false when neither the shared weights
+    // nor the column form can serve the row.
     bool PrepareDetailRow(std::int64_t y, DetailRow& row, DetailWeights& weights) const;
+    // Whether the row loops add the detail eight columns at a time: AVX2
+    // is on, doubled B-spline taps fit 16 bits and the amount keeps the
+    // column form's 32-bit sums exact (see trellisdetailcolumns.h).
+    bool m_detailColumnsWide = false;
+    static constexpr int kWideDetailAmountLimit = 2047;
     template <class Conv, int C>
     std::uint32_t AddDetailFromTables(std::uint32_t pixel, int column, const DetailRow& row,
                                       const int* noise) const;
+    // m_randomVectors as trellis::noise8::VectorWord, so the AVX2 path
+    // fetches a vector with one gather.
+    std::vector<std::uint32_t> m_randomVectorWords;
     // The lattice noise of level k for columns first..first+count-1 of a row.
     void LatticeNoiseColumns(int k, const NoiseAxis& y, int first, int count, int* noise) const;
 #if defined(__x86_64__) || defined(__i386__)
     __attribute__((target("avx2"))) void LatticeNoiseColumnsAvx2(int k, const NoiseAxis& y, int first, int count,
                                                                  int* noise) const;
+    // The same for columns first..first+7, as eight lanes.
+    __attribute__((target("avx2"))) __m256i LatticeNoise8(int k, const NoiseAxis& y, int first) const;
+    // Adds the detail to out[column..column+7]; false (leaving them alone)
+    // when their level taps are too far apart for the column form.
+    template <int C>
+    __attribute__((target("avx2"))) bool AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out,
+                                                              int column) const;
 #endif
     template <class Conv, int C>
     std::uint32_t SampleLevel(int k, int levelX, int levelY,

@@ -164,6 +164,7 @@ void TrellisEngine::Release()
     for (auto* table : {&m_cubic, &m_bspline, &m_lanczos, &m_sinc8, &m_raisedSine})
         KernelTable().swap(*table);
     std::vector<RandomVector>().swap(m_randomVectors);
+    std::vector<std::uint32_t>().swap(m_randomVectorWords);
     m_templates = EdgeTemplateSet();
     for (auto& probes : m_probes)
         std::vector<TemplateProbe>().swap(probes);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 
 #include "common/method/unsharpmask.h"
 #include "common/trellis/trellisavx2.h"
+#include "common/trellis/trellisdetailcolumns.h"
 #include "common/trellis/trellisengine.h"
+#include "common/trellis/trellispyramid.h"
 #include "common/trellis/trellisthreads.h"
 #include "trellis_testing.h"
 #include "widevectors_testing.h"
@@ -124,7 +127,236 @@ TEST_F(WideVectorsTest, BlockConvolutionsGiveTheSameBytes)
     }
 }
 
+// Taps of a level sample: the engine's B-spline at a random phase, seeded
+// taps, or the largest the column form accepts, both signs.
+std::vector<std::int32_t> DetailTaps(TestNoise& noise, const KernelTable& bspline, int phases, int kind)
+{
+    switch (kind) {
+    case 0: {
+        const int phase = (noise.Byte() << 8 | noise.Byte()) % phases;
+        return {bspline.begin() + phase * 4, bspline.begin() + phase * 4 + 4};
+    }
+    case 1:
+        return SeededTaps(noise, 4);
+    default: {
+        std::vector<std::int32_t> taps = SeededTaps(noise, 4);
+        taps[noise.Byte() % 4] = noise.Byte() % 2 ? 16383 : -16383;
+        return taps;
+    }
+    }
+}
+
+// The column form's level sample of eight columns against the per-pixel
+// convolution of each: the channel sum of the rounded, clamped bytes.
+template <int C> __attribute__((target("avx2"))) void CompareLevelSums(std::uint32_t seed)
+{
+    TestNoise noise(seed);
+    constexpr int kStride = 23, kRows = 9;
+    std::vector<std::uint32_t> map(kStride * kRows);
+    for (auto& word : map)
+        word = Word(noise.Byte(), noise.Byte(), noise.Byte(), noise.Byte());
+    // Some flat, some empty stretches, as a level holds them.
+    std::fill(map.begin() + 30, map.begin() + 60, Word(0, 0, 0, 0));
+    std::fill(map.begin() + 100, map.begin() + 130, Word(255, 255, 255, 255));
+    for (int phases : {128, 1024, 16384}) {
+        const KernelTable bspline = BuildBSplineKernel(phases);
+        for (int trial = 0; trial < 300; ++trial) {
+            const int base = noise.Byte() % (kStride - 7), y0 = noise.Byte() % (kRows - 3);
+            const std::vector<std::int32_t> yTaps = DetailTaps(noise, bspline, phases, trial % 3);
+            std::uint32_t rowTaps[4];
+            for (int j = 0; j < 4; ++j)
+                rowTaps[j] = columns8::DoubledTapPair(yTaps[j], yTaps[j]);
+            alignas(32) std::int32_t offsets[8];
+            alignas(32) std::uint32_t pairs[2][8];
+            std::int32_t expected[8];
+            for (int lane = 0; lane < 8; ++lane) {
+                // Neighbouring columns mostly share or step their first tap.
+                offsets[lane] = trial % 4 == 0 ? noise.Byte() % 5 : std::min(4, lane / (1 + trial % 4));
+                const std::vector<std::int32_t> xTaps =
+                    DetailTaps(noise, bspline, phases, (trial + lane) % 3);
+                pairs[0][lane] = columns8::DoubledTapPair(xTaps[0], xTaps[1]);
+                pairs[1][lane] = columns8::DoubledTapPair(xTaps[2], xTaps[3]);
+                const std::uint32_t word =
+                    BaselineConvolver::Apply<C, 4>(map.data(), base + offsets[lane], y0, kStride,
+                                                   BlockWeights<4>(xTaps.data(), yTaps.data()));
+                expected[lane] = 0;
+                for (int c = 0; c < C; ++c)
+                    expected[lane] += Channel(word, c);
+            }
+            const __m256i xPairs[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[0])),
+                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[1]))};
+            alignas(32) std::int32_t actual[8];
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(actual),
+                columns8::LevelSums<C>(&map[y0 * kStride + base], kStride,
+                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets)), xPairs,
+                                       rowTaps));
+            for (int lane = 0; lane < 8; ++lane)
+                ASSERT_EQ(actual[lane], expected[lane])
+                    << "C " << C << " phases " << phases << " trial " << trial << " lane " << lane;
+        }
+    }
+}
+
+// The column form's final add against the per-pixel one, bytes past C
+// included: changes of every size up to the clamp, and none.
+template <int C> __attribute__((target("avx2"))) void CompareChannelAdds(std::uint32_t seed)
+{
+    TestNoise noise(seed);
+    for (int trial = 0; trial < 2000; ++trial) {
+        alignas(32) std::uint32_t pixels[8];
+        alignas(32) std::int32_t changes[8];
+        for (int lane = 0; lane < 8; ++lane) {
+            pixels[lane] = Word(noise.Byte(), noise.Byte(), noise.Byte(), noise.Byte());
+            const int size = trial % 4 == 0 ? 1024 : (trial % 4 == 1 ? 300 : 8);
+            changes[lane] = lane == 3 ? 0 : (noise.Byte() << 8 | noise.Byte()) % (2 * size + 1) - size;
+        }
+        alignas(32) std::uint32_t actual[8];
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(actual),
+            columns8::AddToChannels<C>(_mm256_load_si256(reinterpret_cast<const __m256i*>(pixels)),
+                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(changes))));
+        for (int lane = 0; lane < 8; ++lane)
+            ASSERT_EQ(actual[lane], lanes::AddToChannels<C>(pixels[lane], changes[lane]))
+                << "C " << C << " trial " << trial << " change " << changes[lane];
+    }
+}
+
+TEST_F(WideVectorsTest, DetailColumnStepsGiveThePerPixelValues)
+{
+    for (std::uint32_t seed : {11u, 12u}) {
+        CompareLevelSums<1>(seed);
+        CompareLevelSums<2>(seed);
+        CompareLevelSums<3>(seed);
+        CompareLevelSums<4>(seed);
+        CompareChannelAdds<1>(seed);
+        CompareChannelAdds<2>(seed);
+        CompareChannelAdds<3>(seed);
+        CompareChannelAdds<4>(seed);
+    }
+}
+
+// The pyramid's steps on both paths, over some coarse rows of a level:
+// the same bytes in those rows, nothing written outside them. The finer
+// map has flat, softly textured and rough rows, so blocks fall on both
+// sides of the deviation at which an amplitude becomes an edge.
+TEST_F(WideVectorsTest, PyramidStepsGiveTheSameBytes)
+{
+    TestNoise noise(41);
+    for (int channels = 1; channels <= 4; ++channels) {
+        for (int width : {1, 7, 8, 9, 17, 40}) {
+            SCOPED_TRACE(::testing::Message() << channels << " channels, width " << width);
+            constexpr int kRows = 12;
+            std::vector<std::uint32_t> finer(static_cast<std::size_t>(2 * width) * 2 * kRows);
+            for (std::size_t i = 0; i < finer.size(); ++i) {
+                const int spread = std::array{1, 9, 17, 33, 256}[(i / (2 * width)) % 5];
+                auto value = [&] { return 100 + noise.Byte() % spread - spread / 2; };
+                finer[i] = Word(value(), value(), value(), value());
+            }
+            // Whatever the coarse map held before, as the engine's maps do.
+            std::vector<std::uint32_t> before(static_cast<std::size_t>(width) * kRows);
+            for (auto& word : before)
+                word = Word(noise.Byte(), noise.Byte(), noise.Byte(), noise.Byte());
+            for (auto [rowBegin, rowEnd] : {std::pair{0, kRows}, std::pair{3, 7}}) {
+                std::vector<std::uint32_t> plain = before, wide = before;
+                DownsampleMean2x2(width, rowBegin, rowEnd, channels, finer.data(), plain.data());
+                DownsampleMean2x2Avx2(width, rowBegin, rowEnd, channels, finer.data(), wide.data());
+                ASSERT_EQ(wide, plain) << "means of rows " << rowBegin << ".." << rowEnd;
+                DetailDifference2x2(width, rowBegin, rowEnd, channels, finer.data(), plain.data());
+                DetailDifference2x2Avx2(width, rowBegin, rowEnd, channels, finer.data(), wide.data());
+                ASSERT_EQ(wide, plain) << "amplitudes of rows " << rowBegin << ".." << rowEnd;
+                EXPECT_TRUE(std::equal(before.begin(), before.begin() + rowBegin * width, wide.begin()));
+                EXPECT_TRUE(
+                    std::equal(before.begin() + rowEnd * width, before.end(), wide.begin() + rowEnd * width));
+                // Texture and edges both occur, so both sides of the rule are compared.
+                const auto amplitude = [&](std::uint32_t word) { return Channel(word, 0); };
+                EXPECT_TRUE(std::any_of(plain.begin() + rowBegin * width, plain.begin() + rowEnd * width,
+                                        [&](std::uint32_t word) { return amplitude(word) > 0; }));
+            }
+        }
+    }
+}
+
 #endif
+
+// A run with detail on the AVX2 path or the plain one, with the row tables
+// or pixel by pixel from positions alone; whether it added the detail eight
+// columns at a time.
+struct DetailRun {
+    TestImage output;
+    bool byColumns = false;
+};
+
+DetailRun RunWithDetail(const TestImage& image, int dw, int dh, int mode, int amount, bool wide,
+                        bool rowTables)
+{
+    SetWideVectorsAllowed(wide);
+    MemoryParams params(image, dw, dh);
+    params.m_detail = amount;
+    TrellisEngine engine(params);
+    DetailRun run;
+    if (!engine.Setup(mode)) {
+        ADD_FAILURE() << "the run did not start";
+        return run;
+    }
+    engine.m_allowWeightCache = rowTables;
+    engine.RunRows(mode);
+    EXPECT_EQ(engine.m_error, 0);
+    EXPECT_EQ(params.m_usedWideVectors, wide);
+    run.output = params.m_output;
+    run.byColumns = engine.AddsDetailByColumns();
+    engine.Release();
+    return run;
+}
+
+// The detail eight columns at a time against the per-pixel paths: 1 to 4
+// channels, every interpolator, whole and odd factors (both axes alike and
+// not), a width reduction, widths that are no multiple of eight, and
+// amounts up to the column form's limit and past it.
+TEST_F(WideVectorsTest, DetailByColumnsGivesThePerPixelBytes)
+{
+    struct Case {
+        int channels, sw, sh, dw, dh, mode, amount;
+        bool byColumns;  // whether the column form takes the run
+    };
+    const Case cases[] = {
+        {3, 37, 23, 40, 25, kTrellisAdaptive, 12, true},      // 1.07x
+        {3, 37, 23, 74, 46, kTrellisAdaptive, 12, true},      // 2x
+        {3, 37, 23, 125, 78, kTrellisAdaptive, 12, true},     // 3.37x
+        {3, 37, 23, 148, 92, kTrellisAdaptive, 12, true},     // 4x
+        {3, 37, 23, 125, 25, kTrellisAdaptive, 12, true},     // 3.37x by 1.07x
+        {3, 37, 23, 40, 78, kTrellisAdaptive, 12, true},      // 1.07x by 3.37x
+        {3, 37, 23, 22, 60, kTrellisAdaptive, 12, true},      // narrower, taller
+        {1, 37, 23, 125, 78, kTrellisAdaptive, 12, true},     //
+        {2, 37, 23, 125, 78, kTrellisAdaptive, 12, true},     //
+        {4, 37, 23, 125, 78, kTrellisAdaptive, 12, true},     //
+        {1, 61, 9, 205, 31, kTrellisAdaptive, 2, true},       // a wide strip
+        {2, 37, 23, 40, 25, kTrellisAdaptive, 40, true},      //
+        {4, 37, 23, 148, 92, kTrellisAdaptive, 40, true},     //
+        {3, 37, 23, 125, 78, kTrellisNearest, 12, true},      //
+        {3, 37, 23, 125, 78, kTrellisCubic, 12, true},        //
+        {3, 37, 23, 125, 78, kTrellisBSpline, 12, true},      //
+        {4, 37, 23, 125, 78, kTrellisLanczos, 12, true},      //
+        {4, 37, 23, 125, 78, kTrellisAdaptive, 2047, true},   // the largest amount it takes
+        {4, 37, 23, 125, 78, kTrellisAdaptive, -2047, true},  //
+        {4, 37, 23, 125, 78, kTrellisAdaptive, 2048, false},  // past it: pixel by pixel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.channels << " channels, " << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh
+                     << ", mode " << c.mode << ", amount " << c.amount);
+        const TestImage image = MakeTexturedImage(c.sw, c.sh, c.channels, 30u + c.channels);
+        const DetailRun columns = RunWithDetail(image, c.dw, c.dh, c.mode, c.amount, true, true);
+        EXPECT_EQ(columns.byColumns, c.byColumns);
+        // The detail really is there, so the comparison covers it.
+        EXPECT_NE(columns.output.pixels,
+                  RunWithDetail(image, c.dw, c.dh, c.mode, 0, true, true).output.pixels);
+        EXPECT_EQ(columns.output.pixels,
+                  RunWithDetail(image, c.dw, c.dh, c.mode, c.amount, false, true).output.pixels);
+        EXPECT_EQ(columns.output.pixels,
+                  RunWithDetail(image, c.dw, c.dh, c.mode, c.amount, true, false).output.pixels);
+    }
+}
 
 // Whole runs: every interpolator, with and without detail and
 // anti-aliasing, 1 to 4 channels, an odd factor and a reduction.
