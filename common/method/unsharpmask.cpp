@@ -26,7 +26,7 @@ constexpr size_t kMaxGroupRows = 64;
 // work, about a batch of the resampler's rows later. Never more than a
 // quarter of the image, so that a sink that fails, or a job that stops,
 // still ends a short image's run early.
-constexpr size_t kSamplesInFlight = size_t{1} << 22;
+constexpr size_t kSamplesInFlight = size_t{1} << 21;
 constexpr size_t kMaxGroups = 32;
 
 int KernelRadiusFor(double radius)
@@ -227,18 +227,22 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
         // them, and the rows of the next group come meanwhile.
         m_slots = int(groups + 1) * m_groupRows + m_n;
         const size_t rowWords = (size_t(m_rowBytes) + 1) / 2;
-        m_rowBlock.assign(rowWords * size_t(m_slots), 0);
+        // Every row is written before it is read, so the blocks start
+        // uncleared: their pages are first touched as the rows come, not
+        // all at once before the first row.
+        m_rowBlock = std::make_unique_for_overwrite<uint16_t[]>(rowWords * size_t(m_slots));
         m_slotRows.resize(size_t(m_slots));
         for (int i = 0; i < m_slots; ++i) {
-            m_slotRows[i] = reinterpret_cast<uint8_t*>(m_rowBlock.data() + rowWords * size_t(i));
+            m_slotRows[i] = reinterpret_cast<uint8_t*>(m_rowBlock.get() + rowWords * size_t(i));
         }
         m_outputRowWords = (outSamples * size_t(m_bitsPerChannel / 8) + 1) / 2;
-        m_outputBlock.assign(m_outputRowWords * size_t(m_groupRows) * groups, 0);
+        m_outputBlock =
+            std::make_unique_for_overwrite<uint16_t[]>(m_outputRowWords * size_t(m_groupRows) * groups);
         m_groups.resize(groups);
         for (size_t g = 0; g < groups; ++g) {
             m_groups[g] = std::make_unique<Group>();
             m_groups[g]->inputRows.resize(size_t(m_groupRows + m_n - 1));
-            m_groups[g]->output = m_outputBlock.data() + m_outputRowWords * size_t(m_groupRows) * g;
+            m_groups[g]->output = m_outputBlock.get() + m_outputRowWords * size_t(m_groupRows) * g;
         }
 
         const size_t span = size_t(std::min<size_t>(size_t(m_spanSamples), outSamples));
@@ -278,10 +282,10 @@ void UnsharpMaskPostProcess::Release()
     m_oldestGroup = 0;
     m_groupsStarted = 0;
     m_kernel = {};
-    m_rowBlock = {};
+    m_rowBlock.reset();
     m_slotRows = {};
     m_slots = 0;
-    m_outputBlock = {};
+    m_outputBlock.reset();
     m_scratch = {};
 }
 

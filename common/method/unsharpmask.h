@@ -163,7 +163,7 @@ private:
     // The input rows not yet needed by every output row, widened by r edge
     // copies on both sides: image row y lives in slot y % m_slots. Rows above
     // the first that came read as that row, rows below the last as the last.
-    std::vector<uint16_t> m_rowBlock;
+    std::unique_ptr<uint16_t[]> m_rowBlock;
     std::vector<uint8_t*> m_slotRows;
     int m_slots = 0;
     int m_firstRow = kNoRowYet;  // the first input row that came
@@ -172,7 +172,7 @@ private:
     int m_groupRows = 1;         // output rows sharpened together
     int m_spanSamples = 0;       // output samples of one piece of work
     // The sharpened rows of every group, each starting on a 16-bit boundary.
-    std::vector<uint16_t> m_outputBlock;
+    std::unique_ptr<uint16_t[]> m_outputBlock;
     std::size_t m_outputRowWords = 0;
     std::vector<Scratch> m_scratch;  // one per thread
     // The groups, used in turn: m_groupsStarted of them from m_oldestGroup
