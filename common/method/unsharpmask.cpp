@@ -18,7 +18,7 @@ constexpr int kBandScale = 3276;  // trunc(4096 x 0.8)
 // Output samples of a row handed to one thread at a time.
 constexpr int kSpanSamples = 2048;
 // With threads, rows are sharpened in groups of about this many samples.
-constexpr size_t kGroupSamples = size_t{1} << 18;
+constexpr size_t kGroupSamples = size_t{1} << 19;
 constexpr size_t kMaxGroupRows = 64;
 // With threads, the rows being sharpened or waiting to be handed on hold
 // about this many samples (and as many input samples wait for them): enough
