@@ -302,3 +302,50 @@ TEST_F(FilterTrellisRunTest, ASinkThatStopsTheJobEndsTheRunEarlyOnEveryThreadCou
         }
     trellis::SetRunThreads(0);
 }
+
+// A job that stops once the run has handed on half of its rows. The whole
+// picture is one batch of rows here, so the stop comes in the middle of one.
+class HalfWayJob : public StopJob {
+public:
+    const Filter* method = nullptr;
+    bool ShouldAbort() override { return method != nullptr && method->GetOutputProgress() >= 0.5f; }
+};
+
+// The stop ends the run at the same row on every thread count: without the
+// mask exactly the rows up to the half go out; with it, in order, the rows
+// its groups had finished by then, the same ones whenever threads share it.
+TEST_F(FilterTrellisRunTest, AStopInTheMiddleOfABatchEndsAtTheSameRowOnEveryThreadCount)
+{
+    MemoryAccessor src(90, 60, vex::kPixelBGR16);
+    FillPicture(src);
+    const vex::IntRect rect{0, 0, 360, 240};
+    for (bool unsharp : {true, false}) {
+        std::vector<int> sharedRows;
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (unsharp ? "mask on, " : "mask off, ") << threads << " threads");
+            trellis::SetRunThreads(threads);
+            MemoryAccessor dst(rect.width, rect.height, vex::kPixelBGR16);
+            std::unique_ptr<Filter> method = Method(unsharp);
+            HalfWayJob job;
+            job.method = method.get();
+            method->Run(&src, vex::FloatRect{0, 0, 90, 60}, &dst, rect, &job, false, 0);
+            std::vector<int> inOrder(dst.rowsWritten.size());
+            std::iota(inOrder.begin(), inOrder.end(), 0);
+            EXPECT_EQ(dst.rowsWritten, inOrder);
+            if (!unsharp) {
+                EXPECT_EQ(dst.rowsWritten.size(), size_t(rect.height / 2 + 1));
+            } else if (threads == 1) {
+                EXPECT_EQ(dst.rowsWritten.size(), size_t(rect.height / 2 + 1 - 3)) << "three rows behind";
+            } else {
+                EXPECT_GT(dst.rowsWritten.size(), 0u) << "some groups were finished";
+                if (sharedRows.empty())
+                    sharedRows = dst.rowsWritten;
+                else
+                    EXPECT_EQ(dst.rowsWritten, sharedRows);
+            }
+            EXPECT_LT(dst.rowsWritten.size(), size_t(rect.height));
+        }
+    }
+    trellis::SetRunThreads(0);
+}
