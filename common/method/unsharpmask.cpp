@@ -440,9 +440,12 @@ void UnsharpMaskPostProcess::SharpenPieces(Group& group, int begin, int end)
 {
     Scratch& scratch = m_scratch[m_workers != nullptr ? size_t(m_workers->ThisThreadSlot()) : 0];
     const size_t samples = size_t(group.width) * size_t(m_channels);
+    const int rows = group.last - group.first + 1;
+    // Neighbouring pieces lie one below the other, so a thread that takes a
+    // few in turn finds most of their input rows still in its cache.
     for (int piece = begin; piece < end; ++piece) {
-        const int row = piece / group.spans;
-        const size_t spanBegin = size_t(piece % group.spans) * size_t(m_spanSamples);
+        const int row = piece % rows;
+        const size_t spanBegin = size_t(piece / rows) * size_t(m_spanSamples);
         auto* out = reinterpret_cast<uint8_t*>(group.output + m_outputRowWords * size_t(row));
         SharpenSpan(group.inputRows.data() + row, out, spanBegin,
                     std::min(spanBegin + size_t(m_spanSamples), samples), scratch);
