@@ -23,7 +23,8 @@ public:
 };
 
 // Arguments: width, height, radius x 100, amount x 100, and the threads that
-// share the mask's groups of rows (1: the calling thread alone, as in a job).
+// share the mask's groups of rows (1: the calling thread alone, as in a job
+// run on one thread; a job with more shares the resampler's threads).
 void BM_UnsharpMask(benchmark::State& state)
 {
     const int width = int(state.range(0));
@@ -66,4 +67,7 @@ BENCHMARK(BM_UnsharpMask)
     ->Args({6000, 64, 250, 100, 1})
     ->Args({6000, 64, 250, 100, 4})
     ->Args({6000, 64, 250, 100, 8})
+    // Tall enough for several groups being sharpened while rows come.
+    ->Args({6000, 1024, 250, 100, 1})
+    ->Args({6000, 1024, 250, 100, 8})
     ->UseRealTime();

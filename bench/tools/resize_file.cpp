@@ -7,10 +7,12 @@
 //
 // Without a height the height follows the width. The output format comes from
 // OUTPUT's extension; an existing OUTPUT is replaced. Prints the input and
-// output size, the wall time, output megapixels per second and the peak
-// resident memory of the process.
+// output size, the wall time (with the time until the first row reached the
+// encoder, between the first and the last row, and after the last), output
+// megapixels per second and the peak resident memory of the process.
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +43,12 @@
 
 namespace {
 
-// The job as the wizard runs it, minus the progress dialog.
+using Clock = std::chrono::steady_clock;
+
+// The job as the wizard runs it, minus the progress dialog. It notes when
+// the first and the last row reached the encoder, which tells the parts
+// before the rows (decoding, set-up, the first batch) and after them
+// (closing the file) from the rows themselves.
 class FileJob : public ResizeSaveBase {
 public:
     FileJob() : ResizeSaveBase(false) {}
@@ -49,6 +56,28 @@ public:
     void OnRestart() override {}
     bool OnProgress(float, float) override { return false; }
     void OnStop() override {}
+    // Called on the thread that writes the rows, one row at a time.
+    void OnRowWritten(int row) override
+    {
+        const Clock::rep now = Clock::now().time_since_epoch().count();
+        Clock::rep none = 0;
+        m_firstRow.compare_exchange_strong(none, now);
+        m_lastRow = now;
+        ResizeSaveBase::OnRowWritten(row);
+    }
+    // Seconds from `start` to the first and the last row written; 0 without rows.
+    double FirstRowAfter(Clock::time_point start) const { return After(start, m_firstRow); }
+    double LastRowAfter(Clock::time_point start) const { return After(start, m_lastRow); }
+
+private:
+    static double After(Clock::time_point start, Clock::rep ticks)
+    {
+        if (ticks == 0)
+            return 0.0;
+        return std::chrono::duration<double>(Clock::time_point(Clock::duration(ticks)) - start).count();
+    }
+    std::atomic<Clock::rep> m_firstRow{0};
+    std::atomic<Clock::rep> m_lastRow{0};
 };
 
 struct Options {
@@ -68,7 +97,9 @@ constexpr const char* kDetails =
     "\n"
     "Enlarges INPUT into OUTPUT the way the application does, in this thread, and\n"
     "prints the sizes, the wall time, output megapixels per second and the peak\n"
-    "resident memory.\n"
+    "resident memory. The wall time is also split at the first and the last row\n"
+    "that reached the encoder: before them the input is read, the run set up and\n"
+    "its first rows made (and sharpened); after them the file is finished.\n"
     "\n"
     "  --width N      output width in pixels (1 to 30000)\n"
     "  --height N     output height in pixels; without it the height keeps the\n"
@@ -233,10 +264,10 @@ int Run(const Options& options)
     }
 
     trellis::SetRunThreads(int(options.threads));
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     FileJob job;
     job.Start(&doc, nullptr);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     job.Shutdown();
 
     const double megapixels = double(outputSize.width) * double(outputSize.height) / 1e6;
@@ -245,6 +276,13 @@ int Run(const Options& options)
     std::printf("threads    %d%s\n", trellis::RunThreads(), trellis::UseWideVectors() ? ", AVX2" : "");
     std::printf("result     %s\n", job.GetResult() ? "written" : "FAILED");
     std::printf("wall time  %.3f s\n", seconds);
+    // Until the first row: reading the input, setting up, the first rows;
+    // after the last: finishing and closing the file.
+    const double firstRow = job.FirstRowAfter(start);
+    const double lastRow = job.LastRowAfter(start);
+    std::printf("first row  %.3f s\n", firstRow);
+    std::printf("rows       %.3f s\n", lastRow - firstRow);
+    std::printf("closing    %.3f s\n", lastRow > 0 ? seconds - lastRow : 0.0);
     std::printf("throughput %.3f output MP/s\n", seconds > 0 ? megapixels / seconds : 0.0);
     std::printf("peak RSS   %.1f MiB\n", PeakResidentMiB());
     return job.GetResult() ? 0 : 3;

@@ -1,5 +1,7 @@
 // One run of the Trellis method: the engine between the job's accessors, with
 // the unsharp mask after it and, for the preview, the preview cache around it.
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 
 #include "common/method/filtertrellis.h"
@@ -15,8 +17,14 @@
 
 namespace {
 
-// Rows that may wait between the resampling and the encoding thread.
-constexpr int kQueuedRows = 8;
+// Rows that may wait between the resampling and the encoding thread: about
+// this many bytes, so that the groups of rows the mask hands on at once find
+// room while the encoder works on the rows before them; and not too many
+// rows, since a failed write stops the run only once the rows before it are
+// out of the queue.
+constexpr std::size_t kQueuedBytes = std::size_t{4} << 20;
+constexpr int kMinQueuedRows = 8;
+constexpr int kMaxQueuedRows = 64;
 
 // Publishes or withdraws the parameters the progress queries read. The job's
 // GUI thread reads them under the job's clone lock, so they are never freed
@@ -49,10 +57,20 @@ void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, Image
     std::unique_ptr<QueuedRowWriter> queue;
     ImageRowAccess* sink = dst;
     if (threads > 1 && !usePreviewCache) {
-        queue = std::make_unique<QueuedRowWriter>(dst, dstRect.width, kQueuedRows);
+        const std::size_t rowBytes =
+            std::max<std::size_t>(std::size_t(dstRect.width) * std::size_t(dst->GetBytesPerPixel()), 1);
+        const int depth = int(std::clamp<std::size_t>(kQueuedBytes / rowBytes, kMinQueuedRows, kMaxQueuedRows));
+        queue = std::make_unique<QueuedRowWriter>(dst, dstRect.width, depth);
         sink = queue.get();
     }
+    // The engine's threads sharpen as well: the mask's rows of one group
+    // are independent once their input rows have come, and are taken up
+    // whenever the threads run out of the engine's rows, which keeps every
+    // core busy to the end of each batch. Declared before the mask, which
+    // waits for its work as it goes.
+    trellis::ColumnWorkers workers(threads);
     UnsharpMaskPostProcess usm(sink);
+    usm.SetWorkers(&workers);
     auto params = std::make_unique<MyParams>(src, srcRect, dst, dstRect, &usm, job);
 
     const TrellisRunSettings run = TrellisRunSettingsFrom(*this);
@@ -63,12 +81,6 @@ void FilterTrellis::Run(ImageAccessor* src, const vex::FloatRect& srcRect, Image
     usm.Init(dstRect, dst->GetWorkingFormat());
     ApplyEngineSettings(run, *params);
 
-    // The engine makes the next rows on its threads while this thread
-    // sharpens the rows before them, one after the other. That thread keeps a
-    // core of its own: sharing it with the engine, or spreading the mask's
-    // rows over the engine's busy cores, measured slower.
-    const int engineThreads = usm.IsEnabled() && threads > 2 ? threads - 1 : threads;
-    trellis::ColumnWorkers workers(engineThreads);
     params->m_workers = &workers;
 
     PreviewCache* cache = usePreviewCache ? GetPreviewCache() : nullptr;

@@ -31,8 +31,10 @@ bool RowHandOff::Put(int x, int y, int width, const std::uint16_t* samples, std:
     slot.width = width;
     std::copy_n(samples, count, slot.samples.data());
     lock.lock();
-    ++m_count;
-    m_changed.notify_all();
+    // The delivering thread sleeps only on an empty queue: a row put behind
+    // others needs no wake-up, which spares a system call for most rows.
+    if (m_count++ == 0)
+        m_changed.notify_all();
     return true;
 }
 
@@ -67,11 +69,14 @@ void RowHandOff::DeliverLoop()
             delivered = false;  // out of memory in the sink: the run fails
         }
         lock.lock();
+        // Put sleeps only on a full queue, and must hear of a failure.
+        const bool wasFull = m_count == m_slots.size();
         if (!delivered)
             m_failed = true;
         m_first = (m_first + 1) % m_slots.size();
         --m_count;
-        m_changed.notify_all();
+        if (wasFull || !delivered)
+            m_changed.notify_all();
     }
 }
 

@@ -18,8 +18,16 @@ constexpr int kBandScale = 3276;  // trunc(4096 x 0.8)
 // Output samples of a row handed to one thread at a time.
 constexpr int kSpanSamples = 2048;
 // With threads, rows are sharpened in groups of about this many samples.
-constexpr size_t kGroupSamples = size_t{1} << 18;
+constexpr size_t kGroupSamples = size_t{1} << 19;
 constexpr size_t kMaxGroupRows = 64;
+// With threads, the rows being sharpened or waiting to be handed on hold
+// about this many samples (and as many input samples wait for them): enough
+// for the threads to take the mask's work whenever they run out of other
+// work, about a batch of the resampler's rows later. Never more than a
+// quarter of the image, so that a sink that fails, or a job that stops,
+// still ends a short image's run early.
+constexpr size_t kSamplesInFlight = size_t{1} << 21;
+constexpr size_t kMaxGroups = 32;
 
 int KernelRadiusFor(double radius)
 {
@@ -190,8 +198,17 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
     // Alone, a row goes on as soon as its last input row came; with threads,
     // rows are sharpened in groups of about kGroupSamples, in spans of
     // kSpanSamples, so that every thread has pieces to take.
-    m_groupRows = threads > 1 ? int(std::clamp<size_t>(kGroupSamples / outSamples, 2, kMaxGroupRows)) : 1;
-    m_spanSamples = threads > 1 ? kSpanSamples : int(outSamples);
+    size_t groups = 1;
+    m_groupRows = 1;
+    m_spanSamples = int(outSamples);
+    if (threads > 1) {
+        const size_t rowsInFlight =
+            std::max<size_t>(std::min(kSamplesInFlight / outSamples, size_t(m_height / 4)), 1);
+        m_groupRows =
+            int(std::clamp<size_t>(std::min(kGroupSamples / outSamples, rowsInFlight / 2), 1, kMaxGroupRows));
+        groups = std::clamp<size_t>(rowsInFlight / size_t(m_groupRows), 1, kMaxGroups);
+        m_spanSamples = kSpanSamples;
+    }
     try {
         m_kernel = MakeUnsharpKernel(radius, amount);
 
@@ -206,16 +223,27 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
         m_bWideSums = maxSample * positive > std::numeric_limits<int32_t>::max() ||
                       maxSample * -negative > std::numeric_limits<int32_t>::max();
 
-        // A group's output rows need the n - 1 input rows around them as well.
-        m_slots = m_groupRows + m_n;
+        // The started groups' output rows need the n - 1 input rows around
+        // them, and the rows of the next group come meanwhile.
+        m_slots = int(groups + 1) * m_groupRows + m_n;
         const size_t rowWords = (size_t(m_rowBytes) + 1) / 2;
-        m_rowBlock.assign(rowWords * size_t(m_slots), 0);
+        // Every row is written before it is read, so the blocks start
+        // uncleared: their pages are first touched as the rows come, not
+        // all at once before the first row.
+        m_rowBlock = std::make_unique_for_overwrite<uint16_t[]>(rowWords * size_t(m_slots));
         m_slotRows.resize(size_t(m_slots));
         for (int i = 0; i < m_slots; ++i) {
-            m_slotRows[i] = reinterpret_cast<uint8_t*>(m_rowBlock.data() + rowWords * size_t(i));
+            m_slotRows[i] = reinterpret_cast<uint8_t*>(m_rowBlock.get() + rowWords * size_t(i));
         }
         m_outputRowWords = (outSamples * size_t(m_bitsPerChannel / 8) + 1) / 2;
-        m_outputBlock.assign(m_outputRowWords * size_t(m_groupRows), 0);
+        m_outputBlock =
+            std::make_unique_for_overwrite<uint16_t[]>(m_outputRowWords * size_t(m_groupRows) * groups);
+        m_groups.resize(groups);
+        for (size_t g = 0; g < groups; ++g) {
+            m_groups[g] = std::make_unique<Group>();
+            m_groups[g]->inputRows.resize(size_t(m_groupRows + m_n - 1));
+            m_groups[g]->output = m_outputBlock.get() + m_outputRowWords * size_t(m_groupRows) * g;
+        }
 
         const size_t span = size_t(std::min<size_t>(size_t(m_spanSamples), outSamples));
         const size_t extent = span + size_t(2 * m_r) * size_t(m_channels);
@@ -226,7 +254,6 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
             } else {
                 scratch.sums32.resize(span);
             }
-            scratch.rows.resize(size_t(m_n));
             scratch.folded.resize(extent * size_t(m_r + 1));
             scratch.columnMin.resize(extent);
             scratch.columnMax.resize(extent);
@@ -243,13 +270,22 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
     return true;
 }
 
+UnsharpMaskPostProcess::~UnsharpMaskPostProcess()
+{
+    Release();
+}
+
 void UnsharpMaskPostProcess::Release()
 {
+    // First, while the rows they read are still there.
+    m_groups.clear();
+    m_oldestGroup = 0;
+    m_groupsStarted = 0;
     m_kernel = {};
-    m_rowBlock = {};
+    m_rowBlock.reset();
     m_slotRows = {};
     m_slots = 0;
-    m_outputBlock = {};
+    m_outputBlock.reset();
     m_scratch = {};
 }
 
@@ -377,13 +413,9 @@ UnsharpMaskPostProcess::SharpenSpanAvx2(const uint8_t* const* rows, Sample* out,
 }
 #endif
 
-void UnsharpMaskPostProcess::SharpenSpan(int y, uint8_t* out, size_t begin, size_t end, Scratch& scratch) const
+void UnsharpMaskPostProcess::SharpenSpan(const uint8_t* const* rows, uint8_t* out, size_t begin, size_t end,
+                                         Scratch& scratch) const
 {
-    // The kernel's rows, clamped to the image's first and last rows.
-    const uint8_t** rows = scratch.rows.data();
-    for (int i = 0; i < m_n; ++i) {
-        rows[i] = InputRow(y - m_r + i);
-    }
     // The loops compiled for AVX2 vectorise twice as wide.
     auto run = [&](auto sample, auto accumulator) {
         using Sample = decltype(sample);
@@ -404,29 +436,56 @@ void UnsharpMaskPostProcess::SharpenSpan(int y, uint8_t* out, size_t begin, size
     }
 }
 
-void UnsharpMaskPostProcess::SharpenRows(int first, int last, int width)
+void UnsharpMaskPostProcess::SharpenPieces(Group& group, int begin, int end)
 {
-    const int rows = last - first + 1;
-    const size_t samples = size_t(width) * size_t(m_channels);
-    const int spans = int((samples + size_t(m_spanSamples) - 1) / size_t(m_spanSamples));
-    auto output = [&](int y) {
-        return reinterpret_cast<uint8_t*>(m_outputBlock.data() + m_outputRowWords * size_t(y - first));
-    };
-    auto pieces = [&](int begin, int end) {
-        Scratch& scratch = m_scratch[m_workers != nullptr ? size_t(m_workers->ThisThreadSlot()) : 0];
-        for (int piece = begin; piece < end; ++piece) {
-            const int y = first + piece / spans;
-            const size_t spanBegin = size_t(piece % spans) * size_t(m_spanSamples);
-            SharpenSpan(y, output(y), spanBegin, std::min(spanBegin + size_t(m_spanSamples), samples), scratch);
-        }
-    };
-    if (m_workers != nullptr && m_workers->Threads() > 1) {
-        m_workers->ForChunks(rows * spans, 1, pieces);
-    } else {
-        pieces(0, rows * spans);
+    Scratch& scratch = m_scratch[m_workers != nullptr ? size_t(m_workers->ThisThreadSlot()) : 0];
+    const size_t samples = size_t(group.width) * size_t(m_channels);
+    const int rows = group.last - group.first + 1;
+    // Neighbouring pieces lie one below the other, so a thread that takes a
+    // few in turn finds most of their input rows still in its cache.
+    for (int piece = begin; piece < end; ++piece) {
+        const int row = piece % rows;
+        const size_t spanBegin = size_t(piece / rows) * size_t(m_spanSamples);
+        auto* out = reinterpret_cast<uint8_t*>(group.output + m_outputRowWords * size_t(row));
+        SharpenSpan(group.inputRows.data() + row, out, spanBegin,
+                    std::min(spanBegin + size_t(m_spanSamples), samples), scratch);
     }
-    for (int y = first; y <= last; ++y) {
-        Emit(y, width, reinterpret_cast<uint16_t*>(output(y)));
+}
+
+void UnsharpMaskPostProcess::StartGroup(int first, int last, int width)
+{
+    if (m_groupsStarted == m_groups.size()) {
+        HandOnOldestGroup();
+    }
+    Group& group = *m_groups[(m_oldestGroup + m_groupsStarted) % m_groups.size()];
+    ++m_groupsStarted;
+    group.first = first;
+    group.last = last;
+    group.width = width;
+    const size_t samples = size_t(width) * size_t(m_channels);
+    group.spans = int((samples + size_t(m_spanSamples) - 1) / size_t(m_spanSamples));
+    // The kernel's rows, clamped to the image's first and last rows.
+    for (int y = first - m_r; y <= last + m_r; ++y) {
+        group.inputRows[size_t(y - first + m_r)] = InputRow(y);
+    }
+    const int pieces = (last - first + 1) * group.spans;
+    if (m_workers != nullptr && m_workers->Threads() > 1) {
+        m_workers->Start(group.job, pieces, 1,
+                         [this, &group](int begin, int end) { SharpenPieces(group, begin, end); });
+    } else {
+        SharpenPieces(group, 0, pieces);
+    }
+}
+
+void UnsharpMaskPostProcess::HandOnOldestGroup()
+{
+    Group& group = *m_groups[m_oldestGroup];
+    // Also passes on what a piece threw.
+    group.job.Wait();
+    m_oldestGroup = (m_oldestGroup + 1) % m_groups.size();
+    --m_groupsStarted;
+    for (int y = group.first; y <= group.last; ++y) {
+        Emit(y, group.width, group.output + m_outputRowWords * size_t(y - group.first));
     }
 }
 
@@ -459,7 +518,13 @@ void UnsharpMaskPostProcess::ProcessLine(int row, int width, uint16_t* data)
     const int ready = y == m_height - 1 ? m_height - 1 : y - m_r;
     while (ready >= m_nextOutput && (ready - m_nextOutput + 1 >= m_groupRows || y == m_height - 1)) {
         const int last = std::min(ready, m_nextOutput + m_groupRows - 1);
-        SharpenRows(m_nextOutput, last, width);
+        StartGroup(m_nextOutput, last, width);
         m_nextOutput = last + 1;
+    }
+    // Alone, the group is done and goes on at once; with threads, the groups
+    // go on when their places are needed again, and the last row waits for
+    // every one of them.
+    while (m_groupsStarted > 0 && (y == m_height - 1 || m_workers == nullptr || m_workers->Threads() <= 1)) {
+        HandOnOldestGroup();
     }
 }

@@ -11,15 +11,14 @@
 // When the mask is off, rows pass straight through.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "common/trellis/columnworkers.h"
 #include "vex/geometry.h"
 #include "vex/pixelformat.h"
 
 class ImageRowAccess;
-namespace trellis {
-class ColumnWorkers;
-}
 
 // The integer kernel for a blur radius and an amount: (2r + 1)^2 entries, row
 // by row, with 4096 = 1.0 and r = trunc(radius + 0.99). Entries are truncated
@@ -37,7 +36,8 @@ public:
 
     // next receives the finished rows (not owned; it must outlive the mask).
     explicit UnsharpMaskPostProcess(ImageRowAccess* next);
-    virtual ~UnsharpMaskPostProcess() = default;
+    // Waits for rows still being sharpened; they are not handed on.
+    virtual ~UnsharpMaskPostProcess();
     UnsharpMaskPostProcess(const UnsharpMaskPostProcess&) = delete;
     UnsharpMaskPostProcess& operator=(const UnsharpMaskPostProcess&) = delete;
 
@@ -57,13 +57,19 @@ public:
     // Init, so for 8-bit formats data points at bytes.
     void ProcessLine(int row, int width, uint16_t* data);
 
-    // Frees the stored rows and the kernel.
+    // Frees the stored rows and the kernel. Rows still being sharpened are
+    // waited for and dropped.
     void Release();
 
-    // Threads that share the mask's work (not owned; null: the calling
-    // thread alone). With more than one, the rows are sharpened a group at a
-    // time, every row and column span of the group on any thread, and handed
-    // on together, in order; alone, each row goes on as soon as it can.
+    // Threads that share the mask's work (not owned, and they must outlive
+    // the mask; null: the calling thread alone). With more than one, the rows
+    // are sharpened a group at a time, every row and column span of a group
+    // on any thread, beside whatever else the threads were given: a group
+    // starts once its input rows have come, and ProcessLine goes on taking
+    // rows while several groups are sharpened. Finished groups are handed on
+    // by ProcessLine, in order, when their places are needed for a new group
+    // (so always at the same rows, however fast the threads are); the last
+    // row hands on the rest. Alone, each row goes on as soon as it can.
     // Call before Init.
     void SetWorkers(trellis::ColumnWorkers* workers) { m_workers = workers; }
 
@@ -76,7 +82,6 @@ public:
 private:
     // What one thread needs to sharpen one span of a row.
     struct Scratch {
-        std::vector<const uint8_t*> rows;  // the kernel's input rows
         std::vector<uint32_t> folded;  // rows i and n-1-i added, for i = 0..r
         std::vector<uint16_t> columnMin;
         std::vector<uint16_t> columnMax;
@@ -86,17 +91,38 @@ private:
         std::vector<uint16_t> bandMax;
     };
 
+    // Output rows first..last being sharpened together. Its pieces read
+    // only the group's own copy of the input row pointers, never the mask's
+    // changing state, while ProcessLine takes more rows.
+    struct Group {
+        int first = 0;
+        int last = -1;
+        int width = 0;
+        int spans = 0;                          // pieces per row
+        std::vector<const uint8_t*> inputRows;  // image rows first - r .. last + r
+        uint16_t* output = nullptr;             // its rows in m_outputBlock
+        trellis::ColumnWorkers::Job job;
+    };
+
     void Emit(int row, int width, uint16_t* data);
     // The stored (widened) input row of image row y, clamped to the rows that came.
     const uint8_t* InputRow(int y) const;
     void StoreRow(int y, const uint8_t* data, int width);
-    // Sharpens and hands on the output rows first..last.
-    void SharpenRows(int first, int last, int width);
+    // Starts sharpening output rows first..last (done before it returns
+    // without threads); the oldest group is handed on first when every
+    // group is taken.
+    void StartGroup(int first, int last, int width);
+    // Waits for the oldest started group and hands its rows on.
+    void HandOnOldestGroup();
+    void SharpenPieces(Group& group, int begin, int end);
     template <typename Sample> void WidenInto(uint8_t* row, const uint8_t* data, int width) const;
-    // Output samples begin..end-1 of output row y into `out` (a whole row).
-    void SharpenSpan(int y, uint8_t* out, size_t begin, size_t end, Scratch& scratch) const;
+    // Output samples begin..end-1 of the output row whose kernel rows are
+    // `rows` into `out` (a whole row).
+    void SharpenSpan(const uint8_t* const* rows, uint8_t* out, size_t begin, size_t end,
+                     Scratch& scratch) const;
     template <typename Sample, typename Accumulator>
-    void SharpenSpan(const uint8_t* const* rows, Sample* out, size_t begin, size_t end, Scratch& scratch) const;
+    void SharpenSpan(const uint8_t* const* rows, Sample* out, size_t begin, size_t end,
+                     Scratch& scratch) const;
 #if defined(__x86_64__) || defined(__i386__)
     // The same with the loops compiled for AVX2 (chosen at run time).
     template <typename Sample, typename Accumulator>
@@ -137,18 +163,24 @@ private:
     // The input rows not yet needed by every output row, widened by r edge
     // copies on both sides: image row y lives in slot y % m_slots. Rows above
     // the first that came read as that row, rows below the last as the last.
-    std::vector<uint16_t> m_rowBlock;
+    std::unique_ptr<uint16_t[]> m_rowBlock;
     std::vector<uint8_t*> m_slotRows;
     int m_slots = 0;
     int m_firstRow = kNoRowYet;  // the first input row that came
     int m_lastRow = kNoRowYet;   // the latest
-    int m_nextOutput = 0;        // the first output row not handed on
+    int m_nextOutput = 0;        // the first output row not started
     int m_groupRows = 1;         // output rows sharpened together
     int m_spanSamples = 0;       // output samples of one piece of work
-    // The sharpened rows of one group, each starting on a 16-bit boundary.
-    std::vector<uint16_t> m_outputBlock;
+    // The sharpened rows of every group, each starting on a 16-bit boundary.
+    std::unique_ptr<uint16_t[]> m_outputBlock;
     std::size_t m_outputRowWords = 0;
     std::vector<Scratch> m_scratch;  // one per thread
+    // The groups, used in turn: m_groupsStarted of them from m_oldestGroup
+    // are being sharpened or wait to be handed on. Last, so that they are
+    // waited for before the rows they read go.
+    std::vector<std::unique_ptr<Group>> m_groups;
+    std::size_t m_oldestGroup = 0;
+    std::size_t m_groupsStarted = 0;
 
     static constexpr int kNoRowYet = -123456;
 };

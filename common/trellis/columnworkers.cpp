@@ -15,8 +15,44 @@ namespace trellis {
 struct ColumnWorkers::Arena {
     explicit Arena(int threads) : arena(threads) {}
     tbb::task_arena arena;
-    tbb::task_group started;
 };
+
+// A job's chunks belong to a task group of its own, so that waiting for it
+// does not wait for the other work on the same threads.
+struct ColumnWorkers::Job::Group {
+    tbb::task_arena* arena = nullptr;  // set while chunks may be queued
+    tbb::task_group tasks;
+    std::function<void(int, int)> work;
+};
+
+ColumnWorkers::Job::Job() : m_group(std::make_unique<Group>()) {}
+
+ColumnWorkers::Job::~Job()
+{
+    Cancel();
+    try {
+        Wait();
+    } catch (...) {
+        // A failed chunk of work nobody waited for: the run that started
+        // it is already failing.
+    }
+}
+
+void ColumnWorkers::Job::Wait()
+{
+    tbb::task_arena* arena = m_group->arena;
+    if (arena == nullptr)
+        return;
+    m_group->arena = nullptr;
+    // Joins the arena, so this thread takes chunks too while it waits.
+    arena->execute([this] { m_group->tasks.wait(); });
+}
+
+void ColumnWorkers::Job::Cancel()
+{
+    if (m_group->arena != nullptr)
+        m_group->tasks.cancel();
+}
 
 ColumnWorkers::ColumnWorkers(int threads) : m_threads(std::max(threads, 1))
 {
@@ -24,18 +60,9 @@ ColumnWorkers::ColumnWorkers(int threads) : m_threads(std::max(threads, 1))
         m_arena = std::make_unique<Arena>(m_threads);
 }
 
-ColumnWorkers::~ColumnWorkers()
-{
-    if (m_arena) {
-        Cancel();
-        try {
-            Wait();
-        } catch (...) {
-            // A failed chunk of work nobody waited for: the run that started
-            // it is already failing.
-        }
-    }
-}
+// m_started, declared after the arena, cancels and waits for its chunks
+// while the arena is still there.
+ColumnWorkers::~ColumnWorkers() = default;
 
 void ColumnWorkers::ForChunks(int count, int grain, const std::function<void(int, int)>& work)
 {
@@ -52,36 +79,41 @@ void ColumnWorkers::ForChunks(int count, int grain, const std::function<void(int
     });
 }
 
-
 void ColumnWorkers::Start(int count, int grain, std::function<void(int, int)> work)
 {
-    m_started = std::move(work);
-    if (count <= 0)
-        return;
-    grain = std::max(grain, 1);
-    if (!m_arena) {
-        m_started(0, count);
-        return;
-    }
-    // Enqueued into the arena rather than spawned by this thread, which does
-    // not join the arena for it: the work starts on the arena's threads
-    // whatever this thread does until Wait.
-    m_arena->arena.enqueue(m_arena->started.defer([this, count, grain] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, count, std::size_t(grain)),
-                          [this](const tbb::blocked_range<int>& range) { m_started(range.begin(), range.end()); });
-    }));
+    Start(m_started, count, grain, std::move(work));
 }
 
 void ColumnWorkers::Wait()
 {
-    if (m_arena)
-        m_arena->arena.execute([&] { m_arena->started.wait(); });
+    m_started.Wait();
 }
 
 void ColumnWorkers::Cancel()
 {
-    if (m_arena)
-        m_arena->started.cancel();
+    m_started.Cancel();
+}
+
+void ColumnWorkers::Start(Job& job, int count, int grain, std::function<void(int, int)> work)
+{
+    Job::Group& group = *job.m_group;
+    group.work = std::move(work);
+    if (count <= 0)
+        return;
+    grain = std::max(grain, 1);
+    if (!m_arena) {
+        group.work(0, count);
+        return;
+    }
+    group.arena = &m_arena->arena;
+    // Enqueued into the arena rather than spawned by this thread, which does
+    // not join the arena for it: the work starts on the arena's threads
+    // whatever this thread does until Wait.
+    m_arena->arena.enqueue(group.tasks.defer([&group, count, grain] {
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, count, std::size_t(grain)),
+            [&group](const tbb::blocked_range<int>& range) { group.work(range.begin(), range.end()); });
+    }));
 }
 
 int ColumnWorkers::ThisThreadSlot() const

@@ -11,6 +11,29 @@ namespace trellis {
 
 class ColumnWorkers {
 public:
+    // One piece of started work with a wait of its own, so that several can
+    // run on the same threads at once: the threads take whichever chunk is
+    // there, and each owner waits only for its own. The destructor skips the
+    // chunks that have not begun and waits for the rest, so a job never
+    // outlives what its work reads.
+    class Job {
+    public:
+        Job();
+        ~Job();
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+
+        // Returns when every chunk is done, rethrowing what a chunk threw.
+        void Wait();
+        // Skips the chunks that have not begun yet.
+        void Cancel();
+
+    private:
+        friend class ColumnWorkers;
+        struct Group;
+        std::unique_ptr<Group> m_group;
+    };
+
     explicit ColumnWorkers(int threads);
     ~ColumnWorkers();
     ColumnWorkers(const ColumnWorkers&) = delete;
@@ -33,6 +56,11 @@ public:
     // Skips the chunks of the started work that have not begun yet.
     void Cancel();
 
+    // Starts work the same way as a job of the caller's, beside the work
+    // Start began and other jobs. The job must not be running already, and
+    // these workers must outlive it.
+    void Start(Job& job, int count, int grain, std::function<void(int begin, int end)> work);
+
     // The calling thread's index among the run's threads, 0..Threads()-1,
     // for per-thread scratch.
     int ThisThreadSlot() const;
@@ -41,7 +69,7 @@ private:
     struct Arena;
     int m_threads;
     std::unique_ptr<Arena> m_arena;
-    std::function<void(int, int)> m_started;
+    Job m_started;
 };
 
 }  // namespace trellis

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "common/method/filter.h"
@@ -16,6 +17,7 @@
 #include "common/resizebase/resizebase.h"
 #include "common/method/trellismyparams.h"
 #include "common/method/unsharpmask.h"
+#include "common/trellis/trellisthreads.h"
 
 namespace {
 
@@ -233,4 +235,117 @@ TEST_F(FilterTrellisRunTest, AbortedRunIsCachedOnlyWithoutTheUnsharpMask)
             EXPECT_EQ(found, 0);
         }
     }
+}
+
+// The engine's threads make the rows and sharpen them too, and with threads
+// a file's rows are converted and encoded on a thread of their own: every
+// thread count writes the same rows in order, with the mask on and off,
+// into a file's accessor and into the preview's.
+TEST_F(FilterTrellisRunTest, EveryThreadCountWritesTheSameRowsInOrder)
+{
+    const int width = 90;
+    const int height = 60;
+    MemoryAccessor src(width, height, vex::kPixelBGR16);
+    FillPicture(src);
+    const vex::IntRect rect{0, 0, 4 * width, 4 * height};
+    std::vector<int> inOrder(size_t(rect.height));
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    for (bool unsharp : {true, false})
+        for (bool preview : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (unsharp ? "mask on, " : "mask off, ") << (preview ? "preview" : "file"));
+            std::vector<uint16_t> first;
+            for (int threads : {1, 2, 3, 8}) {
+                SCOPED_TRACE(::testing::Message() << threads << " threads");
+                trellis::SetRunThreads(threads);
+                MemoryAccessor dst(rect.width, rect.height, vex::kPixelBGR16);
+                std::unique_ptr<Filter> method = Method(unsharp);
+                // A key of its own per run: nothing comes from the preview cache.
+                static uint32_t key = 0xCD0000;
+                method->Run(&src, vex::FloatRect{0, 0, float(width), float(height)}, &dst, rect, nullptr,
+                            preview, ++key);
+                EXPECT_EQ(dst.rowsWritten, inOrder);
+                if (first.empty())
+                    first = dst.pixels;
+                else
+                    EXPECT_TRUE(dst.pixels == first);
+            }
+        }
+    trellis::SetRunThreads(0);
+}
+
+// A sink that stops the job in the middle of the image, as a failed write
+// does: the run ends early on every thread count, with the rows before in
+// order, although the mask hands its rows on some way behind the engine.
+TEST_F(FilterTrellisRunTest, ASinkThatStopsTheJobEndsTheRunEarlyOnEveryThreadCount)
+{
+    MemoryAccessor src(90, 60, vex::kPixelBGR16);
+    FillPicture(src);
+    const vex::IntRect rect{0, 0, 360, 240};
+    for (bool unsharp : {true, false})
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (unsharp ? "mask on, " : "mask off, ") << threads << " threads");
+            trellis::SetRunThreads(threads);
+            MemoryAccessor dst(rect.width, rect.height, vex::kPixelBGR16);
+            StopJob job;
+            dst.afterWrite = [&job](int row) {
+                if (row == 40)
+                    job.Stop();
+            };
+            std::unique_ptr<Filter> method = Method(unsharp);
+            method->Run(&src, vex::FloatRect{0, 0, 90, 60}, &dst, rect, &job, false, 0);
+            ASSERT_GE(dst.rowsWritten.size(), 41u);
+            EXPECT_LT(dst.rowsWritten.size(), size_t(rect.height));
+            for (size_t i = 0; i < dst.rowsWritten.size(); ++i)
+                ASSERT_EQ(dst.rowsWritten[i], int(i));
+        }
+    trellis::SetRunThreads(0);
+}
+
+// A job that stops once the run has handed on half of its rows. The whole
+// picture is one batch of rows here, so the stop comes in the middle of one.
+class HalfWayJob : public StopJob {
+public:
+    const Filter* method = nullptr;
+    bool ShouldAbort() override { return method != nullptr && method->GetOutputProgress() >= 0.5f; }
+};
+
+// The stop ends the run at the same row on every thread count: without the
+// mask exactly the rows up to the half go out; with it, in order, the rows
+// its groups had finished by then, the same ones whenever threads share it.
+TEST_F(FilterTrellisRunTest, AStopInTheMiddleOfABatchEndsAtTheSameRowOnEveryThreadCount)
+{
+    MemoryAccessor src(90, 60, vex::kPixelBGR16);
+    FillPicture(src);
+    const vex::IntRect rect{0, 0, 360, 240};
+    for (bool unsharp : {true, false}) {
+        std::vector<int> sharedRows;
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (unsharp ? "mask on, " : "mask off, ") << threads << " threads");
+            trellis::SetRunThreads(threads);
+            MemoryAccessor dst(rect.width, rect.height, vex::kPixelBGR16);
+            std::unique_ptr<Filter> method = Method(unsharp);
+            HalfWayJob job;
+            job.method = method.get();
+            method->Run(&src, vex::FloatRect{0, 0, 90, 60}, &dst, rect, &job, false, 0);
+            std::vector<int> inOrder(dst.rowsWritten.size());
+            std::iota(inOrder.begin(), inOrder.end(), 0);
+            EXPECT_EQ(dst.rowsWritten, inOrder);
+            if (!unsharp) {
+                EXPECT_EQ(dst.rowsWritten.size(), size_t(rect.height / 2 + 1));
+            } else if (threads == 1) {
+                EXPECT_EQ(dst.rowsWritten.size(), size_t(rect.height / 2 + 1 - 3)) << "three rows behind";
+            } else {
+                EXPECT_GT(dst.rowsWritten.size(), 0u) << "some groups were finished";
+                if (sharedRows.empty())
+                    sharedRows = dst.rowsWritten;
+                else
+                    EXPECT_EQ(dst.rowsWritten, sharedRows);
+            }
+            EXPECT_LT(dst.rowsWritten.size(), size_t(rect.height));
+        }
+    }
+    trellis::SetRunThreads(0);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "common/method/unsharpmask.h"
@@ -254,7 +255,7 @@ TEST(UnsharpMask, EqualsTheWholeImageComputationOnEveryVectorPathAndThreadCount)
         {61, 7, vex::kPixelBGRA8, 4, 1.5, 2.0},
         {1400, 6, vex::kPixelRGB16, 3, 2.5, 1.0},  // rows long enough to be shared by threads
         {900, 5, vex::kPixelBGRA16, 4, 3.5, 2.0},
-        // With threads, rows are sharpened in groups (here 14 and 9 rows)
+        // With threads, rows are sharpened in groups, several at once,
         // whose input rows reuse the places of rows no longer needed.
         {6000, 40, vex::kPixelRGB8, 3, 2.5, 1.0},
         {9000, 31, vex::kPixelRGB16, 3, 0.5, 2.0},
@@ -357,6 +358,106 @@ TEST(UnsharpMask, IgnoresRowsOutsideTheRectangleAndTooWideRows)
     }
     EXPECT_EQ(sink.writes.size(), 6u);
     EXPECT_EQ(sink.Row(0)[4], 0) << "nothing beyond the rectangle's width";
+}
+
+// The "Generic" preset's mask over 16-bit RGB rows, sharing the workers.
+bool InitGenericRgb16(UnsharpMaskPostProcess& mask, trellis::ColumnWorkers& workers, int width, int height)
+{
+    mask.SetWorkers(&workers);
+    mask.SetRadius(2.5);
+    mask.SetAmount(1.0);
+    return mask.Init(vex::IntRect(0, 0, width, height), vex::kPixelRGB16);
+}
+
+// With threads the groups of rows go on when their places are needed again,
+// not when a thread happens to finish them: the rows reach the sink in
+// order, each once, and at the same input rows on every thread count and
+// every run; and the mask stays well behind the input by no more than part
+// of the image, so that a failing sink is noticed long before the end.
+TEST(UnsharpMask, WithThreadsRowsGoOnInOrderAtTheSameRowsEveryTime)
+{
+    const int width = 2000;
+    const int height = 60;
+    const Image in = RandomImage(width, height, 3, 65535, 7);
+    auto emissions = [&](trellis::ColumnWorkers& workers) {
+        MemoryRows sink(width, height, vex::kPixelRGB16);
+        UnsharpMaskPostProcess mask(&sink);
+        EXPECT_TRUE(InitGenericRgb16(mask, workers, width, height));
+        std::vector<uint16_t> row(size_t(width) * 3);
+        std::vector<size_t> handedOnBefore;  // rows on the sink before input row y
+        for (int y = 0; y < height; ++y) {
+            handedOnBefore.push_back(sink.writes.size());
+            std::copy_n(in.samples.begin() + long(row.size()) * y, row.size(), row.begin());
+            mask.ProcessLine(y, width, row.data());
+        }
+        std::vector<int> all(height);
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(sink.writes, all);
+        EXPECT_GT(handedOnBefore.back(), size_t(height / 2)) << "the mask lags too far behind";
+        return handedOnBefore;
+    };
+    trellis::ColumnWorkers two(2);
+    trellis::ColumnWorkers eight(8);
+    const std::vector<size_t> first = emissions(two);
+    EXPECT_EQ(emissions(eight), first);
+    EXPECT_EQ(emissions(eight), first);
+    EXPECT_EQ(emissions(two), first);
+}
+
+// A sink that throws at one row.
+class FailingRows : public MemoryRows {
+public:
+    FailingRows(int width, int height, vex::PixelFormat format, int failAt)
+        : MemoryRows(width, height, format), m_failAt(failAt)
+    {}
+    void WriteRows(int x, int y, int count, const uint16_t* data, void* context) override
+    {
+        if (y == m_failAt) {
+            throw std::runtime_error("the sink failed");
+        }
+        MemoryRows::WriteRows(x, y, count, data, context);
+    }
+
+private:
+    int m_failAt;
+};
+
+// The failure leaves the mask through the row that met it; the rows before
+// are complete, and groups still being sharpened are waited for before the
+// mask's rows go (the address sanitizer would see them work on freed rows).
+TEST(UnsharpMask, AFailingSinkStopsTheMaskAndKeepsTheRowsBefore)
+{
+    const int width = 3000;
+    const int height = 80;
+    const Image in = RandomImage(width, height, 3, 65535, 11);
+    const Image expected = ReferenceSharpen(in, MakeUnsharpKernel(2.5, 1.0), 3, 16);
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        trellis::ColumnWorkers workers(threads);
+        FailingRows sink(width, height, vex::kPixelRGB16, 30);
+        bool failed = false;
+        {
+            UnsharpMaskPostProcess mask(&sink);
+            ASSERT_TRUE(InitGenericRgb16(mask, workers, width, height));
+            std::vector<uint16_t> row(size_t(width) * 3);
+            for (int y = 0; y < height && !failed; ++y) {
+                std::copy_n(in.samples.begin() + long(row.size()) * y, row.size(), row.begin());
+                try {
+                    mask.ProcessLine(y, width, row.data());
+                } catch (const std::runtime_error&) {
+                    failed = true;
+                }
+            }
+        }
+        EXPECT_TRUE(failed);
+        std::vector<int> before(30);
+        std::iota(before.begin(), before.end(), 0);
+        ASSERT_EQ(sink.writes, before);
+        for (int y = 0; y < 30; ++y) {
+            const auto first = expected.samples.begin() + long(width) * 3 * y;
+            EXPECT_TRUE(std::equal(first, first + width * 3, sink.Row(y))) << "row " << y;
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The threads of a run: every chunk of the work is done exactly once, on a
 // thread with its own scratch slot; started work runs beside the caller,
 // passes its failures on to Wait, and can be cancelled; the workers stay
-// usable after either.
+// usable after either. Jobs share the threads with the started work, each
+// with its failures and its wait of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -118,6 +119,80 @@ TEST(ColumnWorkersTest, CancelledWorkEndsAndTheWorkersGoOn)
     workers.Start(300, 1, [&](int b, int e) { after.Take(workers, b, e); });
     workers.Wait();
     EXPECT_TRUE(after.EachOnce());
+}
+
+TEST(ColumnWorkersTest, JobsShareTheThreadsWithStartedWorkAndEachIsDoneOnce)
+{
+    for (int threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        ColumnWorkers workers(threads);
+        Coverage started(2000);
+        Coverage first(700);
+        Coverage second(1);
+        ColumnWorkers::Job firstJob;
+        ColumnWorkers::Job secondJob;
+        workers.Start(2000, 3, [&](int b, int e) { started.Take(workers, b, e); });
+        workers.Start(firstJob, 700, 1, [&](int b, int e) { first.Take(workers, b, e); });
+        workers.Start(secondJob, 1, 1, [&](int b, int e) { second.Take(workers, b, e); });
+        // Waited for in another order than started.
+        secondJob.Wait();
+        EXPECT_TRUE(second.EachOnce());
+        workers.Wait();
+        EXPECT_TRUE(started.EachOnce());
+        firstJob.Wait();
+        EXPECT_TRUE(first.EachOnce());
+
+        // A job runs again once waited for.
+        Coverage again(300);
+        workers.Start(firstJob, 300, 1, [&](int b, int e) { again.Take(workers, b, e); });
+        firstJob.Wait();
+        EXPECT_TRUE(again.EachOnce());
+    }
+}
+
+TEST(ColumnWorkersTest, AJobsFailureReachesOnlyItsOwnWait)
+{
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        ColumnWorkers workers(threads);
+        ColumnWorkers::Job failing;
+        Coverage started(500);
+        workers.Start(500, 1, [&](int b, int e) { started.Take(workers, b, e); });
+        // With one thread the job is done inside Start, so the failure comes from there.
+        EXPECT_THROW(
+            {
+                workers.Start(failing, 100, 1, [](int begin, int end) {
+                    if (begin <= 5 && 5 < end)
+                        throw std::runtime_error("chunk 5 failed");
+                });
+                failing.Wait();
+            },
+            std::runtime_error);
+        EXPECT_NO_THROW(workers.Wait());
+        EXPECT_TRUE(started.EachOnce());
+    }
+}
+
+TEST(ColumnWorkersTest, AJobThatGoesWaitsForItsRunningChunks)
+{
+    // The chunks count themselves in and out; once the job is gone no chunk
+    // may be running, or it would work on what its owner has freed.
+    ColumnWorkers workers(4);
+    std::atomic<int> running{0};
+    std::atomic<int> done{0};
+    {
+        ColumnWorkers::Job job;
+        workers.Start(job, 100000, 1, [&](int begin, int end) {
+            ++running;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            done += end - begin;
+            --running;
+        });
+        while (done.load() == 0)
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_LT(done.load(), 100000) << "the chunks not begun are skipped";
 }
 
 }  // namespace
