@@ -132,7 +132,26 @@ int64_t wxVexFile::Write(const void* source, int64_t count)
         }
         written += static_cast<int64_t>(n);
     }
+    StartWriteBack(written);
     return written;
+}
+
+void wxVexFile::StartWriteBack(int64_t written)
+{
+    // A big output file is synced before it is closed. Left to itself the
+    // system writes little of it to disk until then, and the sync waits for
+    // all of it (a second and more for a gigabyte); asked along the way, the
+    // disk works while the picture is still being made. Only a request to
+    // start: it neither waits for the disk nor reports errors, which the
+    // sync at the close does.
+    constexpr int64_t kWriteBackBytes = int64_t{32} << 20;
+    bytesSinceWriteBack_ += written;
+    if (bytesSinceWriteBack_ < kWriteBackBytes)
+        return;
+    bytesSinceWriteBack_ = 0;
+#if defined(__linux__)
+    ::sync_file_range(file_.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 int64_t wxVexFile::Tell()

@@ -60,8 +60,14 @@ private:
     uint32_t type_ = 0;
     uint32_t creator_ = 0;
     int error_ = 0;  // the first failure's errno
+    // Bytes written since the system was last asked to start writing the
+    // file's pages to disk.
+    int64_t bytesSinceWriteBack_ = 0;
 
     void NoteError(int code);
+    // Asks the system to start writing the file's dirty pages to disk once
+    // enough has been written since the last time.
+    void StartWriteBack(int64_t written);
     // Closes the handle once (syncing first when written to); false on failure.
     bool CloseHandle();
 };
