@@ -18,6 +18,7 @@
 // source pixel per output column, so the source pixels under tap i of eight
 // columns lie within eight neighbouring words: one load and one `vpermd` by
 // (xi - xi of column 0).
+#include <algorithm>
 #include <cstdint>
 
 #include "common/trellis/trellisavx2.h"
@@ -206,6 +207,113 @@ __attribute__((target("avx2"))) inline void AdaptiveColumns(const AdaptiveMaps& 
         word = _mm256_or_si256(word, _mm256_slli_epi32(refined, 8 * c));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), word);
+}
+
+// Output rows made together at most: the rows of one source row at an
+// enlargement of up to four.
+inline constexpr int kMaxGroupRows = 4;
+
+// Accumulators one pass of ConvolveRows keeps in registers: with the
+// unpacked channels and the loads this is what sixteen registers hold.
+inline constexpr int kRowPassAccumulators = 12;
+
+// One pass of ConvolveRows over rows 0..R-1 of `pairs`.
+template <int C, int N, int R>
+__attribute__((target("avx2"))) inline void ConvolveRowsPass(const std::uint32_t* map, int stride, int x0,
+                                                             int y0, __m256i offset,
+                                                             const __m256i* const* pairs, Planes<C>* result)
+{
+    const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+    __m256i sums[R][C];
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c)
+            sums[r][c] = _mm256_setzero_si256();
+    for (int j = 0; j < N; ++j) {
+        const std::uint32_t* row = map + static_cast<std::ptrdiff_t>(y0 + j) * stride + x0;
+        for (int i = 0; i < N; i += 2) {
+            const __m256i a = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), offset);
+            const __m256i b = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 1)), offset);
+            // The channels unpacked as in Convolve, once for all the rows.
+            __m256i channel[C];
+            const __m256i first = _mm256_blend_epi16(a, _mm256_slli_epi32(b, 16), 0xAA);
+            channel[0] = _mm256_and_si256(first, lowBytes);
+            if constexpr (C > 1)
+                channel[1] = _mm256_srli_epi16(first, 8);
+            if constexpr (C > 2) {
+                const __m256i second = _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA);
+                channel[2] = _mm256_and_si256(second, lowBytes);
+                if constexpr (C > 3)
+                    channel[3] = _mm256_srli_epi16(second, 8);
+            }
+            for (int r = 0; r < R; ++r) {
+                const __m256i weights = pairs[r][j * N / 2 + i / 2];
+                for (int c = 0; c < C; ++c)
+                    sums[r][c] = _mm256_add_epi32(sums[r][c], _mm256_madd_epi16(channel[c], weights));
+            }
+        }
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < C; ++c)
+                asm("" : "+x"(sums[r][c]));
+    }
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c) {
+            const __m256i shifted =
+                _mm256_srai_epi32(_mm256_add_epi32(sums[r][c], _mm256_set1_epi32(kQ14Half)), kQ14Shift);
+            result[r].channel[c] =
+                _mm256_min_epi32(_mm256_max_epi32(shifted, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+        }
+}
+
+// Convolve for R output rows that share their source row: the same block of
+// map pixels, row r weighted by pairs[r]. The pixels are loaded and unpacked
+// once for all rows; each row's sums take exactly the steps Convolve takes,
+// so every row gets Convolve's values. Rows go in passes of as many as keep
+// their accumulators in registers.
+template <int C, int N, int R>
+__attribute__((target("avx2"))) inline void ConvolveRows(const std::uint32_t* map, int stride, int x0, int y0,
+                                                         __m256i offset, const __m256i* const* pairs,
+                                                         Planes<C>* result)
+{
+    static_assert(N % 2 == 0, "taps are taken in pairs");
+    constexpr int kPass = std::min(R, std::max(1, kRowPassAccumulators / C));
+    ConvolveRowsPass<C, N, kPass>(map, stride, x0, y0, offset, pairs, result);
+    if constexpr (R > kPass)
+        ConvolveRows<C, N, R - kPass>(map, stride, x0, y0, offset, pairs + kPass, result + kPass);
+}
+
+// AdaptiveColumns for R output rows of the same map row yi: row r's pair
+// weights are weights[r] and its pixels go to out[r][0..7].
+template <int C, int R>
+__attribute__((target("avx2"))) inline void AdaptiveRowsColumns(const AdaptiveMaps& maps, int xi0, int yi,
+                                                                __m256i offset, const GroupWeights* weights,
+                                                                std::uint32_t* const* out)
+{
+    const int s = maps.stride;
+    const __m256i* smooth[R];
+    const __m256i* sharp[R];
+    for (int r = 0; r < R; ++r) {
+        smooth[r] = weights[r].smooth;
+        sharp[r] = weights[r].sharp;
+    }
+    Planes<C> upper[R], lower[R], edge[R], bspline[R], lanczos[R];
+    ConvolveRows<C, kBSplineTaps, R>(maps.upper, s, xi0 - 1, yi - 1, offset, smooth, upper);
+    ConvolveRows<C, kBSplineTaps, R>(maps.lower, s, xi0 - 1, yi - 1, offset, smooth, lower);
+    ConvolveRows<C, kBSplineTaps, R>(maps.edge, s, xi0 - 1, yi - 1, offset, smooth, edge);
+    ConvolveRows<C, kBSplineTaps, R>(maps.source, s, xi0 - 1, yi - 1, offset, smooth, bspline);
+    ConvolveRows<C, kLanczosTaps, R>(maps.source, s, xi0 - 2, yi - 2, offset, sharp, lanczos);
+    for (int r = 0; r < R; ++r) {
+        __m256i word = _mm256_setzero_si256();
+        for (int c = 0; c < C; ++c) {
+            const __m256i blended =
+                lanes::BlendByEdge(lanczos[r].channel[c], bspline[r].channel[c], edge[r].channel[c]);
+            const __m256i refined = lanes::RefineEdge(blended, lower[r].channel[c], upper[r].channel[c],
+                                                      edge[r].channel[c], maps.curve, maps.curveShift);
+            word = _mm256_or_si256(word, _mm256_slli_epi32(refined, 8 * c));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[r]), word);
+    }
 }
 
 }  // namespace trellis::columns
