@@ -157,47 +157,8 @@ template <int C>
 TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
                                                             int begin, int end) const
 {
-    using namespace trellis::columns;
-    // A row with few phase slots picks its columns' weights from its own
-    // tables; otherwise they are formed from the columns' taps and the row's.
-    const bool fromRowTables = row.sharedWeights && RowPairWeights::Fits(m_smoothWeights.SlotCount());
-    std::optional<RowPairWeights> rowWeights;
-    if (fromRowTables)
-        rowWeights.emplace(row.smooth, row.sharp, m_smoothWeights.SlotCount());
-    const int py = static_cast<int>(row.y & m_phaseMask);
-    const std::int32_t* smoothY = &m_bspline[py * kBSplineTaps];
-    const std::int32_t* sharpY = &m_lanczos[py * kLanczosTaps];
-    // Both caches were planned from the same column phases, so one slot
-    // table serves the smooth and the sharp weights.
-    const int* slots = m_smoothWeights.Slots();
-    const AdaptiveMaps maps{m_maxEnv.data(), m_minEnv.data(),     m_edge.data(),     m_interpSrc,
-                            m_width,         m_raisedSine.data(), kQ14Shift - m_bits};
-    const std::int64_t* columnX = m_columnX.data();
-    GroupWeights weights;
-    int i = begin;
-    for (; i + kGroup <= end; i += kGroup) {
-        alignas(32) std::int32_t xi[kGroup];
-        for (int k = 0; k < kGroup; ++k)
-            xi[k] = static_cast<int>(columnX[i + k] >> m_bits) - m_originX;
-        if (!GroupFitsRow(xi[0], xi[kGroup - 1], m_width))
-            break;
-        if (fromRowTables) {
-            rowWeights->ForColumns(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots + i)), weights);
-        } else {
-            const std::int32_t* smoothX[kBSplineTaps];
-            const std::int32_t* sharpX[kLanczosTaps];
-            for (int t = 0; t < kBSplineTaps; ++t)
-                smoothX[t] = m_smoothWeights.ColumnTaps(t) + i;
-            for (int t = 0; t < kLanczosTaps; ++t)
-                sharpX[t] = m_sharpWeights.ColumnTaps(t) + i;
-            PairsFromTaps<kBSplineTaps>(smoothX, smoothY, weights.smooth);
-            PairsFromTaps<kLanczosTaps>(sharpX, sharpY, weights.sharp);
-        }
-        const __m256i offset = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(xi)),
-                                                _mm256_set1_epi32(xi[0]));
-        AdaptiveColumns<C>(maps, xi[0], row.yi, offset, weights, out + i);
-    }
-    return i;
+    const OutputRow* rows[1] = {&row};
+    return AdaptiveRowsAvx2<C, 1>(rows, &out, begin, end);
 }
 #endif
 
@@ -208,8 +169,9 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const*
 {
     using namespace trellis::columns;
     // The rows differ only in their vertical phase, so each has its own
-    // weights (picked or formed as in AdaptiveColumnsAvx2) while the map
-    // columns and the unpacked pixels are shared.
+    // weights while the map columns and the unpacked pixels are shared. A
+    // row with few phase slots picks its columns' weights from its own
+    // tables; otherwise they are formed from the columns' taps and the row's.
     const bool fromRowTables = rows[0]->sharedWeights && RowPairWeights::Fits(m_smoothWeights.SlotCount());
     std::optional<RowPairWeights> rowWeights[R];
     const std::int32_t* smoothY[R];
@@ -221,6 +183,8 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const*
         smoothY[r] = &m_bspline[py * kBSplineTaps];
         sharpY[r] = &m_lanczos[py * kLanczosTaps];
     }
+    // Both caches were planned from the same column phases, so one slot
+    // table serves the smooth and the sharp weights.
     const int* slots = m_smoothWeights.Slots();
     const AdaptiveMaps maps{m_maxEnv.data(), m_minEnv.data(),     m_edge.data(),     m_interpSrc,
                             m_width,         m_raisedSine.data(), kQ14Shift - m_bits};
