@@ -160,9 +160,7 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row
     const OutputRow* rows[1] = {&row};
     return AdaptiveRowsAvx2<C, 1>(rows, &out, begin, end);
 }
-#endif
 
-#if TRELLIS_HAS_AVX2_PATH
 template <int C, int R>
 TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const* rows,
                                                          std::uint32_t* const* out, int begin, int end) const
