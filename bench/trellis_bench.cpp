@@ -131,3 +131,9 @@ BENCHMARK_CAPTURE(Enlarge, Generic_4x_OneThread, kGeneric, 4.0, 1)->Unit(benchma
 BENCHMARK_CAPTURE(Enlarge, Generic_3_37x_OneThread, kGeneric, 3.37, 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Two threads: the rows a source row serves are made together (one thread
+// makes a row at a time), so against Generic_4x_OneThread this shows what
+// sharing the unpacked source pixels saves per core.
+BENCHMARK_CAPTURE(Enlarge, Generic_4x_TwoThreads, kGeneric, 4.0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

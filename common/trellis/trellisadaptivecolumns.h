@@ -18,6 +18,7 @@
 // source pixel per output column, so the source pixels under tap i of eight
 // columns lie within eight neighbouring words: one load and one `vpermd` by
 // (xi - xi of column 0).
+#include <algorithm>
 #include <cstdint>
 
 #include "common/trellis/trellisavx2.h"
@@ -116,58 +117,98 @@ template <int C> struct Planes {
     __m256i channel[C];
 };
 
-// The N x N convolutions of eight columns: column i's block has its top-left
-// pixel at (x0 + offset[i], y0), offsets 0..7. Gives PackSum of every
-// channel sum.
-template <int C, int N>
-__attribute__((target("avx2"))) inline Planes<C> Convolve(const std::uint32_t* map, int stride, int x0,
-                                                          int y0, __m256i offset, const __m256i* pairs)
+// The N x N convolutions of eight columns.
+//
+// The work is mostly getting the pixels into shape: per tap pair, one load
+// and one `vpermd` for each tap puts the pixels under taps i and i + 1 of
+// every column into a and b; a blend and one byte mask or shift then leave
+// one channel of a and b as the two 16-bit halves that `vpmaddwd` pairs
+// with the two weights. Output rows of the same source row (an enlargement
+// makes several) use the same pixels with other weights, so ConvolveRows
+// shapes them once and multiplies them by each row's weights.
+
+// Accumulators one pass of ConvolveRows keeps in registers: with the
+// unpacked channels and the loads this is what sixteen registers hold.
+inline constexpr int kRowPassAccumulators = 12;
+
+// One pass of ConvolveRows over rows 0..R-1 of `pairs`.
+template <int C, int N, int R>
+__attribute__((target("avx2"))) inline void ConvolveRowsPass(const std::uint32_t* map, int stride, int x0,
+                                                             int y0, __m256i offset,
+                                                             const __m256i* const* pairs, Planes<C>* result)
 {
-    static_assert(N % 2 == 0, "taps are taken in pairs");
     const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
-    __m256i sums[C];
-    for (int c = 0; c < C; ++c)
-        sums[c] = _mm256_setzero_si256();
+    __m256i sums[R][C];
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c)
+            sums[r][c] = _mm256_setzero_si256();
     for (int j = 0; j < N; ++j) {
         const std::uint32_t* row = map + static_cast<std::ptrdiff_t>(y0 + j) * stride + x0;
         for (int i = 0; i < N; i += 2) {
-            // The pixels under taps i and i + 1 of every column.
             const __m256i a = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), offset);
             const __m256i b = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 1)), offset);
-            const __m256i weights = pairs[j * N / 2 + i / 2];
-            // Per lane, channels 0 and 1 of a in the low half and of b in the
-            // high one; one byte mask or shift then leaves one channel of a
-            // and b as the two 16-bit halves the multiply-add pairs with the
-            // two weights.
+            // Channels 0 and 1 of a in the low half of each lane and of b in
+            // the high one; the same for channels 2 and 3.
+            __m256i channel[C];
             const __m256i first = _mm256_blend_epi16(a, _mm256_slli_epi32(b, 16), 0xAA);
-            sums[0] =
-                _mm256_add_epi32(sums[0], _mm256_madd_epi16(_mm256_and_si256(first, lowBytes), weights));
+            channel[0] = _mm256_and_si256(first, lowBytes);
             if constexpr (C > 1)
-                sums[1] = _mm256_add_epi32(sums[1], _mm256_madd_epi16(_mm256_srli_epi16(first, 8), weights));
+                channel[1] = _mm256_srli_epi16(first, 8);
             if constexpr (C > 2) {
                 const __m256i second = _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA);
-                sums[2] =
-                    _mm256_add_epi32(sums[2], _mm256_madd_epi16(_mm256_and_si256(second, lowBytes), weights));
+                channel[2] = _mm256_and_si256(second, lowBytes);
                 if constexpr (C > 3)
-                    sums[3] =
-                        _mm256_add_epi32(sums[3], _mm256_madd_epi16(_mm256_srli_epi16(second, 8), weights));
+                    channel[3] = _mm256_srli_epi16(second, 8);
+            }
+            for (int r = 0; r < R; ++r) {
+                const __m256i weights = pairs[r][j * N / 2 + i / 2];
+                for (int c = 0; c < C; ++c)
+                    sums[r][c] = _mm256_add_epi32(sums[r][c], _mm256_madd_epi16(channel[c], weights));
             }
         }
         // Left to itself the compiler regroups the sums across rows and
         // spills the partial products; summing row by row needs no spills.
-        for (int c = 0; c < C; ++c)
-            asm("" : "+x"(sums[c]));
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < C; ++c)
+                asm("" : "+x"(sums[r][c]));
     }
-    // PackSum: rounded, then clamped to 0..255.
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c) {
+            const __m256i shifted =
+                _mm256_srai_epi32(_mm256_add_epi32(sums[r][c], _mm256_set1_epi32(kQ14Half)), kQ14Shift);
+            result[r].channel[c] =
+                _mm256_min_epi32(_mm256_max_epi32(shifted, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+        }
+}
+
+// The convolutions of R output rows that share their source row: the same
+// block of map pixels, row r weighted by pairs[r], into result[r]. Each
+// row's sums take the same steps whatever R is, so a row gets the same
+// values alone or in a group. Rows go in passes of as many as keep their
+// accumulators in registers.
+template <int C, int N, int R>
+__attribute__((target("avx2"))) inline void ConvolveRows(const std::uint32_t* map, int stride, int x0, int y0,
+                                                         __m256i offset, const __m256i* const* pairs,
+                                                         Planes<C>* result)
+{
+    static_assert(N % 2 == 0, "taps are taken in pairs");
+    constexpr int kPass = std::min(R, std::max(1, kRowPassAccumulators / C));
+    ConvolveRowsPass<C, N, kPass>(map, stride, x0, y0, offset, pairs, result);
+    if constexpr (R > kPass)
+        ConvolveRows<C, N, R - kPass>(map, stride, x0, y0, offset, pairs + kPass, result + kPass);
+}
+
+// The N x N convolutions of eight columns of one output row: column i's
+// block has its top-left pixel at (x0 + offset[i], y0), offsets 0..7.
+// Gives PackSum of every channel sum.
+template <int C, int N>
+__attribute__((target("avx2"))) inline Planes<C> Convolve(const std::uint32_t* map, int stride, int x0,
+                                                          int y0, __m256i offset, const __m256i* pairs)
+{
     Planes<C> result;
-    for (int c = 0; c < C; ++c) {
-        const __m256i shifted =
-            _mm256_srai_epi32(_mm256_add_epi32(sums[c], _mm256_set1_epi32(kQ14Half)), kQ14Shift);
-        result.channel[c] =
-            _mm256_min_epi32(_mm256_max_epi32(shifted, _mm256_setzero_si256()), _mm256_set1_epi32(255));
-    }
+    ConvolveRows<C, N, 1>(map, stride, x0, y0, offset, &pairs, &result);
     return result;
 }
 
@@ -184,28 +225,46 @@ inline bool GroupFitsRow(int xi0, int xiLast, int width)
 }
 
 // The adaptive interpolator (AdaptiveAt) of eight columns of map row yi
-// whose map columns are xi0 + offset[i], written to out[0..7].
+// whose map columns are xi0 + offset[i], for R output rows of that map row:
+// row r's pair weights are weights[r] and its pixels go to out[r][0..7].
+template <int C, int R>
+__attribute__((target("avx2"))) inline void AdaptiveRowsColumns(const AdaptiveMaps& maps, int xi0, int yi,
+                                                                __m256i offset, const GroupWeights* weights,
+                                                                std::uint32_t* const* out)
+{
+    const int s = maps.stride;
+    const __m256i* smooth[R];
+    const __m256i* sharp[R];
+    for (int r = 0; r < R; ++r) {
+        smooth[r] = weights[r].smooth;
+        sharp[r] = weights[r].sharp;
+    }
+    Planes<C> upper[R], lower[R], edge[R], bspline[R], lanczos[R];
+    ConvolveRows<C, kBSplineTaps, R>(maps.upper, s, xi0 - 1, yi - 1, offset, smooth, upper);
+    ConvolveRows<C, kBSplineTaps, R>(maps.lower, s, xi0 - 1, yi - 1, offset, smooth, lower);
+    ConvolveRows<C, kBSplineTaps, R>(maps.edge, s, xi0 - 1, yi - 1, offset, smooth, edge);
+    ConvolveRows<C, kBSplineTaps, R>(maps.source, s, xi0 - 1, yi - 1, offset, smooth, bspline);
+    ConvolveRows<C, kLanczosTaps, R>(maps.source, s, xi0 - 2, yi - 2, offset, sharp, lanczos);
+    for (int r = 0; r < R; ++r) {
+        __m256i word = _mm256_setzero_si256();
+        for (int c = 0; c < C; ++c) {
+            const __m256i blended =
+                lanes::BlendByEdge(lanczos[r].channel[c], bspline[r].channel[c], edge[r].channel[c]);
+            const __m256i refined = lanes::RefineEdge(blended, lower[r].channel[c], upper[r].channel[c],
+                                                      edge[r].channel[c], maps.curve, maps.curveShift);
+            word = _mm256_or_si256(word, _mm256_slli_epi32(refined, 8 * c));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[r]), word);
+    }
+}
+
+// The same for one output row.
 template <int C>
 __attribute__((target("avx2"))) inline void AdaptiveColumns(const AdaptiveMaps& maps, int xi0, int yi,
                                                             __m256i offset, const GroupWeights& weights,
                                                             std::uint32_t* out)
 {
-    const int s = maps.stride;
-    const Planes<C> upper = Convolve<C, kBSplineTaps>(maps.upper, s, xi0 - 1, yi - 1, offset, weights.smooth);
-    const Planes<C> lower = Convolve<C, kBSplineTaps>(maps.lower, s, xi0 - 1, yi - 1, offset, weights.smooth);
-    const Planes<C> edge = Convolve<C, kBSplineTaps>(maps.edge, s, xi0 - 1, yi - 1, offset, weights.smooth);
-    const Planes<C> bspline =
-        Convolve<C, kBSplineTaps>(maps.source, s, xi0 - 1, yi - 1, offset, weights.smooth);
-    const Planes<C> lanczos =
-        Convolve<C, kLanczosTaps>(maps.source, s, xi0 - 2, yi - 2, offset, weights.sharp);
-    __m256i word = _mm256_setzero_si256();
-    for (int c = 0; c < C; ++c) {
-        const __m256i blended = lanes::BlendByEdge(lanczos.channel[c], bspline.channel[c], edge.channel[c]);
-        const __m256i refined = lanes::RefineEdge(blended, lower.channel[c], upper.channel[c],
-                                                  edge.channel[c], maps.curve, maps.curveShift);
-        word = _mm256_or_si256(word, _mm256_slli_epi32(refined, 8 * c));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), word);
+    AdaptiveRowsColumns<C, 1>(maps, xi0, yi, offset, &weights, &out);
 }
 
 }  // namespace trellis::columns

@@ -157,23 +157,38 @@ template <int C>
 TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
                                                             int begin, int end) const
 {
+    const OutputRow* rows[1] = {&row};
+    return AdaptiveRowsAvx2<C, 1>(rows, &out, begin, end);
+}
+
+template <int C, int R>
+TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const* rows,
+                                                         std::uint32_t* const* out, int begin, int end) const
+{
     using namespace trellis::columns;
-    // A row with few phase slots picks its columns' weights from its own
+    // The rows differ only in their vertical phase, so each has its own
+    // weights while the map columns and the unpacked pixels are shared. A
+    // row with few phase slots picks its columns' weights from its own
     // tables; otherwise they are formed from the columns' taps and the row's.
-    const bool fromRowTables = row.sharedWeights && RowPairWeights::Fits(m_smoothWeights.SlotCount());
-    std::optional<RowPairWeights> rowWeights;
-    if (fromRowTables)
-        rowWeights.emplace(row.smooth, row.sharp, m_smoothWeights.SlotCount());
-    const int py = static_cast<int>(row.y & m_phaseMask);
-    const std::int32_t* smoothY = &m_bspline[py * kBSplineTaps];
-    const std::int32_t* sharpY = &m_lanczos[py * kLanczosTaps];
+    const bool fromRowTables = rows[0]->sharedWeights && RowPairWeights::Fits(m_smoothWeights.SlotCount());
+    std::optional<RowPairWeights> rowWeights[R];
+    const std::int32_t* smoothY[R];
+    const std::int32_t* sharpY[R];
+    for (int r = 0; r < R; ++r) {
+        if (fromRowTables)
+            rowWeights[r].emplace(rows[r]->smooth, rows[r]->sharp, m_smoothWeights.SlotCount());
+        const int py = static_cast<int>(rows[r]->y & m_phaseMask);
+        smoothY[r] = &m_bspline[py * kBSplineTaps];
+        sharpY[r] = &m_lanczos[py * kLanczosTaps];
+    }
     // Both caches were planned from the same column phases, so one slot
     // table serves the smooth and the sharp weights.
     const int* slots = m_smoothWeights.Slots();
     const AdaptiveMaps maps{m_maxEnv.data(), m_minEnv.data(),     m_edge.data(),     m_interpSrc,
                             m_width,         m_raisedSine.data(), kQ14Shift - m_bits};
     const std::int64_t* columnX = m_columnX.data();
-    GroupWeights weights;
+    GroupWeights weights[R];
+    std::uint32_t* groupOut[R];
     int i = begin;
     for (; i + kGroup <= end; i += kGroup) {
         alignas(32) std::int32_t xi[kGroup];
@@ -182,7 +197,9 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row
         if (!GroupFitsRow(xi[0], xi[kGroup - 1], m_width))
             break;
         if (fromRowTables) {
-            rowWeights->ForColumns(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots + i)), weights);
+            const __m256i groupSlots = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots + i));
+            for (int r = 0; r < R; ++r)
+                rowWeights[r]->ForColumns(groupSlots, weights[r]);
         } else {
             const std::int32_t* smoothX[kBSplineTaps];
             const std::int32_t* sharpX[kLanczosTaps];
@@ -190,16 +207,98 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row
                 smoothX[t] = m_smoothWeights.ColumnTaps(t) + i;
             for (int t = 0; t < kLanczosTaps; ++t)
                 sharpX[t] = m_sharpWeights.ColumnTaps(t) + i;
-            PairsFromTaps<kBSplineTaps>(smoothX, smoothY, weights.smooth);
-            PairsFromTaps<kLanczosTaps>(sharpX, sharpY, weights.sharp);
+            for (int r = 0; r < R; ++r) {
+                PairsFromTaps<kBSplineTaps>(smoothX, smoothY[r], weights[r].smooth);
+                PairsFromTaps<kLanczosTaps>(sharpX, sharpY[r], weights[r].sharp);
+            }
         }
         const __m256i offset = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(xi)),
                                                 _mm256_set1_epi32(xi[0]));
-        AdaptiveColumns<C>(maps, xi[0], row.yi, offset, weights, out + i);
+        for (int r = 0; r < R; ++r)
+            groupOut[r] = out[r] + i;
+        AdaptiveRowsColumns<C, R>(maps, xi[0], rows[0]->yi, offset, weights, groupOut);
     }
     return i;
 }
+
+template <int C>
+void TrellisEngine::InterpolateRowsSpanAvx2(const OutputRow* const* rows, int count,
+                                            std::uint32_t* const* out, int begin, int end) const
+{
+    // As InterpolateSpan: eight columns at a time while they fit, the
+    // columns they leave one at a time on each row.
+    for (int i = begin; i < end; ++i) {
+        if (m_allowWeightCache && m_smoothWeights.HasColumnTaps() && end - i >= columns::kGroup) {
+            switch (count) {
+            case 2:
+                i = AdaptiveRowsAvx2<C, 2>(rows, out, i, end);
+                break;
+            case 3:
+                i = AdaptiveRowsAvx2<C, 3>(rows, out, i, end);
+                break;
+            default:
+                i = AdaptiveRowsAvx2<C, 4>(rows, out, i, end);
+                break;
+            }
+            if (i == end)
+                break;
+        }
+        for (int r = 0; r < count; ++r)
+            InterpolateSpan<Avx2Convolver, kTrellisAdaptive, C>(*rows[r], out[r], i, i + 1);
+    }
+}
+
+template <int C, bool Detail>
+TRELLIS_AVX2_FLATTEN void TrellisEngine::ProduceRowGroupAvx2(const OutputRow* const* rows, int count,
+                                                             std::uint32_t* const* out, int begin,
+                                                             int end) const
+{
+    if (count == 1) {
+        ProduceColumns<Avx2Convolver, kTrellisAdaptive, C, Detail>(*rows[0], out[0], begin, end);
+        return;
+    }
+    // As ProduceColumns, span by span, with the rows interpolated together
+    // and then given their detail one by one.
+    for (int spanBegin = begin; spanBegin < end; spanBegin += kNoiseSpan) {
+        const int spanEnd = std::min(spanBegin + kNoiseSpan, end);
+        InterpolateRowsSpanAvx2<C>(rows, count, out, spanBegin, spanEnd);
+        if constexpr (Detail)
+            for (int r = 0; r < count; ++r)
+                AddDetailToSpan<Avx2Convolver, C>(*rows[r], out[r], spanBegin, spanEnd);
+    }
+}
 #endif
+
+TrellisEngine::RowGroupProducer TrellisEngine::ChooseRowGroupProducer(int mode) const
+{
+#if TRELLIS_HAS_AVX2_PATH
+    // Rows share their unpacked pixels only in the eight-column loop.
+    if (mode != kTrellisAdaptive || !m_wideVectors || !m_allowRowGroups || !m_allowWeightCache ||
+        !m_smoothWeights.HasColumnTaps())
+        return nullptr;
+#define TRELLIS_ROW(C)                                                                                       \
+    {                                                                                                        \
+        &TrellisEngine::ProduceRowGroupAvx2<C, false>, &TrellisEngine::ProduceRowGroupAvx2<C, true>          \
+    }
+    static constexpr RowGroupProducer wide[4][2] = {TRELLIS_ROW(1), TRELLIS_ROW(2), TRELLIS_ROW(3),
+                                                    TRELLIS_ROW(4)};
+#undef TRELLIS_ROW
+    return wide[m_channels - 1][m_params.m_detail != 0 ? 1 : 0];
+#else
+    (void)mode;
+    return nullptr;
+#endif
+}
+
+int TrellisEngine::RowGroupEnd(int r, int end) const
+{
+    const std::int64_t yi = RowY(r) >> m_bits;
+    const int last = std::min(end, r + kMaxGroupRows);
+    int next = r + 1;
+    while (next < last && (RowY(next) >> m_bits) == yi)
+        ++next;
+    return next;
+}
 
 template <class Conv, int C>
 void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const

@@ -165,6 +165,11 @@ public:
     // them for eight columns at once. Switching this off computes them per
     // pixel; the output is the same either way.
     bool m_allowWeightCache = true;
+    // The adaptive AVX2 row loop makes the output rows that share their
+    // source row together, unpacking the source pixels once for all of
+    // them. Switching this off makes every row on its own; the output is
+    // the same either way.
+    bool m_allowRowGroups = true;
     // Whether the run's row loops add the detail eight columns at a time
     // (known once RunRows has planned the columns).
     bool AddsDetailByColumns() const { return m_detailColumnsWide; }
@@ -181,6 +186,17 @@ private:
     using ColumnProducer = void (TrellisEngine::*)(const OutputRow& row, std::uint32_t* out, int begin,
                                                    int end) const;
     ColumnProducer ChooseColumnProducer(int mode) const;
+    // Output columns begin..end-1 of `count` consecutive rows that share
+    // their source row, row k into out[k]. Only the adaptive AVX2 loop has
+    // one; ChooseRowGroupProducer answers null where rows go one by one.
+    static constexpr int kMaxGroupRows = 4;
+    using RowGroupProducer = void (TrellisEngine::*)(const OutputRow* const* rows, int count,
+                                                     std::uint32_t* const* out, int begin, int end) const;
+    RowGroupProducer ChooseRowGroupProducer(int mode) const;
+    // Where the group of rows that begins at row r ends: the first row after
+    // it with another source row, at most kMaxGroupRows on and never past
+    // row `end`.
+    int RowGroupEnd(int r, int end) const;
 
     template <int C> void GradientRow(int mapRow, int begin, int end);
     // The rows of the interpolated map from two above mapRow to two below.
@@ -351,6 +367,21 @@ private:
     template <int C>
     __attribute__((target("avx2"), flatten)) int AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
                                                                      int begin, int end) const;
+    // AdaptiveColumnsAvx2 for R rows that share their source row, row k
+    // into out[k]; answers the first column it left, alike for every row.
+    template <int C, int R>
+    __attribute__((target("avx2"), flatten)) int
+    AdaptiveRowsAvx2(const OutputRow* const* rows, std::uint32_t* const* out, int begin, int end) const;
+    // Output pixels begin..end-1 of `count` rows that share their source
+    // row, without detail.
+    template <int C>
+    __attribute__((target("avx2"))) void InterpolateRowsSpanAvx2(const OutputRow* const* rows, int count,
+                                                                 std::uint32_t* const* out, int begin,
+                                                                 int end) const;
+    template <int C, bool Detail>
+    __attribute__((target("avx2"), flatten)) void ProduceRowGroupAvx2(const OutputRow* const* rows, int count,
+                                                                      std::uint32_t* const* out, int begin,
+                                                                      int end) const;
 #endif
     // Adds the artificial detail to out[begin..end-1] in place (at most
     // kNoiseSpan columns).

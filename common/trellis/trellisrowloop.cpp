@@ -182,21 +182,43 @@ void TrellisEngine::StartRows(int first, int count, std::uint32_t* out, ColumnPr
 {
     const int dstWidth = m_params.m_dstRect.width;
     const int threads = m_workers->Threads();
+    // Where the column loop can, the rows that share their source row are
+    // made together: work items are such groups of rows times column pieces.
+    const RowGroupProducer produceGroup = ChooseRowGroupProducer(m_rowMode);
+    const int groupRows = produceGroup != nullptr ? kMaxGroupRows : 1;
+    std::vector<int> groupBegins;  // offsets of the groups' first rows, then count
+    for (int r = 0; r < count;
+         r = produceGroup != nullptr ? RowGroupEnd(first + r, first + count) - first : r + 1)
+        groupBegins.push_back(r);
+    const int groups = static_cast<int>(groupBegins.size());
+    groupBegins.push_back(count);
+    if (m_rowTables.size() < static_cast<std::size_t>(threads * groupRows))
+        m_rowTables.resize(static_cast<std::size_t>(threads * groupRows));
     const int widest = std::max(1, dstWidth / kMinColumnsPerPiece);
-    const int pieces = std::clamp((kPiecesPerThread * threads + count - 1) / count, 1, widest);
+    const int pieces = std::clamp((kPiecesPerThread * threads + groups - 1) / groups, 1, widest);
     const int pieceWidth = (dstWidth + pieces - 1) / pieces;
-    m_workers->Start(count * pieces, 1, [=, this](int begin, int end) {
-        // Each thread keeps the tables of the row it is on; neighbouring
-        // items mostly share a row, so they are rarely rebuilt.
-        RowTables& tables = m_rowTables[static_cast<std::size_t>(m_workers->ThisThreadSlot())];
+    m_workers->Start(groups * pieces, 1, [=, this](int begin, int end) {
+        // Each thread keeps the tables of the rows it is on; neighbouring
+        // items mostly share them, so they are rarely rebuilt.
+        RowTables* tables = &m_rowTables[static_cast<std::size_t>(m_workers->ThisThreadSlot() * groupRows)];
         for (int item = begin; item < end; ++item) {
-            const int r = first + item / pieces;
+            const int group = item / pieces;
+            const int rowsInGroup = groupBegins[group + 1] - groupBegins[group];
             const int columnBegin = (item % pieces) * pieceWidth;
             const int columnEnd = std::min(columnBegin + pieceWidth, dstWidth);
-            if (tables.row != r)
-                PrepareRowTables(r, RowY(r), tables);
-            (this->*produce)(tables.desc, out + static_cast<std::size_t>(r - first) * dstWidth, columnBegin,
-                             columnEnd);
+            const OutputRow* rows[kMaxGroupRows];
+            std::uint32_t* rowsOut[kMaxGroupRows];
+            for (int k = 0; k < rowsInGroup; ++k) {
+                const int r = first + groupBegins[group] + k;
+                if (tables[k].row != r)
+                    PrepareRowTables(r, RowY(r), tables[k]);
+                rows[k] = &tables[k].desc;
+                rowsOut[k] = out + static_cast<std::size_t>(r - first) * dstWidth;
+            }
+            if (produceGroup != nullptr)
+                (this->*produceGroup)(rows, rowsInGroup, rowsOut, columnBegin, columnEnd);
+            else
+                (this->*produce)(*rows[0], rowsOut[0], columnBegin, columnEnd);
         }
     });
 }

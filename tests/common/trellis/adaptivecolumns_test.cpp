@@ -91,48 +91,52 @@ struct ColumnRun {
     double step;
 };
 
-// The weights come from the row's tables by slot or from the columns' own
-// taps, as `fromTaps` says.
-template <int C>
-__attribute__((target("avx2"))) void CompareGroups(std::uint32_t seed, ColumnRun run, int rowPhase,
-                                                   bool fromTaps)
-{
-    SCOPED_TRACE(::testing::Message() << "C " << C << " seed " << seed << " start " << run.start << " step "
-                                      << run.step << " row phase " << rowPhase << " from taps " << fromTaps);
-    const SeededMaps maps(seed);
-    const KernelTable bspline = BuildBSplineKernel(kPhases), lanczos = BuildLanczosKernel(kPhases);
-    const KernelTable curve = BuildRaisedSineCurve(kPhases);
-    const int curveShift = 14 - std::countr_zero(static_cast<unsigned>(kPhases));
+// The kernels of a run, as the engine builds them.
+struct Kernels {
+    KernelTable bspline = BuildBSplineKernel(kPhases);
+    KernelTable lanczos = BuildLanczosKernel(kPhases);
+    KernelTable curve = BuildRaisedSineCurve(kPhases);
+    int curveShift = 14 - std::countr_zero(static_cast<unsigned>(kPhases));
+};
 
-    // Where the columns fall, one weight slot per distinct phase as a row's
-    // tables hold them, and every column's taps.
+// Eight columns of a run in one row: where they fall, one weight slot per
+// distinct phase as a row's tables hold them, and the group's pair weights
+// from the row's tables by slot or from the columns' own taps, as
+// `fromTaps` says.
+struct PlannedGroup {
     int xi[columns::kGroup];
-    alignas(32) std::int32_t slots[columns::kGroup], offsets[columns::kGroup];
+    alignas(32) std::int32_t slots[columns::kGroup];
+    alignas(32) std::int32_t offsets[columns::kGroup];
+    std::vector<BlockWeights<kBSplineTaps>> smooth;
+    std::vector<BlockWeights<kLanczosTaps>> sharp;
+    columns::GroupWeights weights;
+};
+
+__attribute__((target("avx2"))) void PlanGroup(const Kernels& k, ColumnRun run, int rowPhase, bool fromTaps,
+                                               PlannedGroup& g)
+{
     std::int32_t smoothTaps[kBSplineTaps][columns::kGroup], sharpTaps[kLanczosTaps][columns::kGroup];
     std::vector<int> slotPhases;
     for (int i = 0; i < columns::kGroup; ++i) {
         const auto position = static_cast<std::int64_t>(std::floor((run.start + i * run.step) * kPhases));
-        xi[i] = static_cast<int>(position / kPhases);
+        g.xi[i] = static_cast<int>(position / kPhases);
         const int phase = static_cast<int>(position % kPhases);
-        offsets[i] = xi[i] - xi[0];
+        g.offsets[i] = g.xi[i] - g.xi[0];
         const auto found = std::find(slotPhases.begin(), slotPhases.end(), phase);
-        slots[i] = static_cast<int>(found - slotPhases.begin());
+        g.slots[i] = static_cast<int>(found - slotPhases.begin());
         if (found == slotPhases.end())
             slotPhases.push_back(phase);
         for (int t = 0; t < kBSplineTaps; ++t)
-            smoothTaps[t][i] = bspline[phase * kBSplineTaps + t];
+            smoothTaps[t][i] = k.bspline[phase * kBSplineTaps + t];
         for (int t = 0; t < kLanczosTaps; ++t)
-            sharpTaps[t][i] = lanczos[phase * kLanczosTaps + t];
+            sharpTaps[t][i] = k.lanczos[phase * kLanczosTaps + t];
     }
-    std::vector<BlockWeights<kBSplineTaps>> smooth;
-    std::vector<BlockWeights<kLanczosTaps>> sharp;
+    g.smooth.clear();
+    g.sharp.clear();
     for (int p : slotPhases) {
-        smooth.emplace_back(&bspline[p * kBSplineTaps], &bspline[rowPhase * kBSplineTaps]);
-        sharp.emplace_back(&lanczos[p * kLanczosTaps], &lanczos[rowPhase * kLanczosTaps]);
+        g.smooth.emplace_back(&k.bspline[p * kBSplineTaps], &k.bspline[rowPhase * kBSplineTaps]);
+        g.sharp.emplace_back(&k.lanczos[p * kLanczosTaps], &k.lanczos[rowPhase * kLanczosTaps]);
     }
-    ASSERT_TRUE(columns::GroupFitsRow(xi[0], xi[columns::kGroup - 1], kMapWidth));
-
-    columns::GroupWeights weights;
     if (fromTaps) {
         const std::int32_t* smoothX[kBSplineTaps];
         const std::int32_t* sharpX[kLanczosTaps];
@@ -140,23 +144,74 @@ __attribute__((target("avx2"))) void CompareGroups(std::uint32_t seed, ColumnRun
             smoothX[t] = smoothTaps[t];
         for (int t = 0; t < kLanczosTaps; ++t)
             sharpX[t] = sharpTaps[t];
-        columns::PairsFromTaps<kBSplineTaps>(smoothX, &bspline[rowPhase * kBSplineTaps], weights.smooth);
-        columns::PairsFromTaps<kLanczosTaps>(sharpX, &lanczos[rowPhase * kLanczosTaps], weights.sharp);
+        columns::PairsFromTaps<kBSplineTaps>(smoothX, &k.bspline[rowPhase * kBSplineTaps], g.weights.smooth);
+        columns::PairsFromTaps<kLanczosTaps>(sharpX, &k.lanczos[rowPhase * kLanczosTaps], g.weights.sharp);
     } else {
-        const columns::RowPairWeights rowWeights(smooth.data(), sharp.data(),
-                                                 static_cast<int>(smooth.size()));
-        rowWeights.ForColumns(_mm256_load_si256(reinterpret_cast<const __m256i*>(slots)), weights);
+        const columns::RowPairWeights rowWeights(g.smooth.data(), g.sharp.data(),
+                                                 static_cast<int>(g.smooth.size()));
+        rowWeights.ForColumns(_mm256_load_si256(reinterpret_cast<const __m256i*>(g.slots)), g.weights);
     }
-    const columns::AdaptiveMaps m{maps.upper.data(), maps.lower.data(), maps.edge.data(), maps.source.data(),
-                                  kMapWidth,         curve.data(),      curveShift};
+}
+
+columns::AdaptiveMaps MapsOf(const SeededMaps& maps, const Kernels& k)
+{
+    return {maps.upper.data(), maps.lower.data(), maps.edge.data(), maps.source.data(),
+            kMapWidth,         k.curve.data(),    k.curveShift};
+}
+
+template <int C>
+__attribute__((target("avx2"))) void CompareGroups(std::uint32_t seed, ColumnRun run, int rowPhase,
+                                                   bool fromTaps)
+{
+    SCOPED_TRACE(::testing::Message() << "C " << C << " seed " << seed << " start " << run.start << " step "
+                                      << run.step << " row phase " << rowPhase << " from taps " << fromTaps);
+    const SeededMaps maps(seed);
+    const Kernels k;
+    PlannedGroup g;
+    PlanGroup(k, run, rowPhase, fromTaps, g);
+    ASSERT_TRUE(columns::GroupFitsRow(g.xi[0], g.xi[columns::kGroup - 1], kMapWidth));
+    const columns::AdaptiveMaps m = MapsOf(maps, k);
     for (int yi = 2; yi + 3 < kMapRows; ++yi) {
         std::uint32_t out[columns::kGroup];
         columns::AdaptiveColumns<C>(
-            m, xi[0], yi, _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets)), weights, out);
+            m, g.xi[0], yi, _mm256_load_si256(reinterpret_cast<const __m256i*>(g.offsets)), g.weights, out);
         for (int i = 0; i < columns::kGroup; ++i)
-            ASSERT_EQ(out[i],
-                      AdaptivePixel<C>(maps, xi[i], yi, smooth[slots[i]], sharp[slots[i]], curve, curveShift))
+            ASSERT_EQ(out[i], AdaptivePixel<C>(maps, g.xi[i], yi, g.smooth[g.slots[i]], g.sharp[g.slots[i]],
+                                               k.curve, k.curveShift))
                 << "column " << i << " row " << yi;
+    }
+}
+
+// R output rows of one source row, row r at vertical phase rowPhases[r],
+// made together: each row gets the bytes it gets on its own.
+template <int C, int R>
+__attribute__((target("avx2"))) void CompareRowGroup(std::uint32_t seed, ColumnRun run, const int* rowPhases,
+                                                     bool fromTaps)
+{
+    SCOPED_TRACE(::testing::Message() << "C " << C << " rows " << R << " seed " << seed << " start "
+                                      << run.start << " step " << run.step << " from taps " << fromTaps);
+    const SeededMaps maps(seed);
+    const Kernels k;
+    PlannedGroup groups[R];
+    columns::GroupWeights weights[R];
+    for (int r = 0; r < R; ++r) {
+        PlanGroup(k, run, rowPhases[r], fromTaps, groups[r]);
+        weights[r] = groups[r].weights;
+    }
+    const columns::AdaptiveMaps m = MapsOf(maps, k);
+    const __m256i offset = _mm256_load_si256(reinterpret_cast<const __m256i*>(groups[0].offsets));
+    for (int yi = 2; yi + 3 < kMapRows; ++yi) {
+        std::uint32_t together[R][columns::kGroup];
+        std::uint32_t* out[R];
+        for (int r = 0; r < R; ++r)
+            out[r] = together[r];
+        columns::AdaptiveRowsColumns<C, R>(m, groups[0].xi[0], yi, offset, weights, out);
+        for (int r = 0; r < R; ++r) {
+            std::uint32_t alone[columns::kGroup];
+            columns::AdaptiveColumns<C>(m, groups[0].xi[0], yi, offset, weights[r], alone);
+            for (int i = 0; i < columns::kGroup; ++i)
+                ASSERT_EQ(together[r][i], alone[i]) << "column " << i << " of row " << r << " at " << yi;
+        }
     }
 }
 
@@ -177,6 +232,28 @@ TEST_F(AdaptiveColumnsTest, ColumnGroupsGiveThePerPixelBytes)
                     CompareGroups<2>(seed, run, rowPhase, fromTaps);
                     CompareGroups<3>(seed, run, rowPhase, fromTaps);
                     CompareGroups<4>(seed, run, rowPhase, fromTaps);
+                }
+}
+
+// Two to four rows made together, with the rows' phases first and last
+// of the range, equal, and in between: every channel count, so the rows
+// go in one pass of accumulators or in several.
+TEST_F(AdaptiveColumnsTest, RowGroupsGiveTheBytesOfSingleRows)
+{
+    const ColumnRun runs[] = {{2.0, 1.0},         {5.49, 1.0 / 1.07},       {2.25, 0.5},
+                              {7.77, 1.0 / 3.37}, {kMapWidth - 11.0, 0.25}, {4.9, 0.125}};
+    const int phases[][4] = {{0, 256, 512, 768}, {kPhases - 1, 1, 700, 700}, {128, 384, 640, 896}};
+    for (std::uint32_t seed : {4u, 5u})
+        for (const ColumnRun& run : runs)
+            for (const int* rowPhases : phases)
+                for (bool fromTaps : {false, true}) {
+                    CompareRowGroup<1, 4>(seed, run, rowPhases, fromTaps);
+                    CompareRowGroup<2, 3>(seed, run, rowPhases, fromTaps);
+                    CompareRowGroup<3, 4>(seed, run, rowPhases, fromTaps);
+                    CompareRowGroup<3, 2>(seed, run, rowPhases, fromTaps);
+                    CompareRowGroup<4, 4>(seed, run, rowPhases, fromTaps);
+                    CompareRowGroup<4, 3>(seed, run, rowPhases, fromTaps);
+                    CompareRowGroup<4, 2>(seed, run, rowPhases, fromTaps);
                 }
 }
 
@@ -248,6 +325,90 @@ TEST_F(AdaptiveColumnsTest, WholeRunsAtManyFactorsGiveTheSameBytes)
                 EXPECT_EQ(outputs[0].pixels, outputs[2].pixels);
             }
         }
+}
+
+// Output rows that share their source row are made together on the
+// eight-column path when the run has more than one thread (one thread makes
+// a row at a time). Whole runs with groups against the same path row by row
+// and against the plain path: 1 to 4 channels, whole and odd factors, one
+// axis enlarged alone, detail on and off, and pictures tall enough that the
+// window moves, so batches end inside a run of rows of one source row.
+TEST_F(AdaptiveColumnsTest, RowGroupsGiveTheSameBytesOnEveryThreadCount)
+{
+    struct Shape {
+        int sw, sh, dw, dh;
+    };
+    const Shape shapes[] = {
+        {37, 23, 148, 92},    // 4x
+        {33, 20, 66, 40},     // 2x
+        {41, 17, 123, 51},    // 3x
+        {40, 30, 135, 101},   // 3.37x
+        {300, 30, 321, 32},   // 1.07x
+        {37, 23, 37, 92},     // 4x, rows only
+        {37, 23, 148, 23},    // 4x, columns only
+        {24, 250, 96, 1000},  // 4x, several batches
+        {24, 250, 81, 843},   // 3.37x, several batches
+    };
+    struct ThreadsBack {
+        ~ThreadsBack() { SetRunThreads(0); }
+    } threadsBack;
+    for (int channels = 1; channels <= 4; ++channels)
+        for (const Shape& shape : shapes) {
+            const TestImage image = MakeTexturedImage(shape.sw, shape.sh, channels, 50u + channels);
+            for (int detail : {0, 12}) {
+                // Plain, one thread: what every other run must give.
+                SetWideVectorsAllowed(false);
+                SetRunThreads(1);
+                MemoryParams plain(image, shape.dw, shape.dh);
+                plain.m_detail = detail;
+                ASSERT_TRUE(RunTrellis(&plain, kTrellisAdaptive));
+                SetWideVectorsAllowed(true);
+                for (int threads = 1; threads <= 3; ++threads)
+                    for (bool groups : {false, true}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << "channels " << channels << ", " << shape.sw << "x" << shape.sh
+                                     << " to " << shape.dw << "x" << shape.dh << ", detail " << detail
+                                     << ", threads " << threads << ", row groups " << groups);
+                        SetRunThreads(threads);
+                        MemoryParams params(image, shape.dw, shape.dh);
+                        params.m_detail = detail;
+                        TrellisEngine engine(params);
+                        engine.m_allowRowGroups = groups;
+                        ASSERT_TRUE(engine.Setup(kTrellisAdaptive));
+                        engine.RunRows(kTrellisAdaptive);
+                        engine.Release();
+                        ASSERT_EQ(engine.m_error, 0);
+                        ASSERT_TRUE(params.m_usedWideVectors);
+                        EXPECT_EQ(params.m_output.pixels, plain.m_output.pixels);
+                    }
+            }
+        }
+}
+
+// A batch holds at most 8 MiB of output, which on a very wide picture is
+// fewer rows than the window serves: 57 rows at this width, so at 4x the
+// batches end inside a run of four rows of one source row, and the group
+// there is cut short.
+TEST_F(AdaptiveColumnsTest, RowGroupsCutByTheEndOfABatchGiveTheSameBytes)
+{
+    struct ThreadsBack {
+        ~ThreadsBack() { SetRunThreads(0); }
+    } threadsBack;
+    const TestImage image = MakeTexturedImage(9198, 30, 3, 77u);
+    TestImage outputs[2];
+    for (int groups = 0; groups < 2; ++groups) {
+        SetRunThreads(groups == 0 ? 1 : 2);
+        MemoryParams params(image, 4 * 9198, 4 * 30);
+        params.m_detail = 12;
+        TrellisEngine engine(params);
+        engine.m_allowRowGroups = groups == 1;
+        ASSERT_TRUE(engine.Setup(kTrellisAdaptive));
+        engine.RunRows(kTrellisAdaptive);
+        engine.Release();
+        ASSERT_EQ(engine.m_error, 0);
+        outputs[groups] = params.m_output;
+    }
+    EXPECT_EQ(outputs[0].pixels, outputs[1].pixels);
 }
 
 }  // namespace
