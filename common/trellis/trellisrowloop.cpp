@@ -98,9 +98,10 @@ void TrellisEngine::RunRows(int mode)
 
     // Rows are made in batches (the rows the window holds, up to kBatchBytes)
     // while this thread hands the batch before on, with the abort test before
-    // each row; an abort cancels the batch in the making. One thread makes a
-    // batch of one row, so it never runs more than a row ahead.
-    int batchLimit = 1;
+    // each row; an abort cancels the batch in the making. One thread makes
+    // batches of the few rows that share a source row, which are made
+    // together (see StartRows), so it never runs more than those ahead.
+    int batchLimit = std::min(kMaxGroupRows, dstHeight);
     if (m_workers->Threads() > 1) {
         // No batch is longer than the rows one window position serves.
         const double rowsPerWindow =
