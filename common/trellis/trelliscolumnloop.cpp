@@ -126,41 +126,31 @@ template <class Conv, int C> struct Interpolator<Conv, kTrellisAdaptive, C> {
 }  // namespace
 
 template <class Conv, int Mode, int C>
+std::uint32_t TrellisEngine::InterpolatePixel(const OutputRow& row, int i) const
+{
+    if constexpr (Mode == kTrellisAdaptive) {
+        if (row.sharedWeights)
+            return AdaptiveAt<Conv, C>(*this, static_cast<int>(m_columnX[i] >> m_bits) - m_originX, row.yi,
+                                       row.smooth[m_smoothWeights.Slot(i)], row.sharp[m_sharpWeights.Slot(i)]);
+    }
+    return Interpolator<Conv, Mode, C>::At(*this, m_columnX[i], row.y);
+}
+
+template <class Conv, int Mode, int C>
 void TrellisEngine::InterpolateSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const
 {
-    const std::int64_t* columnX = m_columnX.data();
-    for (int i = begin; i < end; ++i) {
 #if TRELLIS_HAS_AVX2_PATH
-        if constexpr (Conv::kWide && Mode == kTrellisAdaptive) {
-            // Eight columns at a time while they fit; what they leave, one
-            // at a time.
-            if (m_allowWeightCache && m_smoothWeights.HasColumnTaps() && end - i >= columns::kGroup) {
-                i = AdaptiveColumnsAvx2<C>(row, out, i, end);
-                if (i == end)
-                    break;
-            }
-        }
-#endif
-        if constexpr (Mode == kTrellisAdaptive) {
-            if (row.sharedWeights) {
-                out[i] = AdaptiveAt<Conv, C>(*this, static_cast<int>(columnX[i] >> m_bits) - m_originX, row.yi,
-                                             row.smooth[m_smoothWeights.Slot(i)], row.sharp[m_sharpWeights.Slot(i)]);
-                continue;
-            }
-        }
-        out[i] = Interpolator<Conv, Mode, C>::At(*this, columnX[i], row.y);
+    if constexpr (Conv::kWide && Mode == kTrellisAdaptive) {
+        const OutputRow* rows[1] = {&row};
+        InterpolateRowsSpanAvx2<C>(rows, 1, &out, begin, end);
+        return;
     }
+#endif
+    for (int i = begin; i < end; ++i)
+        out[i] = InterpolatePixel<Conv, Mode, C>(row, i);
 }
 
 #if TRELLIS_HAS_AVX2_PATH
-template <int C>
-TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
-                                                            int begin, int end) const
-{
-    const OutputRow* rows[1] = {&row};
-    return AdaptiveRowsAvx2<C, 1>(rows, &out, begin, end);
-}
-
 template <int C, int R>
 TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const* rows,
                                                          std::uint32_t* const* out, int begin, int end) const
@@ -225,11 +215,14 @@ template <int C>
 void TrellisEngine::InterpolateRowsSpanAvx2(const OutputRow* const* rows, int count,
                                             std::uint32_t* const* out, int begin, int end) const
 {
-    // As InterpolateSpan: eight columns at a time while they fit, the
-    // columns they leave one at a time on each row.
+    // Eight columns at a time while they fit; the columns they leave, one at
+    // a time on each row.
     for (int i = begin; i < end; ++i) {
         if (m_allowWeightCache && m_smoothWeights.HasColumnTaps() && end - i >= columns::kGroup) {
             switch (count) {
+            case 1:
+                i = AdaptiveRowsAvx2<C, 1>(rows, out, i, end);
+                break;
             case 2:
                 i = AdaptiveRowsAvx2<C, 2>(rows, out, i, end);
                 break;
@@ -244,7 +237,7 @@ void TrellisEngine::InterpolateRowsSpanAvx2(const OutputRow* const* rows, int co
                 break;
         }
         for (int r = 0; r < count; ++r)
-            InterpolateSpan<Avx2Convolver, kTrellisAdaptive, C>(*rows[r], out[r], i, i + 1);
+            out[r][i] = InterpolatePixel<Avx2Convolver, kTrellisAdaptive, C>(*rows[r], i);
     }
 }
 
@@ -253,10 +246,6 @@ TRELLIS_AVX2_FLATTEN void TrellisEngine::ProduceRowGroupAvx2(const OutputRow* co
                                                              std::uint32_t* const* out, int begin,
                                                              int end) const
 {
-    if (count == 1) {
-        ProduceColumns<Avx2Convolver, kTrellisAdaptive, C, Detail>(*rows[0], out[0], begin, end);
-        return;
-    }
     // As ProduceColumns, span by span, with the rows interpolated together
     // and then given their detail one by one.
     for (int spanBegin = begin; spanBegin < end; spanBegin += kNoiseSpan) {

@@ -356,24 +356,24 @@ private:
     // test before each. False (m_error set) when the run must stop.
     bool HandOnRows(int first, int count, const std::uint32_t* rows);
 
+    // Output pixel i of the row, without detail, computed on its own.
+    template <class Conv, int Mode, int C>
+    std::uint32_t InterpolatePixel(const OutputRow& row, int i) const;
     // Output pixels begin..end-1 of the row, without detail, into out[i].
     template <class Conv, int Mode, int C>
     void InterpolateSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
 #if defined(__x86_64__) || defined(__i386__)
     // The adaptive interpolator on eight columns at a time
-    // (trellisadaptivecolumns.h), the same bytes as the per-pixel one, from
-    // column begin on; answers the first column it left: the end, or the
-    // start of fewer than eight, or of a group too near the map's edge.
-    template <int C>
-    __attribute__((target("avx2"), flatten)) int AdaptiveColumnsAvx2(const OutputRow& row, std::uint32_t* out,
-                                                                     int begin, int end) const;
-    // AdaptiveColumnsAvx2 for R rows that share their source row, row k
-    // into out[k]; answers the first column it left, alike for every row.
+    // (trellisadaptivecolumns.h), the same bytes as the per-pixel one, for
+    // R rows that share their source row, row k into out[k], from column
+    // begin on; answers the first column it left, alike for every row: the
+    // end, or the start of fewer than eight, or of a group too near the
+    // map's edge.
     template <int C, int R>
     __attribute__((target("avx2"), flatten)) int
     AdaptiveRowsAvx2(const OutputRow* const* rows, std::uint32_t* const* out, int begin, int end) const;
-    // Output pixels begin..end-1 of `count` rows that share their source
-    // row, without detail.
+    // Output pixels begin..end-1 of `count` (1 to kMaxGroupRows) rows that
+    // share their source row, without detail.
     template <int C>
     __attribute__((target("avx2"))) void InterpolateRowsSpanAvx2(const OutputRow* const* rows, int count,
                                                                  std::uint32_t* const* out, int begin,
