@@ -143,8 +143,9 @@ void wxVexFile::StartWriteBack(int64_t written)
     // all of it (a second and more for a gigabyte); asked along the way, the
     // disk works while the picture is still being made. Only a request to
     // start: it neither waits for the disk nor reports errors, which the
-    // sync at the close does.
-    constexpr int64_t kWriteBackBytes = int64_t{32} << 20;
+    // sync at the close does. Asked every few megabytes, the sync finds
+    // little left to write also for a file of tens of megabytes.
+    constexpr int64_t kWriteBackBytes = int64_t{4} << 20;
     bytesSinceWriteBack_ += written;
     if (bytesSinceWriteBack_ < kWriteBackBytes)
         return;

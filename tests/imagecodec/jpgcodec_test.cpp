@@ -667,17 +667,19 @@ TEST_F(JpgEncoderTest, StoppingHalfWayLeavesNoEndMarkerAndNoMetadata)
     ASSERT_TRUE(source.opened);
     ASSERT_TRUE(source.info.HasMetadata());
 
-    // Large and busy enough that the library has written part of the file.
+    // Large and busy enough that the library has written part of the file:
+    // its first half is well over the encoder's 256 KB output buffer.
+    constexpr int kSide = 1024;
     ImageInfo info = source.info;
-    info.Set(256, 256, vex::kPixelRGB8, 96.0, 96.0);
+    info.Set(kSide, kSide, vex::kPixelRGB8, 96.0, 96.0);
     const std::string path = Path("half.jpg");
     const Encoded encoded = Encode(
         path, info,
         [](int y, uint8_t* row) {
-            for (int i = 0; i < 256 * 3; ++i)
+            for (int i = 0; i < kSide * 3; ++i)
                 row[i] = static_cast<uint8_t>((i * 31 + y * 17) & 0xFF);
         },
-        128);
+        kSide / 2);
     EXPECT_TRUE(encoded.allRowsWritten);
     EXPECT_FALSE(encoded.closed) << "an unfinished file is not a success";
     const std::vector<uint8_t> bytes = jpeg_test::ReadFile(path);
