@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/method/imagerowaccess.h"
+#include "common/method/unsharpspanavx2.h"
 #include "common/trellis/columnworkers.h"
 #include "common/trellis/trellisthreads.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr int kFixedShift = 12;
 constexpr int kBandScale = 3276;  // trunc(4096 x 0.8)
 // Output samples of a row handed to one thread at a time.
-constexpr int kSpanSamples = 2048;
+constexpr int kSpanSamples = 3072;
 // With threads, rows are sharpened in groups of about this many samples.
 constexpr size_t kGroupSamples = size_t{1} << 19;
 constexpr size_t kMaxGroupRows = 64;
@@ -28,6 +29,15 @@ constexpr size_t kMaxGroupRows = 64;
 // still ends a short image's run early.
 constexpr size_t kSamplesInFlight = size_t{1} << 21;
 constexpr size_t kMaxGroups = 32;
+
+// Spans of about kSpanSamples that divide the row evenly, so that no short
+// span at the row's end pays a whole pass's overhead.
+int EvenSpan(size_t samples)
+{
+    const size_t spans = std::max<size_t>((samples + kSpanSamples - 1) / kSpanSamples, 1);
+    const size_t span = (samples + spans - 1) / spans;
+    return int((span + 15) / 16 * 16);
+}
 
 int KernelRadiusFor(double radius)
 {
@@ -195,19 +205,19 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
     m_rowBytes = (m_width + 2 * m_r) * m_bytesPerPixel;
     const size_t outSamples = size_t(m_width) * size_t(m_channels);
     const int threads = m_workers != nullptr ? m_workers->Threads() : 1;
-    // Alone, a row goes on as soon as its last input row came; with threads,
-    // rows are sharpened in groups of about kGroupSamples, in spans of
-    // kSpanSamples, so that every thread has pieces to take.
+    // Rows are sharpened in spans of about kSpanSamples. Alone, a row goes
+    // on as soon as its last input row came; with threads, rows are
+    // sharpened in groups of about kGroupSamples, so that every thread has
+    // pieces to take.
     size_t groups = 1;
     m_groupRows = 1;
-    m_spanSamples = int(outSamples);
+    m_spanSamples = EvenSpan(outSamples);
     if (threads > 1) {
         const size_t rowsInFlight =
             std::max<size_t>(std::min(kSamplesInFlight / outSamples, size_t(m_height / 4)), 1);
         m_groupRows =
             int(std::clamp<size_t>(std::min(kGroupSamples / outSamples, rowsInFlight / 2), 1, kMaxGroupRows));
         groups = std::clamp<size_t>(rowsInFlight / size_t(m_groupRows), 1, kMaxGroups);
-        m_spanSamples = kSpanSamples;
     }
     try {
         m_kernel = MakeUnsharpKernel(radius, amount);
@@ -327,21 +337,20 @@ const uint8_t* UnsharpMaskPostProcess::InputRow(int y) const
     return m_slotRows[size_t(std::clamp(y, m_firstRow, m_lastRow) % m_slots)];
 }
 
-// Output samples begin..end-1 of the row whose kernel rows are `rows`. Every
-// piece reads only the input rows, so pieces can be computed in any order
-// and on any thread.
-template <typename Sample, typename Accumulator>
-void UnsharpMaskPostProcess::SharpenSpan(const uint8_t* const* rows, Sample* out, size_t begin, size_t end,
-                                         Scratch& scratch) const
+// The first half of sharpening a span: the rows the kernel weighs alike
+// added (rows i and n-1-i), and the minimum and maximum down the band's
+// rows for every column the span's band reads. Every piece reads only the
+// input rows, so pieces can be computed in any order and on any thread.
+template <typename Sample>
+void UnsharpMaskPostProcess::FoldSpan(const uint8_t* const* rows, size_t begin, size_t count,
+                                      Scratch& scratch) const
 {
     const int channels = m_channels;
     const int n = m_n;
     const int r = m_r;
-    const size_t count = end - begin;
     // The widened input samples the span reads: its own and 2r pixels more.
     const size_t extent = count + size_t(2 * r) * channels;
 
-    // The rows the kernel weighs alike, added first (see below).
     uint32_t* folded = scratch.folded.data();
     for (int i = 0; i < r; ++i) {
         AddRows(folded + size_t(i) * extent, reinterpret_cast<const Sample*>(rows[i]) + begin,
@@ -365,6 +374,25 @@ void UnsharpMaskPostProcess::SharpenSpan(const uint8_t* const* rows, Sample* out
         UpdateMinMax(columnMin + bandBegin, columnMax + bandBegin,
                      reinterpret_cast<const Sample*>(rows[i]) + begin + bandBegin, bandCount);
     }
+}
+
+// Output samples begin..end-1 of the row whose kernel rows are `rows`.
+template <typename Sample, typename Accumulator>
+void UnsharpMaskPostProcess::SharpenSpan(const uint8_t* const* rows, Sample* out, size_t begin, size_t end,
+                                         Scratch& scratch) const
+{
+    const int channels = m_channels;
+    const int n = m_n;
+    const int r = m_r;
+    const size_t count = end - begin;
+    const size_t extent = count + size_t(2 * r) * channels;
+    FoldSpan<Sample>(rows, begin, count, scratch);
+    const uint32_t* folded = scratch.folded.data();
+    const int first = BandFirst();
+    const int last = BandLast();
+    const size_t bandBegin = size_t(first) * channels;
+    const uint16_t* columnMin = scratch.columnMin.data();
+    const uint16_t* columnMax = scratch.columnMax.data();
 
     Accumulator* sums = nullptr;
     if constexpr (sizeof(Accumulator) == sizeof(int32_t)) {
@@ -409,7 +437,20 @@ __attribute__((target("avx2"), flatten)) void
 UnsharpMaskPostProcess::SharpenSpanAvx2(const uint8_t* const* rows, Sample* out, size_t begin, size_t end,
                                         Scratch& scratch) const
 {
-    SharpenSpan<Sample, Accumulator>(rows, out, begin, end, scratch);
+    if (sizeof(Accumulator) == sizeof(int32_t) && m_r <= unsharp::kMaxFusedRadius) {
+        // 32-bit sums stay in registers from the first kernel entry to the
+        // limited result.
+        const size_t count = end - begin;
+        FoldSpan<Sample>(rows, begin, count, scratch);
+        const unsharp::FoldedSpan span{scratch.folded.data(), scratch.columnMin.data(),
+                                       scratch.columnMax.data(), count + size_t(2 * m_r) * m_channels, count};
+        const int maxSample = (1 << m_bitsPerChannel) - 1;
+        const unsharp::SpanKernel kernel{m_kernel.data(), m_r,        m_channels,
+                                         BandFirst(),     BandLast(), (4096 - kBandScale) * maxSample};
+        unsharp::ConvolveAndLimitAvx2(kernel, span, out + begin);
+    } else {
+        SharpenSpan<Sample, Accumulator>(rows, out, begin, end, scratch);
+    }
 }
 #endif
 

@@ -116,6 +116,10 @@ private:
     void HandOnOldestGroup();
     void SharpenPieces(Group& group, int begin, int end);
     template <typename Sample> void WidenInto(uint8_t* row, const uint8_t* data, int width) const;
+    // Fills scratch.folded and the column minima and maxima for a span of
+    // count output samples from begin.
+    template <typename Sample>
+    void FoldSpan(const uint8_t* const* rows, size_t begin, size_t count, Scratch& scratch) const;
     // Output samples begin..end-1 of the output row whose kernel rows are
     // `rows` into `out` (a whole row).
     void SharpenSpan(const uint8_t* const* rows, uint8_t* out, size_t begin, size_t end,

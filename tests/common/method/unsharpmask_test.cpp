@@ -249,6 +249,8 @@ TEST(UnsharpMask, EqualsTheWholeImageComputationOnEveryVectorPathAndThreadCount)
         {1, 5, vex::kPixelRGB16, 3, 2.0, 2.0},        // one column
         {11, 13, vex::kPixelRGB16, 3, 3.5, 5.0},      // r = 4, strongest setting
         {7, 9, vex::kPixelRGB16, 3, 2.0, 900.0},      // sums beyond 32 bits
+        {45, 37, vex::kPixelRGB16, 3, 15.5, 0.5},     // r = 16, the widest kernel summed in registers
+        {40, 38, vex::kPixelGrey16, 1, 16.5, 0.5},    // r = 17, beyond it
         {15, 9, vex::kPixelRGB8, 3, 2.5, 1.0},        // 8-bit samples
         {9, 5, vex::kPixelGrey8, 1, 0.5, 2.5},
         {67, 9, vex::kPixelRGB16, 3, 2.5, 1.0},  // wide enough for whole vectors and a tail
