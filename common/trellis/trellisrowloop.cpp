@@ -136,6 +136,11 @@ void TrellisEngine::RunRows(int mode)
         bool going = false;
         try {
             going = HandOnRows(readyFirst, readyCount, buffers[readyBuffer].data());
+            // The calling thread reads the next window's source rows while
+            // the threads still make this batch; after the rows before have
+            // gone on, as the move itself would.
+            if (going && count > 0)
+                ReadSourceRowsAhead(next + count);
         } catch (...) {
             m_workers->Cancel();
             m_workers->Wait();
@@ -154,6 +159,39 @@ void TrellisEngine::RunRows(int mode)
         next += count;
     }
     m_params.m_row = m_currentRow;
+    m_readAhead = ReadAhead{};
+}
+
+void TrellisEngine::ReadSourceRowsAhead(int row)
+{
+    m_readAhead.valid = false;
+    if (row >= m_params.m_dstRect.height)
+        return;
+    // The same move AdvanceWindow will make for the row, if any.
+    const int yi = static_cast<int>(RowY(row) >> m_bits);
+    const int first = yi - kMargin;
+    const int rows = m_windowRows;
+    if (static_cast<std::int64_t>(m_ringTop) + rows > yi + kMargin)
+        return;
+    const std::int64_t shift = static_cast<std::int64_t>(first) - m_ringTop;
+    const int firstNew = (shift > 0 && shift < rows) ? rows - static_cast<int>(shift) : 0;
+
+    m_readAhead.ringTop = first;
+    m_readAhead.firstNew = firstNew;
+    m_readAhead.failed = false;
+    m_readAhead.pixels.resize(static_cast<std::size_t>(rows - firstNew) * m_width);
+    for (int j = firstNew; j < rows; ++j) {
+        std::uint32_t* out = m_readAhead.pixels.data() + static_cast<std::size_t>(j - firstNew) * m_width;
+        // A row source need not write every byte: what it leaves is what the
+        // window row held, as when it writes into the window itself. The
+        // threads only read that row meanwhile.
+        std::memcpy(out, MapRow(m_rows, j), static_cast<std::size_t>(m_width) * sizeof(std::uint32_t));
+        if (!m_params.GetSourceRow(j + first - m_windowY0, reinterpret_cast<std::uint8_t*>(out))) {
+            m_readAhead.failed = true;
+            break;
+        }
+    }
+    m_readAhead.valid = true;
 }
 
 bool TrellisEngine::HandOnRows(int first, int count, const std::uint32_t* rows)
@@ -269,7 +307,19 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
     m_ringTop = first;
     const int firstNew = kept;
 
-    for (int j = firstNew; j < rows; ++j) {
+    int j = firstNew;
+    if (m_readAhead.valid && m_readAhead.ringTop == first && m_readAhead.firstNew == firstNew) {
+        m_readAhead.valid = false;
+        if (m_readAhead.failed) {
+            m_error = -1;
+            return;
+        }
+        std::memcpy(MapRow(m_rows, firstNew), m_readAhead.pixels.data(),
+                    static_cast<std::size_t>(rows - firstNew) * m_width * sizeof(std::uint32_t));
+        j = rows;
+    }
+    m_readAhead.valid = false;
+    for (; j < rows; ++j) {
         auto* out = reinterpret_cast<std::uint8_t*>(MapRow(m_rows, j));
         if (!m_params.GetSourceRow(j + m_ringTop - m_windowY0, out)) {
             m_error = -1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellispixel.h"
@@ -493,6 +494,40 @@ TEST(TrellisEngineTest, ExceptionFromTheRowSinkDoesNotEscape)
     ThrowingParams params(image, 20, 20);
     EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
     EXPECT_EQ(params.m_row, 4);
+}
+
+TEST(TrellisEngineTest, ExceptionFromTheRowSourceWhileRowsAreMadeDoesNotEscape)
+{
+    // The next window's source rows are read while the threads make the
+    // rows of the window before: a row source that throws then fails the
+    // run with the rows handed on so far in order and no thread still
+    // writing into the engine's buffers.
+    struct ThrowingSource : MemoryParams {
+        using MemoryParams::MemoryParams;
+        int throwAfter = 0;
+        bool GetSourceRow(int i, std::uint8_t* out) override
+        {
+            if (m_sourceRowsRead >= throwAfter)
+                throw std::runtime_error("source gone");
+            return MemoryParams::GetSourceRow(i, out);
+        }
+    };
+    TestImage image = MakeTexturedImage(20, 400, 3);
+    for (int threads : {1, 2, 8}) {
+        // The first window takes 240 source rows; later moves fewer.
+        for (int throwAfter : {250, 300}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, throw after " << throwAfter);
+            trellis::SetRunThreads(threads);
+            ThrowingSource params(image, 40, 800);
+            params.throwAfter = throwAfter;
+            EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
+            EXPECT_LT(params.m_row, 800);
+            ASSERT_EQ(static_cast<int>(params.m_rowsPut.size()), params.m_row);
+            for (int i = 0; i < params.m_row; ++i)
+                EXPECT_EQ(params.m_rowsPut[i], i);
+        }
+    }
+    trellis::SetRunThreads(0);
 }
 
 // ---------------------------------------------------------------------------
