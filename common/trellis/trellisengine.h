@@ -89,6 +89,10 @@ public:
     // the run's threads together.
     void ComputeGradientMap(int first, int last);
     void ComputeEnvelopes(int first, int last);
+    // Both at once, for when the envelopes read the source rows (no
+    // template map): edge rows edgeFirst..edgeLast-1 and envelope rows
+    // envelopeFirst..envelopeLast-1 in one pass over the threads.
+    void ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int envelopeFirst, int envelopeLast);
     // Fills rows of m_template and marks matched pixels as full edges.
     // Answers false (leaving the rows alone) when the run was aborted.
     bool EdgeTemplatePass(int first, int last);

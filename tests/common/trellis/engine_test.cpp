@@ -263,31 +263,43 @@ TEST(TrellisEngineTest, TransposedInputGivesTransposedOutput)
 TEST(TrellisEngineTest, SlidingWindowMatchesWholeImageComputation)
 {
     // Tall enough that the window moves many times; sub-rectangles and
-    // uneven ratios included.
+    // uneven ratios included. On several threads the next window's rows are
+    // read while rows are made, and the wide picture's maps move in several
+    // strips of columns.
     TestImage image = MakeTexturedImage(37, 420, 3, 11);
+    TestImage wide = MakeTexturedImage(600, 200, 3, 5);
     struct Case {
+        const TestImage* image;
         TrellisSourceRect src;
         int dw, dh;
     };
     const Case cases[] = {
-        {{0, 0, 37, 420}, 74, 840},
-        {{0, 0, 37, 420}, 148, 1680},
-        {{0, 0, 37, 420}, 93, 1111},
-        {{3.5f, 10.25f, 30.0f, 380.5f}, 71, 1013},
+        {&image, {0, 0, 37, 420}, 74, 840},
+        {&image, {0, 0, 37, 420}, 148, 1680},
+        {&image, {0, 0, 37, 420}, 93, 1111},
+        {&image, {3.5f, 10.25f, 30.0f, 380.5f}, 71, 1013},
+        {&wide, {0, 0, 600, 200}, 1203, 807},
     };
     const auto generic = GenericPreset();
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.dw << "x" << c.dh);
-        MemoryParams params(image, c.dw, c.dh);
-        params.m_srcRect = c.src;
-        params.m_sensitivity = generic.m_sensitivity;
-        params.m_edgeWeight = generic.m_edgeWeight;
-        params.m_strength = generic.m_strength;
-        ASSERT_TRUE(RunTrellis(&params, kTrellisAdaptive));
-        EXPECT_TRUE(SameImage(ReferenceAdaptive(image, c.src, c.dw, c.dh, params), params.m_output));
-        // Every source row is read once: the window keeps what it still needs.
-        EXPECT_EQ(params.m_sourceRowsRead, params.m_highestIndex - params.m_lowestIndex + 1);
+        TestImage reference;
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(::testing::Message() << c.dw << "x" << c.dh << ", " << threads << " threads");
+            trellis::SetRunThreads(threads);
+            MemoryParams params(*c.image, c.dw, c.dh);
+            params.m_srcRect = c.src;
+            params.m_sensitivity = generic.m_sensitivity;
+            params.m_edgeWeight = generic.m_edgeWeight;
+            params.m_strength = generic.m_strength;
+            ASSERT_TRUE(RunTrellis(&params, kTrellisAdaptive));
+            if (threads == 1)
+                reference = ReferenceAdaptive(*c.image, c.src, c.dw, c.dh, params);
+            EXPECT_TRUE(SameImage(reference, params.m_output));
+            // Every source row is read once: the window keeps what it still needs.
+            EXPECT_EQ(params.m_sourceRowsRead, params.m_highestIndex - params.m_lowestIndex + 1);
+        }
     }
+    trellis::SetRunThreads(0);
 }
 
 TEST(TrellisEngineTest, ResumingAtARowGivesTheSameRows)
