@@ -167,8 +167,9 @@ void TrellisEngine::RunRows(int mode)
             going = HandOnRows(readyFirst, readyCount, buffers[readyBuffer].get());
             // The calling thread reads the next window's source rows while
             // the threads still make this batch; after the rows before have
-            // gone on, as the move itself would.
-            if (going && count > 0)
+            // gone on, as the move itself would. One thread has made the
+            // batch already, so it reads them when the window moves.
+            if (going && count > 0 && m_workers->Threads() > 1)
                 ReadSourceRowsAhead(next + count);
         } catch (...) {
             m_workers->Cancel();
