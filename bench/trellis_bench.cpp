@@ -137,3 +137,8 @@ BENCHMARK_CAPTURE(Enlarge, Generic_3_37x_OneThread, kGeneric, 3.37, 1)
 BENCHMARK_CAPTURE(Enlarge, Generic_4x_TwoThreads, kGeneric, 4.0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Four threads: with Generic_4x (every core), OneThread and TwoThreads it
+// shows how the engine's time falls with the threads.
+BENCHMARK_CAPTURE(Enlarge, Generic_4x_FourThreads, kGeneric, 4.0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -89,6 +89,10 @@ public:
     // the run's threads together.
     void ComputeGradientMap(int first, int last);
     void ComputeEnvelopes(int first, int last);
+    // Both at once, for when the envelopes read the source rows (no
+    // template map): edge rows edgeFirst..edgeLast-1 and envelope rows
+    // envelopeFirst..envelopeLast-1 in one pass over the threads.
+    void ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int envelopeFirst, int envelopeLast);
     // Fills rows of m_template and marks matched pixels as full edges.
     // Answers false (leaving the rows alone) when the run was aborted.
     bool EdgeTemplatePass(int first, int last);
@@ -355,6 +359,21 @@ private:
     // Hands rows first..first+count-1 of `rows` on in order, with the abort
     // test before each. False (m_error set) when the run must stop.
     bool HandOnRows(int first, int count, const std::uint32_t* rows);
+
+    // The source rows the window's next move brings in, read by the calling
+    // thread while the run's threads make the rows of the current position,
+    // so that the move itself only copies them in (see AdvanceWindow).
+    struct ReadAhead {
+        bool valid = false;
+        bool failed = false;  // a row source refused a row: the move fails
+        int ringTop = 0;      // the window position they are for
+        int firstNew = 0;     // the map row of the first of them
+        std::vector<std::uint32_t> pixels;
+    };
+    ReadAhead m_readAhead;
+    // Reads the rows the window needs for output row `row` (when it has to
+    // move for it) into m_readAhead. Does nothing past the last row.
+    void ReadSourceRowsAhead(int row);
 
     // Output pixel i of the row, without detail, computed on its own.
     template <class Conv, int Mode, int C>

@@ -46,6 +46,29 @@ void TrellisEngine::ComputeEnvelopes(int first, int last)
     });
 }
 
+void TrellisEngine::ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int envelopeFirst, int envelopeLast)
+{
+    const int chunksPerRow = (m_width + kMapColumnChunk - 1) / kMapColumnChunk;
+    const int edgeItems = std::max(edgeLast - edgeFirst, 0) * chunksPerRow;
+    const int envelopeItems = std::max(envelopeLast - envelopeFirst, 0) * chunksPerRow;
+    m_workers->ForChunks(edgeItems + envelopeItems, 1, [&](int begin, int end) {
+        WithChannelCount(m_channels, [&](auto channels) {
+            constexpr int C = decltype(channels)::value;
+            for (int item = begin; item < end; ++item) {
+                const bool edge = item < edgeItems;
+                const int index = edge ? item : item - edgeItems;
+                const int row = (edge ? edgeFirst : envelopeFirst) + index / chunksPerRow;
+                const int column = (index % chunksPerRow) * kMapColumnChunk;
+                const int columnEnd = std::min(column + kMapColumnChunk, m_width);
+                if (edge)
+                    GradientRow<C>(row, column, columnEnd);
+                else
+                    EnvelopeRow<C>(row, column, columnEnd);
+            }
+        });
+    });
+}
+
 // Edge strength per channel: the larger of a weighted sum of first
 // differences across the pixel and a weighted second difference (a Laplacian).
 template <int C> void TrellisEngine::GradientRow(int mapRow, int begin, int end)

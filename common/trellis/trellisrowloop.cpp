@@ -30,14 +30,40 @@ constexpr int kTemplateRowsPerAbortTest = 2;
 // the window allows pay off on wide images.
 constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
 // Pieces of an output row handed to one thread at a time: enough pieces in a
-// batch to keep every thread busy, never narrower than this many columns.
+// batch that the threads end it at about the same time (the last pieces are
+// what the others wait for), never narrower than this many columns.
 constexpr int kMinColumnsPerPiece = 256;
-constexpr int kPiecesPerThread = 8;
+constexpr int kPiecesPerThread = 16;
+// Pieces begin on a multiple of the column loops' vector width, so that only
+// the row's last piece ends in columns made one at a time.
+constexpr int kPieceAlignment = 8;
 
-void MoveRowsUp(std::vector<std::uint32_t>& map, int width, int shift, int keptRows)
+// Columns of the maps one thread moves at a time when the window moves.
+constexpr int kMoveColumnStrip = 256;
+
+// Moves rows shift..shift+keptRows-1 of every map up to rows 0..keptRows-1,
+// in strips of columns spread over the threads; `newRows`, when given, goes
+// below the kept rows of maps[0]. A strip goes down its rows in order, so
+// each row is read before it is overwritten, and strips share no pixel.
+void MoveRowsUp(ColumnWorkers& workers, const std::vector<std::vector<std::uint32_t>*>& maps, int width,
+                int rows, int shift, int keptRows, const std::uint32_t* newRows)
 {
-    std::memmove(map.data(), map.data() + static_cast<std::size_t>(shift) * width,
-                 static_cast<std::size_t>(keptRows) * width * sizeof(std::uint32_t));
+    const int strips = (width + kMoveColumnStrip - 1) / kMoveColumnStrip;
+    const int count = static_cast<int>(maps.size()) * strips;
+    workers.ForChunks(count, 1, [&](int begin, int end) {
+        for (int item = begin; item < end; ++item) {
+            std::uint32_t* map = maps[static_cast<std::size_t>(item / strips)]->data();
+            const int column = (item % strips) * kMoveColumnStrip;
+            const std::size_t bytes = static_cast<std::size_t>(std::min(kMoveColumnStrip, width - column)) * 4;
+            for (int row = 0; row < keptRows; ++row)
+                std::memcpy(map + static_cast<std::size_t>(row) * width + column,
+                            map + static_cast<std::size_t>(row + shift) * width + column, bytes);
+            if (newRows != nullptr && item < strips)
+                for (int row = keptRows; row < rows; ++row)
+                    std::memcpy(map + static_cast<std::size_t>(row) * width + column,
+                                newRows + static_cast<std::size_t>(row - keptRows) * width + column, bytes);
+        }
+    });
 }
 
 }  // namespace
@@ -109,9 +135,12 @@ void TrellisEngine::RunRows(int mode)
         const std::size_t byBytes = kBatchBytes / (sizeof(std::uint32_t) * dstWidth);
         batchLimit = static_cast<int>(std::clamp<double>(std::min<double>(rowsPerWindow, byBytes), 1.0, dstHeight));
     }
-    std::vector<std::uint32_t> buffers[2];
+    // Every pixel of a batch is made before it is handed on, so the buffers
+    // start uncleared: their pages are first touched by the threads that
+    // make the rows, not all by this thread before the first row.
+    std::unique_ptr<std::uint32_t[]> buffers[2];
     for (auto& buffer : buffers)
-        buffer.resize(static_cast<std::size_t>(batchLimit) * dstWidth);
+        buffer = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(batchLimit) * dstWidth);
 
     int next = m_params.m_row;  // first row not yet made
     int readyFirst = next;      // the made rows waiting to be handed on
@@ -130,12 +159,18 @@ void TrellisEngine::RunRows(int mode)
                         (RowY(next + count) >> m_bits) + kMargin)
                         break;
         }
-        std::uint32_t* batch = buffers[1 - readyBuffer].data();
+        std::uint32_t* batch = buffers[1 - readyBuffer].get();
         if (count > 0)
             StartRows(next, count, batch, produce);
         bool going = false;
         try {
-            going = HandOnRows(readyFirst, readyCount, buffers[readyBuffer].data());
+            going = HandOnRows(readyFirst, readyCount, buffers[readyBuffer].get());
+            // The calling thread reads the next window's source rows while
+            // the threads still make this batch; after the rows before have
+            // gone on, as the move itself would. One thread has made the
+            // batch already, so it reads them when the window moves.
+            if (going && count > 0 && m_workers->Threads() > 1)
+                ReadSourceRowsAhead(next + count);
         } catch (...) {
             m_workers->Cancel();
             m_workers->Wait();
@@ -154,6 +189,39 @@ void TrellisEngine::RunRows(int mode)
         next += count;
     }
     m_params.m_row = m_currentRow;
+    m_readAhead = ReadAhead{};
+}
+
+void TrellisEngine::ReadSourceRowsAhead(int row)
+{
+    m_readAhead.valid = false;
+    if (row >= m_params.m_dstRect.height)
+        return;
+    // The same move AdvanceWindow will make for the row, if any.
+    const int yi = static_cast<int>(RowY(row) >> m_bits);
+    const int first = yi - kMargin;
+    const int rows = m_windowRows;
+    if (static_cast<std::int64_t>(m_ringTop) + rows > yi + kMargin)
+        return;
+    const std::int64_t shift = static_cast<std::int64_t>(first) - m_ringTop;
+    const int firstNew = (shift > 0 && shift < rows) ? rows - static_cast<int>(shift) : 0;
+
+    m_readAhead.ringTop = first;
+    m_readAhead.firstNew = firstNew;
+    m_readAhead.failed = false;
+    m_readAhead.pixels.resize(static_cast<std::size_t>(rows - firstNew) * m_width);
+    for (int j = firstNew; j < rows; ++j) {
+        std::uint32_t* out = m_readAhead.pixels.data() + static_cast<std::size_t>(j - firstNew) * m_width;
+        // A row source need not write every byte: what it leaves is what the
+        // window row held, as when it writes into the window itself. The
+        // threads only read that row meanwhile.
+        std::memcpy(out, MapRow(m_rows, j), static_cast<std::size_t>(m_width) * sizeof(std::uint32_t));
+        if (!m_params.GetSourceRow(j + first - m_windowY0, reinterpret_cast<std::uint8_t*>(out))) {
+            m_readAhead.failed = true;
+            break;
+        }
+    }
+    m_readAhead.valid = true;
 }
 
 bool TrellisEngine::HandOnRows(int first, int count, const std::uint32_t* rows)
@@ -196,8 +264,9 @@ void TrellisEngine::StartRows(int first, int count, std::uint32_t* out, ColumnPr
     if (m_rowTables.size() < static_cast<std::size_t>(threads * groupRows))
         m_rowTables.resize(static_cast<std::size_t>(threads * groupRows));
     const int widest = std::max(1, dstWidth / kMinColumnsPerPiece);
-    const int pieces = std::clamp((kPiecesPerThread * threads + groups - 1) / groups, 1, widest);
-    const int pieceWidth = (dstWidth + pieces - 1) / pieces;
+    const int asked = std::clamp((kPiecesPerThread * threads + groups - 1) / groups, 1, widest);
+    const int pieceWidth = ((dstWidth + asked - 1) / asked + kPieceAlignment - 1) / kPieceAlignment * kPieceAlignment;
+    const int pieces = (dstWidth + pieceWidth - 1) / pieceWidth;
     m_workers->Start(groups * pieces, 1, [=, this](int begin, int end) {
         // Each thread keeps the tables of the rows it is on; neighbouring
         // items mostly share them, so they are rarely rebuilt.
@@ -252,24 +321,34 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
         flags |= kWindowEdge;
 
     // Kept rows and their maps move up; only the rows below them are new.
+    // When they were read ahead for this position they go in with the move.
     const std::int64_t shift = static_cast<std::int64_t>(first) - m_ringTop;
     const int kept = (shift > 0 && shift < rows) ? rows - static_cast<int>(shift) : 0;
+    const bool readAhead = m_readAhead.valid && m_readAhead.ringTop == first && m_readAhead.firstNew == kept;
+    m_readAhead.valid = false;
+    const bool readAheadFailed = readAhead && m_readAhead.failed;
+    const std::uint32_t* newRows = readAhead && !readAheadFailed ? m_readAhead.pixels.data() : nullptr;
+    std::vector<std::vector<std::uint32_t>*> maps{&m_rows};  // the source rows first
     if (kept > 0) {
-        const int s = static_cast<int>(shift);
         if (flags & kWindowEnvelopes) {
-            MoveRowsUp(m_minEnv, m_width, s, kept);
-            MoveRowsUp(m_maxEnv, m_width, s, kept);
+            maps.push_back(&m_minEnv);
+            maps.push_back(&m_maxEnv);
         }
         if (flags & kWindowEdge)
-            MoveRowsUp(m_edge, m_width, s, kept);
+            maps.push_back(&m_edge);
         if ((flags & kWindowTemplate) && m_params.m_bAntiAliasing)
-            MoveRowsUp(m_template, m_width, s, kept);
-        MoveRowsUp(m_rows, m_width, s, kept);
+            maps.push_back(&m_template);
     }
+    if (kept > 0 || newRows != nullptr)
+        MoveRowsUp(*m_workers, maps, m_width, rows, static_cast<int>(shift), kept, newRows);
     m_ringTop = first;
     const int firstNew = kept;
+    if (readAheadFailed) {
+        m_error = -1;
+        return;
+    }
 
-    for (int j = firstNew; j < rows; ++j) {
+    for (int j = newRows != nullptr ? rows : firstNew; j < rows; ++j) {
         auto* out = reinterpret_cast<std::uint8_t*>(MapRow(m_rows, j));
         if (!m_params.GetSourceRow(j + m_ringTop - m_windowY0, out)) {
             m_error = -1;
@@ -285,7 +364,14 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
         lo = std::max(FirstTemplateRowToRecompute(firstNew), 2);
     // Each stage's rows depend only on the maps of the stage before, so a
     // stage's rows and columns are spread over the threads together.
-    if (flags & kWindowEdge)
+    const int lo2 = std::max(lo - 2, 2);
+    const int hi2 = std::max(hi - 2, 2);
+    // Without the template pass the envelopes read only the source rows, so
+    // they are made beside the edge map, in one pass over the threads.
+    const bool envelopesBeside = (flags & kWindowEdge) && (flags & kWindowEnvelopes) && !m_params.m_bAntiAliasing;
+    if (envelopesBeside)
+        ComputeEdgeAndEnvelopes(lo, hi, lo2, hi2);
+    else if (flags & kWindowEdge)
         ComputeGradientMap(lo, hi);
     if (m_params.m_bAntiAliasing) {
         // The template pass can be slow on busy pictures: the abort test
@@ -299,9 +385,7 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
             }
         }
     }
-    const int lo2 = std::max(lo - 2, 2);
-    const int hi2 = std::max(hi - 2, 2);
-    if (flags & kWindowEnvelopes)
+    if ((flags & kWindowEnvelopes) && !envelopesBeside)
         ComputeEnvelopes(lo2, hi2);
     if (m_params.m_detail != 0 && (flags & kWindowPyramid))
         BuildPyramid();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellispixel.h"
@@ -262,31 +263,43 @@ TEST(TrellisEngineTest, TransposedInputGivesTransposedOutput)
 TEST(TrellisEngineTest, SlidingWindowMatchesWholeImageComputation)
 {
     // Tall enough that the window moves many times; sub-rectangles and
-    // uneven ratios included.
+    // uneven ratios included. On several threads the next window's rows are
+    // read while rows are made, and the wide picture's maps move in several
+    // strips of columns.
     TestImage image = MakeTexturedImage(37, 420, 3, 11);
+    TestImage wide = MakeTexturedImage(600, 200, 3, 5);
     struct Case {
+        const TestImage* image;
         TrellisSourceRect src;
         int dw, dh;
     };
     const Case cases[] = {
-        {{0, 0, 37, 420}, 74, 840},
-        {{0, 0, 37, 420}, 148, 1680},
-        {{0, 0, 37, 420}, 93, 1111},
-        {{3.5f, 10.25f, 30.0f, 380.5f}, 71, 1013},
+        {&image, {0, 0, 37, 420}, 74, 840},
+        {&image, {0, 0, 37, 420}, 148, 1680},
+        {&image, {0, 0, 37, 420}, 93, 1111},
+        {&image, {3.5f, 10.25f, 30.0f, 380.5f}, 71, 1013},
+        {&wide, {0, 0, 600, 200}, 1203, 807},
     };
     const auto generic = GenericPreset();
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.dw << "x" << c.dh);
-        MemoryParams params(image, c.dw, c.dh);
-        params.m_srcRect = c.src;
-        params.m_sensitivity = generic.m_sensitivity;
-        params.m_edgeWeight = generic.m_edgeWeight;
-        params.m_strength = generic.m_strength;
-        ASSERT_TRUE(RunTrellis(&params, kTrellisAdaptive));
-        EXPECT_TRUE(SameImage(ReferenceAdaptive(image, c.src, c.dw, c.dh, params), params.m_output));
-        // Every source row is read once: the window keeps what it still needs.
-        EXPECT_EQ(params.m_sourceRowsRead, params.m_highestIndex - params.m_lowestIndex + 1);
+        TestImage reference;
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(::testing::Message() << c.dw << "x" << c.dh << ", " << threads << " threads");
+            trellis::SetRunThreads(threads);
+            MemoryParams params(*c.image, c.dw, c.dh);
+            params.m_srcRect = c.src;
+            params.m_sensitivity = generic.m_sensitivity;
+            params.m_edgeWeight = generic.m_edgeWeight;
+            params.m_strength = generic.m_strength;
+            ASSERT_TRUE(RunTrellis(&params, kTrellisAdaptive));
+            if (threads == 1)
+                reference = ReferenceAdaptive(*c.image, c.src, c.dw, c.dh, params);
+            EXPECT_TRUE(SameImage(reference, params.m_output));
+            // Every source row is read once: the window keeps what it still needs.
+            EXPECT_EQ(params.m_sourceRowsRead, params.m_highestIndex - params.m_lowestIndex + 1);
+        }
     }
+    trellis::SetRunThreads(0);
 }
 
 TEST(TrellisEngineTest, ResumingAtARowGivesTheSameRows)
@@ -493,6 +506,40 @@ TEST(TrellisEngineTest, ExceptionFromTheRowSinkDoesNotEscape)
     ThrowingParams params(image, 20, 20);
     EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
     EXPECT_EQ(params.m_row, 4);
+}
+
+TEST(TrellisEngineTest, ExceptionFromTheRowSourceWhileRowsAreMadeDoesNotEscape)
+{
+    // The next window's source rows are read while the threads make the
+    // rows of the window before: a row source that throws then fails the
+    // run with the rows handed on so far in order and no thread still
+    // writing into the engine's buffers.
+    struct ThrowingSource : MemoryParams {
+        using MemoryParams::MemoryParams;
+        int throwAfter = 0;
+        bool GetSourceRow(int i, std::uint8_t* out) override
+        {
+            if (m_sourceRowsRead >= throwAfter)
+                throw std::runtime_error("source gone");
+            return MemoryParams::GetSourceRow(i, out);
+        }
+    };
+    TestImage image = MakeTexturedImage(20, 400, 3);
+    for (int threads : {1, 2, 8}) {
+        // The first window takes 240 source rows; later moves fewer.
+        for (int throwAfter : {250, 300}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, throw after " << throwAfter);
+            trellis::SetRunThreads(threads);
+            ThrowingSource params(image, 40, 800);
+            params.throwAfter = throwAfter;
+            EXPECT_FALSE(RunTrellis(&params, kTrellisAdaptive));
+            EXPECT_LT(params.m_row, 800);
+            ASSERT_EQ(static_cast<int>(params.m_rowsPut.size()), params.m_row);
+            for (int i = 0; i < params.m_row; ++i)
+                EXPECT_EQ(params.m_rowsPut[i], i);
+        }
+    }
+    trellis::SetRunThreads(0);
 }
 
 // ---------------------------------------------------------------------------
