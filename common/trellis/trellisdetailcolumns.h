@@ -222,14 +222,18 @@ __attribute__((target("avx2"))) inline bool TrellisEngine::AddDetailColumnsAvx2(
             rowTaps[r] = rows[r]->doubledRowTaps[k];
         __m256i level[R];
         LevelSumsRows<C, R>(levelRows, m_levelWidth[k], offset, xPairs, rowTaps, level);
+        // The rows' noise shares the lattice rows they have in common.
+        trellis::noise8::ColumnNoise noise = DetailNoise8(k, column);
         for (int r = 0; r < R; ++r) {
             // A level without texture (s = 0) adds nothing, whatever its
             // noise, so the noise is only made where some column needs it.
             // (n s) >> 9 is the per-pixel (2 n (64 s >> 2)) >> 14.
             if (_mm256_testz_si256(level[r], level[r]))
                 continue;
-            const __m256i noise = LatticeNoise8(k, rows[r]->noiseY[k], column);
-            shared[r] = _mm256_add_epi32(shared[r], _mm256_srai_epi32(_mm256_mullo_epi32(noise, level[r]), 9));
+            const NoiseAxis& y = rows[r]->noiseY[k];
+            const __m256i rowNoise = noise.Row(y.hash, y.hashNext, y.fraction, y.curve);
+            shared[r] =
+                _mm256_add_epi32(shared[r], _mm256_srai_epi32(_mm256_mullo_epi32(rowNoise, level[r]), 9));
         }
     }
     for (int r = 0; r < R; ++r) {

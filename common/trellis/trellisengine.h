@@ -59,6 +59,12 @@ struct TrellisGeometry {
 bool ComputeTrellisGeometry(const TrellisSourceRect& src, int dstWidth, int dstHeight,
                             TrellisGeometry& geometry);
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace trellis::noise8 {
+class ColumnNoise;
+}
+#endif
+
 class TrellisEngine {
 public:
     // Margin of source pixels kept around the source rectangle on every side.
@@ -308,6 +314,8 @@ private:
                                                                  int* noise) const;
     // The same for columns first..first+7, as eight lanes.
     __attribute__((target("avx2"))) __m256i LatticeNoise8(int k, const NoiseAxis& y, int first) const;
+    // The noise of level k under columns first..first+7, for any rows.
+    __attribute__((target("avx2"))) trellis::noise8::ColumnNoise DetailNoise8(int k, int first) const;
     // Adds the detail to out[r][column..column+7] of R rows that share
     // their level rows (rows of one source row do); false (leaving them
     // alone) when their level taps are too far apart for the column form.
