@@ -18,8 +18,10 @@ using namespace trellis;
 namespace {
 
 // Columns interpolated and given their detail together (the detail's noise
-// is computed for the whole span at once).
-constexpr int kNoiseSpan = 64;
+// is computed for the whole span at once). Four rows of a span stay well
+// inside the first-level cache, and the per-span set-up of the row tables
+// is shared by many groups of eight columns.
+constexpr int kNoiseSpan = 256;
 
 }  // namespace
 
