@@ -18,8 +18,10 @@ using namespace trellis;
 namespace {
 
 // Columns interpolated and given their detail together (the detail's noise
-// is computed for the whole span at once).
-constexpr int kNoiseSpan = 64;
+// is computed for the whole span at once). Four rows of a span stay well
+// inside the first-level cache, and the per-span set-up of the row tables
+// is shared by many groups of eight columns.
+constexpr int kNoiseSpan = 256;
 
 }  // namespace
 
@@ -252,9 +254,48 @@ TRELLIS_AVX2_FLATTEN void TrellisEngine::ProduceRowGroupAvx2(const OutputRow* co
         const int spanEnd = std::min(spanBegin + kNoiseSpan, end);
         InterpolateRowsSpanAvx2<C>(rows, count, out, spanBegin, spanEnd);
         if constexpr (Detail)
-            for (int r = 0; r < count; ++r)
-                AddDetailToSpan<Avx2Convolver, C>(*rows[r], out[r], spanBegin, spanEnd);
+            AddDetailToRowsSpanAvx2<C>(rows, count, out, spanBegin, spanEnd);
     }
+}
+
+template <int C>
+void TrellisEngine::AddDetailToRowsSpanAvx2(const OutputRow* const* rows, int count, std::uint32_t* const* out,
+                                            int begin, int end) const
+{
+    // Rows of one source row share their level rows, and then the column
+    // form samples the levels once for all of them.
+    bool together = m_detailColumnsWide && count > 1;
+    const DetailRow* details[kMaxGroupRows];
+    for (int r = 0; r < count && together; ++r) {
+        details[r] = &rows[r]->detail;
+        together = rows[r]->detailTables &&
+                   std::equal(details[r]->levelY, details[r]->levelY + 3, rows[0]->detail.levelY);
+    }
+    if (!together) {
+        for (int r = 0; r < count; ++r)
+            AddDetailToSpan<Avx2Convolver, C>(*rows[r], out[r], begin, end);
+        return;
+    }
+    int i = begin;
+    for (; i + 8 <= end; i += 8) {
+        bool done = false;
+        switch (count) {
+        case 2:
+            done = AddDetailColumnsAvx2<C, 2>(details, out, i);
+            break;
+        case 3:
+            done = AddDetailColumnsAvx2<C, 3>(details, out, i);
+            break;
+        default:
+            done = AddDetailColumnsAvx2<C, 4>(details, out, i);
+            break;
+        }
+        if (!done)
+            for (int r = 0; r < count; ++r)
+                AddDetailToPixels<Avx2Convolver, C>(*rows[r], out[r], i, 8);
+    }
+    for (int r = 0; r < count; ++r)
+        AddDetailToPixels<Avx2Convolver, C>(*rows[r], out[r], i, end - i);
 }
 #endif
 
@@ -298,41 +339,45 @@ void TrellisEngine::AddDetailToSpan(const OutputRow& row, std::uint32_t* out, in
             out[i] = AddArtificialDetail(out[i], columnX[i], row.y, 1);
         return;
     }
-    // Columns first..first+count-1 one by one. The lattice noise depends only
-    // on the pixel's position, so it is made for them all at once, in
-    // vectors where possible. Without shared weights (phases that hardly
-    // repeat) a pixel takes the detail from its position alone.
-    auto addToPixels = [&](int first, int count) {
-        int noise[3][kNoiseSpan];
-        for (int k = 0; k < 3; ++k) {
-#if TRELLIS_HAS_AVX2_PATH
-            if constexpr (Conv::kWide) {
-                LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], first, count, noise[k]);
-                continue;
-            }
-#endif
-            LatticeNoiseColumns(k, row.detail.noiseY[k], first, count, noise[k]);
-        }
-        for (int i = first; i < first + count; ++i) {
-            const int j = i - first;
-            const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
-            out[i] = row.detail.weights[0] != nullptr
-                         ? AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise)
-                         : AddArtificialDetail(out[i], columnX[i], row.y, 1);
-        }
-    };
     int i = begin;
 #if TRELLIS_HAS_AVX2_PATH
     if constexpr (Conv::kWide) {
         // Eight columns at a time; a group the column form cannot take goes
         // pixel by pixel, and so do the last columns of the span.
+        const DetailRow* detail = &row.detail;
         if (m_detailColumnsWide)
             for (; i + 8 <= end; i += 8)
-                if (!AddDetailColumnsAvx2<C>(row.detail, out, i))
-                    addToPixels(i, 8);
+                if (!AddDetailColumnsAvx2<C, 1>(&detail, &out, i))
+                    AddDetailToPixels<Conv, C>(row, out, i, 8);
     }
 #endif
-    addToPixels(i, end - i);
+    AddDetailToPixels<Conv, C>(row, out, i, end - i);
+}
+
+template <class Conv, int C>
+void TrellisEngine::AddDetailToPixels(const OutputRow& row, std::uint32_t* out, int first, int count) const
+{
+    // The lattice noise depends only on the pixel's position, so it is made
+    // for all the columns at once, in vectors where possible. Without shared
+    // weights (phases that hardly repeat) a pixel takes the detail from its
+    // position alone.
+    int noise[3][kNoiseSpan];
+    for (int k = 0; k < 3; ++k) {
+#if TRELLIS_HAS_AVX2_PATH
+        if constexpr (Conv::kWide) {
+            LatticeNoiseColumnsAvx2(k, row.detail.noiseY[k], first, count, noise[k]);
+            continue;
+        }
+#endif
+        LatticeNoiseColumns(k, row.detail.noiseY[k], first, count, noise[k]);
+    }
+    const std::int64_t* columnX = m_columnX.data();
+    for (int i = first; i < first + count; ++i) {
+        const int j = i - first;
+        const int pixelNoise[3] = {noise[0][j], noise[1][j], noise[2][j]};
+        out[i] = row.detail.weights[0] != nullptr ? AddDetailFromTables<Conv, C>(out[i], i, row.detail, pixelNoise)
+                                                  : AddArtificialDetail(out[i], columnX[i], row.y, 1);
+    }
 }
 
 template <class Conv, int Mode, int C, bool Detail>

@@ -80,46 +80,87 @@ template <int C> struct PixelPairs {
     }
 };
 
+// Accumulators one pass of LevelSumsRows keeps in registers, as in the
+// interpolator's ConvolveRows.
+inline constexpr int kLevelPassAccumulators = 8;
+
+// One pass of LevelSumsRows over rows 0..R-1 of `rowTaps`.
+template <int C, int R>
+__attribute__((target("avx2"))) inline void LevelSumsPass(const std::uint32_t* rows, int stride, __m256i offset,
+                                                          const __m256i xPairs[2],
+                                                          const std::uint32_t* const* rowTaps, __m256i* totals)
+{
+    const __m256i oneOn = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
+    const __m256i offsetOfPair[2] = {offset, _mm256_add_epi32(offset, _mm256_set1_epi32(2))};
+    __m256i sums[R][C];
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c)
+            sums[r][c] = _mm256_setzero_si256();
+    for (int j = 0; j < 4; ++j) {
+        const __m256i pixels = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(rows + static_cast<std::ptrdiff_t>(j) * stride));
+        const PixelPairs<C> pairs(pixels, _mm256_permutevar8x32_epi32(pixels, oneOn));
+        for (int p = 0; p < 2; ++p) {
+            __m256i taps[C];
+            pairs.Select(offsetOfPair[p], taps);
+            for (int r = 0; r < R; ++r) {
+                const __m256i weights =
+                    _mm256_mulhi_epi16(xPairs[p], _mm256_set1_epi32(static_cast<int>(rowTaps[r][j])));
+                for (int c = 0; c < C; ++c)
+                    sums[r][c] = _mm256_add_epi32(sums[r][c], _mm256_madd_epi16(taps[c], weights));
+            }
+        }
+        // Summed row by row, as in ConvolveRowsPass, so nothing is spilled.
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < C; ++c)
+                asm("" : "+x"(sums[r][c]));
+    }
+    for (int r = 0; r < R; ++r) {
+        __m256i total = _mm256_setzero_si256();
+        for (int c = 0; c < C; ++c) {
+            const __m256i rounded = _mm256_srai_epi32(
+                _mm256_add_epi32(sums[r][c], _mm256_set1_epi32(kQ14Half)), kQ14Shift);
+            total = _mm256_add_epi32(
+                total, _mm256_min_epi32(_mm256_max_epi32(rounded, _mm256_setzero_si256()),
+                                        _mm256_set1_epi32(255)));
+        }
+        totals[r] = total;
+    }
+}
+
 // The sum over channels 0..C-1 of one level's 4 x 4 B-spline sample under
 // each of eight columns, every channel rounded and clamped to a byte first
-// as the per-pixel convolution does.
+// as the per-pixel convolution does, for R output rows that share the
+// level's rows (the rows of one source row do): row r's vertical taps are
+// rowTaps[r], its sums go to totals[r]. The pixel pairs are loaded and
+// taken apart once for all rows; each row's sums take the same steps
+// whatever R is.
 //
 // `rows` points at level pixel `base` of the sample's first row; `offset`
 // holds each column's first tap minus base (0..4, so all taps lie within
 // base..base+7); `xPairs[p]` each column's horizontal taps 2p and 2p + 1,
-// doubled, as 16-bit halves; `rowTaps[j]` the row's vertical tap j, doubled,
-// in both halves. The high half of the product of two doubled taps is
-// (x * y) >> 14, the pair weight, since doubled taps fit 16 bits.
+// doubled, as 16-bit halves; `rowTaps[r][j]` row r's vertical tap j,
+// doubled, in both halves. The high half of the product of two doubled taps
+// is (x * y) >> 14, the pair weight, since doubled taps fit 16 bits.
+template <int C, int R>
+__attribute__((target("avx2"))) inline void LevelSumsRows(const std::uint32_t* rows, int stride, __m256i offset,
+                                                          const __m256i xPairs[2],
+                                                          const std::uint32_t* const* rowTaps, __m256i* totals)
+{
+    constexpr int kPass = std::min(R, std::max(1, kLevelPassAccumulators / C));
+    LevelSumsPass<C, kPass>(rows, stride, offset, xPairs, rowTaps, totals);
+    if constexpr (R > kPass)
+        LevelSumsRows<C, R - kPass>(rows, stride, offset, xPairs, rowTaps + kPass, totals + kPass);
+}
+
+// The same for one output row.
 template <int C>
 __attribute__((target("avx2"))) inline __m256i LevelSums(const std::uint32_t* rows, int stride,
                                                          __m256i offset, const __m256i xPairs[2],
                                                          const std::uint32_t* rowTaps)
 {
-    const __m256i oneOn = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
-    const __m256i offsetOfPair[2] = {offset, _mm256_add_epi32(offset, _mm256_set1_epi32(2))};
-    __m256i sums[C];
-    for (int c = 0; c < C; ++c)
-        sums[c] = _mm256_setzero_si256();
-    for (int j = 0; j < 4; ++j) {
-        const __m256i pixels = _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(rows + static_cast<std::ptrdiff_t>(j) * stride));
-        const PixelPairs<C> pairs(pixels, _mm256_permutevar8x32_epi32(pixels, oneOn));
-        const __m256i yTap = _mm256_set1_epi32(static_cast<int>(rowTaps[j]));
-        for (int p = 0; p < 2; ++p) {
-            const __m256i weights = _mm256_mulhi_epi16(xPairs[p], yTap);
-            __m256i taps[C];
-            pairs.Select(offsetOfPair[p], taps);
-            for (int c = 0; c < C; ++c)
-                sums[c] = _mm256_add_epi32(sums[c], _mm256_madd_epi16(taps[c], weights));
-        }
-    }
-    __m256i total = _mm256_setzero_si256();
-    for (int c = 0; c < C; ++c) {
-        const __m256i rounded =
-            _mm256_srai_epi32(_mm256_add_epi32(sums[c], _mm256_set1_epi32(kQ14Half)), kQ14Shift);
-        total = _mm256_add_epi32(total, _mm256_min_epi32(_mm256_max_epi32(rounded, _mm256_setzero_si256()),
-                                                         _mm256_set1_epi32(255)));
-    }
+    __m256i total;
+    LevelSumsRows<C, 1>(rows, stride, offset, xPairs, &rowTaps, &total);
     return total;
 }
 
@@ -146,9 +187,10 @@ template <int C> __attribute__((target("avx2"))) inline __m256i AddToChannels(__
 
 }  // namespace trellis::columns8
 
-template <int C>
-__attribute__((target("avx2"))) inline bool
-TrellisEngine::AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out, int column) const
+template <int C, int R>
+__attribute__((target("avx2"))) inline bool TrellisEngine::AddDetailColumnsAvx2(const DetailRow* const* rows,
+                                                                               std::uint32_t* const* out,
+                                                                               int column) const
 {
     using namespace trellis::columns8;
     // Every tap of the eight columns must lie in one piece of eight level
@@ -161,7 +203,9 @@ TrellisEngine::AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out, in
         if (base[k] < 0 || levelX[7] - base[k] > 4)
             return false;
     }
-    __m256i shared = _mm256_setzero_si256();
+    __m256i shared[R];
+    for (int r = 0; r < R; ++r)
+        shared[r] = _mm256_setzero_si256();
     for (int k = 0; k < 3; ++k) {
         const DetailColumns& columns = m_detailColumns[k];
         const __m256i offset =
@@ -170,26 +214,39 @@ TrellisEngine::AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out, in
         const __m256i xPairs[2] = {
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columns.doubledTapPairs[0][column])),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columns.doubledTapPairs[1][column]))};
-        const std::uint32_t* rows =
-            m_level[k].data() + static_cast<std::ptrdiff_t>(row.levelY[k]) * m_levelWidth[k] + base[k];
-        const __m256i level = LevelSums<C>(rows, m_levelWidth[k], offset, xPairs, row.doubledRowTaps[k]);
-        // A level without texture (s = 0) adds nothing, whatever its noise,
-        // so the noise is only made where some column needs it. (n s) >> 9
-        // is the per-pixel (2 n (64 s >> 2)) >> 14.
-        if (_mm256_testz_si256(level, level))
-            continue;
-        const __m256i noise = LatticeNoise8(k, row.noiseY[k], column);
-        shared = _mm256_add_epi32(shared, _mm256_srai_epi32(_mm256_mullo_epi32(noise, level), 9));
+        // The rows share their level rows (the caller sees to it).
+        const std::uint32_t* levelRows =
+            m_level[k].data() + static_cast<std::ptrdiff_t>(rows[0]->levelY[k]) * m_levelWidth[k] + base[k];
+        const std::uint32_t* rowTaps[R];
+        for (int r = 0; r < R; ++r)
+            rowTaps[r] = rows[r]->doubledRowTaps[k];
+        __m256i level[R];
+        LevelSumsRows<C, R>(levelRows, m_levelWidth[k], offset, xPairs, rowTaps, level);
+        // The rows' noise shares the lattice rows they have in common.
+        trellis::noise8::ColumnNoise noise = DetailNoise8(k, column);
+        for (int r = 0; r < R; ++r) {
+            // A level without texture (s = 0) adds nothing, whatever its
+            // noise, so the noise is only made where some column needs it.
+            // (n s) >> 9 is the per-pixel (2 n (64 s >> 2)) >> 14.
+            if (_mm256_testz_si256(level[r], level[r]))
+                continue;
+            const NoiseAxis& y = rows[r]->noiseY[k];
+            const __m256i rowNoise = noise.Row(y.hash, y.hashNext, y.fraction, y.curve);
+            shared[r] =
+                _mm256_add_epi32(shared[r], _mm256_srai_epi32(_mm256_mullo_epi32(rowNoise, level[r]), 9));
+        }
     }
-    // (channel << 14 + shared * amount) >> 14 is channel + (shared * amount) >> 14;
-    // a change beyond +-1024 clamps the same way as the exact one.
-    __m256i change = _mm256_srai_epi32(_mm256_mullo_epi32(shared, _mm256_set1_epi32(m_params.m_detail)),
-                                       trellis::kQ14Shift);
-    change = _mm256_min_epi32(_mm256_max_epi32(change, _mm256_set1_epi32(-1024)), _mm256_set1_epi32(1024));
-    if (_mm256_testz_si256(change, change))
-        return true;
-    __m256i* pixels = reinterpret_cast<__m256i*>(out + column);
-    _mm256_storeu_si256(pixels, AddToChannels<C>(_mm256_loadu_si256(pixels), change));
+    for (int r = 0; r < R; ++r) {
+        // (channel << 14 + shared * amount) >> 14 is channel + (shared * amount) >> 14;
+        // a change beyond +-1024 clamps the same way as the exact one.
+        __m256i change = _mm256_srai_epi32(_mm256_mullo_epi32(shared[r], _mm256_set1_epi32(m_params.m_detail)),
+                                           trellis::kQ14Shift);
+        change = _mm256_min_epi32(_mm256_max_epi32(change, _mm256_set1_epi32(-1024)), _mm256_set1_epi32(1024));
+        if (_mm256_testz_si256(change, change))
+            continue;
+        __m256i* pixels = reinterpret_cast<__m256i*>(out[r] + column);
+        _mm256_storeu_si256(pixels, AddToChannels<C>(_mm256_loadu_si256(pixels), change));
+    }
     return true;
 }
 #endif

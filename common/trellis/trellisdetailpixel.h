@@ -162,63 +162,119 @@ inline std::uint32_t VectorWord(const RandomVector& vector)
                                                                 << 16;
 }
 
-// One corner's term: (fx * g.u + fy * g.v) * blend, each product as Mul.
-__attribute__((target("avx2"))) inline __m256i Corner(const std::uint32_t* vectorWords, __m256i index,
-                                                      __m256i fx, __m256i fy, __m256i blend)
-{
-    const __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(vectorWords), index, 4);
-    const __m256i offset = _mm256_set1_epi32(kQ14One);
-    const __m256i gu = _mm256_sub_epi32(_mm256_and_si256(word, _mm256_set1_epi32(0xFFFF)), offset);
-    const __m256i gv = _mm256_sub_epi32(_mm256_srli_epi32(word, 16), offset);
-    return Mul(_mm256_add_epi32(Mul(fx, gu), Mul(fy, gv)), blend);
-}
-
 __attribute__((target("avx2"))) inline __m256i Load(const int* field)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(field));
 }
 
-// What the lattice noise of a row's columns shares: the row's axis.
-struct RowAxis {
-    __m256i hash, hashNext, fraction, fractionMinusOne, minusFractionMinusOne, curve;
-    __attribute__((target("avx2"))) RowAxis(int rowHash, int rowHashNext, int rowFraction, int rowCurve)
-        : hash(_mm256_set1_epi32(rowHash)), hashNext(_mm256_set1_epi32(rowHashNext)),
-          fraction(_mm256_set1_epi32(rowFraction)),
-          fractionMinusOne(_mm256_set1_epi32(rowFraction - kQ14One)),
-          minusFractionMinusOne(_mm256_set1_epi32(kQ14One - rowFraction)), curve(_mm256_set1_epi32(rowCurve))
-    {}
-};
+// The lattice noise of eight columns, for any rows.
+//
+// A row's noise has four corner terms (fx * g.u + fy * g.v) * blend, each
+// product as Mul, g being the random vector of a corner: the column's own
+// lattice column or the next one, on the row's own lattice row or the next
+// one. The vectors of one lattice row and their x products belong to the
+// lattice row alone, and rows of one source row mostly share lattice rows
+// (the next row of one is the own row of another, or both are the same), so
+// each lattice row's vectors are fetched once for all of them.
+//
+// Every product fits 32 bits (see LatticeNoise), so the low halves of the
+// vector products are the scalar products, and the arithmetic shifts match
+// the scalar ones: the same values.
+class ColumnNoise {
+public:
+    // The columns whose axis fields start at the given pointers. Rows come in
+    // order, so a row needs at most one lattice row that the row before did
+    // not; three kept lines cover the two of the row before.
+    static constexpr int kMaxLines = 3;
 
-// The lattice noise of eight columns whose axis fields start at the given
-// pointers. Every product fits 32 bits (see LatticeNoise), so the low halves
-// of the vector products are the scalar products, and the arithmetic shifts
-// match the scalar ones: the same values.
-__attribute__((target("avx2"))) inline __m256i Columns(const std::uint32_t* vectorWords, const RowAxis& y,
-                                                       const int* xHash, const int* xHashNext,
-                                                       const int* xFraction, const int* xCurve)
-{
-    const __m256i hash = Load(xHash), hashNext = Load(xHashNext), fx = Load(xFraction), curve = Load(xCurve);
-    const __m256i fx1 = _mm256_sub_epi32(fx, _mm256_set1_epi32(kQ14One));
-    const __m256i minusFx1 = _mm256_sub_epi32(_mm256_setzero_si256(), fx1);
-    __m256i n = Corner(vectorWords, Combine(hash, y.hash), fx, y.fraction, Mul(fx1, y.fractionMinusOne));
-    n = _mm256_add_epi32(n, Corner(vectorWords, Combine(hashNext, y.hash), fx1, y.fraction,
-                                   Mul(y.minusFractionMinusOne, curve)));
-    n = _mm256_add_epi32(
-        n, Corner(vectorWords, Combine(hash, y.hashNext), fx, y.fractionMinusOne, Mul(minusFx1, y.curve)));
-    return _mm256_add_epi32(
-        n, Corner(vectorWords, Combine(hashNext, y.hashNext), fx1, y.fractionMinusOne, Mul(curve, y.curve)));
-}
+    __attribute__((target("avx2"))) ColumnNoise(const std::uint32_t* vectorWords, const int* xHash,
+                                                const int* xHashNext, const int* xFraction, const int* xCurve)
+        : m_vectorWords(vectorWords), m_hash(Load(xHash)), m_hashNext(Load(xHashNext)),
+          m_fraction(Load(xFraction)), m_fractionMinusOne(_mm256_sub_epi32(m_fraction, _mm256_set1_epi32(kQ14One))),
+          m_curve(Load(xCurve))
+    {}
+
+    // The noise of the row whose axis has these fields.
+    __attribute__((target("avx2"))) __m256i Row(int hash, int hashNext, int fraction, int curve)
+    {
+        const __m256i fy = _mm256_set1_epi32(fraction);
+        const __m256i fy1 = _mm256_set1_epi32(fraction - kQ14One);
+        const __m256i sy = _mm256_set1_epi32(curve);
+        const __m256i minusFy1 = _mm256_set1_epi32(kQ14One - fraction);
+        const __m256i minusFx1 = _mm256_sub_epi32(_mm256_setzero_si256(), m_fractionMinusOne);
+        const Line& own = LineOf(hash);
+        __m256i n = Term(own.own, own.ownV, fy, Mul(m_fractionMinusOne, fy1));
+        n = _mm256_add_epi32(n, Term(own.next, own.nextV, fy, Mul(minusFy1, m_curve)));
+        const Line& next = LineOf(hashNext);
+        n = _mm256_add_epi32(n, Term(next.own, next.ownV, fy1, Mul(minusFx1, sy)));
+        return _mm256_add_epi32(n, Term(next.next, next.nextV, fy1, Mul(m_curve, sy)));
+    }
+
+private:
+    // One lattice row under the eight columns: for the column's own lattice
+    // column and the next, fx * g.u (fx - 1 for the next) and g.v.
+    struct Line {
+        __m256i own, ownV, next, nextV;
+    };
+
+    // A corner's term from its line's x product and g.v.
+    __attribute__((target("avx2"))) static __m256i Term(__m256i xProduct, __m256i gv, __m256i fy, __m256i blend)
+    {
+        return Mul(_mm256_add_epi32(xProduct, Mul(fy, gv)), blend);
+    }
+
+    // The vectors at the columns' lattice column (hash) on the lattice row
+    // with hash `rowHash`: fx * g.u and g.v.
+    __attribute__((target("avx2"))) void Fetch(__m256i columnHash, __m256i fx, __m256i rowHash, __m256i& xProduct,
+                                               __m256i& gv) const
+    {
+        const __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(m_vectorWords),
+                                                    Combine(columnHash, rowHash), 4);
+        const __m256i offset = _mm256_set1_epi32(kQ14One);
+        const __m256i gu = _mm256_sub_epi32(_mm256_and_si256(word, _mm256_set1_epi32(0xFFFF)), offset);
+        gv = _mm256_sub_epi32(_mm256_srli_epi32(word, 16), offset);
+        xProduct = Mul(fx, gu);
+    }
+
+    __attribute__((target("avx2"))) const Line& LineOf(int rowHash)
+    {
+        for (int i = 0; i < kMaxLines; ++i)
+            if (m_lineHash[i] == rowHash)
+                return m_lines[i];
+        // The line fetched longest ago is the one to give up.
+        const int slot = m_replace;
+        m_replace = slot + 1 < kMaxLines ? slot + 1 : 0;
+        Line& line = m_lines[slot];
+        const __m256i hash = _mm256_set1_epi32(rowHash);
+        Fetch(m_hash, m_fraction, hash, line.own, line.ownV);
+        Fetch(m_hashNext, m_fractionMinusOne, hash, line.next, line.nextV);
+        m_lineHash[slot] = rowHash;
+        return line;
+    }
+
+    const std::uint32_t* m_vectorWords;
+    __m256i m_hash, m_hashNext, m_fraction, m_fractionMinusOne, m_curve;
+    Line m_lines[kMaxLines];
+    // Hashes are residues, never negative: -1 marks an empty slot.
+    int m_lineHash[kMaxLines] = {-1, -1, -1};
+    int m_replace = 0;
+};
 
 }  // namespace trellis::noise8
 
 __attribute__((target("avx2"))) inline __m256i TrellisEngine::LatticeNoise8(int k, const NoiseAxis& y,
                                                                             int first) const
 {
+    return DetailNoise8(k, first).Row(y.hash, y.hashNext, y.fraction, y.curve);
+}
+
+__attribute__((target("avx2"))) inline trellis::noise8::ColumnNoise TrellisEngine::DetailNoise8(int k,
+                                                                                            int first) const
+{
     const DetailColumns& columns = m_detailColumns[k];
-    return trellis::noise8::Columns(m_randomVectorWords.data(),
-                                    trellis::noise8::RowAxis(y.hash, y.hashNext, y.fraction, y.curve),
-                                    &columns.noiseHash[first], &columns.noiseHashNext[first],
-                                    &columns.noiseFraction[first], &columns.noiseCurve[first]);
+    return trellis::noise8::ColumnNoise(m_randomVectorWords.data(), &columns.noiseHash[first],
+                                        &columns.noiseHashNext[first], &columns.noiseFraction[first],
+                                        &columns.noiseCurve[first]);
 }
 
 // Eight columns at a time, the rest one by one.

@@ -59,6 +59,12 @@ struct TrellisGeometry {
 bool ComputeTrellisGeometry(const TrellisSourceRect& src, int dstWidth, int dstHeight,
                             TrellisGeometry& geometry);
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace trellis::noise8 {
+class ColumnNoise;
+}
+#endif
+
 class TrellisEngine {
 public:
     // Margin of source pixels kept around the source rectangle on every side.
@@ -312,11 +318,14 @@ private:
                                                                  int* noise) const;
     // The same for columns first..first+7, as eight lanes.
     __attribute__((target("avx2"))) __m256i LatticeNoise8(int k, const NoiseAxis& y, int first) const;
-    // Adds the detail to out[column..column+7]; false (leaving them alone)
-    // when their level taps are too far apart for the column form.
-    template <int C>
-    __attribute__((target("avx2"))) bool AddDetailColumnsAvx2(const DetailRow& row, std::uint32_t* out,
-                                                              int column) const;
+    // The noise of level k under columns first..first+7, for any rows.
+    __attribute__((target("avx2"))) trellis::noise8::ColumnNoise DetailNoise8(int k, int first) const;
+    // Adds the detail to out[r][column..column+7] of R rows that share
+    // their level rows (rows of one source row do); false (leaving them
+    // alone) when their level taps are too far apart for the column form.
+    template <int C, int R>
+    __attribute__((target("avx2"))) bool AddDetailColumnsAvx2(const DetailRow* const* rows,
+                                                              std::uint32_t* const* out, int column) const;
 #endif
     template <class Conv, int C>
     std::uint32_t SampleLevel(int k, int levelX, int levelY,
@@ -406,6 +415,17 @@ private:
     // kNoiseSpan columns).
     template <class Conv, int C>
     void AddDetailToSpan(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
+    // The same one pixel at a time, for out[first..first+count-1].
+    template <class Conv, int C>
+    void AddDetailToPixels(const OutputRow& row, std::uint32_t* out, int first, int count) const;
+#if defined(__x86_64__) || defined(__i386__)
+    // AddDetailToSpan for `count` rows that share their source row, row k
+    // in out[k], the rows of each group of eight columns together.
+    template <int C>
+    __attribute__((target("avx2"))) void AddDetailToRowsSpanAvx2(const OutputRow* const* rows, int count,
+                                                                 std::uint32_t* const* out, int begin,
+                                                                 int end) const;
+#endif
     template <class Conv, int Mode, int C, bool Detail>
     void ProduceColumns(const OutputRow& row, std::uint32_t* out, int begin, int end) const;
     template <int Mode, int C, bool Detail>

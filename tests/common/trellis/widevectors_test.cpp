@@ -15,6 +15,8 @@
 #include "common/method/unsharpmask.h"
 #include "common/trellis/trellisavx2.h"
 #include "common/trellis/trellisdetailcolumns.h"
+#include "common/trellis/trellisdetailpixel.h"
+#include "common/trellis/trellisrandom.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellispyramid.h"
 #include "common/trellis/trellisthreads.h"
@@ -146,18 +148,25 @@ std::vector<std::int32_t> DetailTaps(TestNoise& noise, const KernelTable& bsplin
     }
 }
 
+// A level of seeded pixels with some flat and some empty stretches, as a
+// level holds them.
+std::vector<std::uint32_t> SeededLevel(TestNoise& noise, int stride, int rows)
+{
+    std::vector<std::uint32_t> map(static_cast<std::size_t>(stride) * rows);
+    for (auto& word : map)
+        word = Word(noise.Byte(), noise.Byte(), noise.Byte(), noise.Byte());
+    std::fill(map.begin() + 30, map.begin() + 60, Word(0, 0, 0, 0));
+    std::fill(map.begin() + 100, map.begin() + 130, Word(255, 255, 255, 255));
+    return map;
+}
+
 // The column form's level sample of eight columns against the per-pixel
 // convolution of each: the channel sum of the rounded, clamped bytes.
 template <int C> __attribute__((target("avx2"))) void CompareLevelSums(std::uint32_t seed)
 {
     TestNoise noise(seed);
     constexpr int kStride = 23, kRows = 9;
-    std::vector<std::uint32_t> map(kStride * kRows);
-    for (auto& word : map)
-        word = Word(noise.Byte(), noise.Byte(), noise.Byte(), noise.Byte());
-    // Some flat, some empty stretches, as a level holds them.
-    std::fill(map.begin() + 30, map.begin() + 60, Word(0, 0, 0, 0));
-    std::fill(map.begin() + 100, map.begin() + 130, Word(255, 255, 255, 255));
+    const std::vector<std::uint32_t> map = SeededLevel(noise, kStride, kRows);
     for (int phases : {128, 1024, 16384}) {
         const KernelTable bspline = BuildBSplineKernel(phases);
         for (int trial = 0; trial < 300; ++trial) {
@@ -198,6 +207,60 @@ template <int C> __attribute__((target("avx2"))) void CompareLevelSums(std::uint
     }
 }
 
+// The level sample of R rows made together (the rows of one source row
+// share the level's rows, each with its own vertical taps) against each
+// row's per-pixel convolutions: R = 3 and 4 split into passes, so every
+// pass and its seams are covered.
+template <int C, int R> __attribute__((target("avx2"))) void CompareLevelSumsOfRows(std::uint32_t seed)
+{
+    TestNoise noise(seed);
+    constexpr int kStride = 23, kRows = 9;
+    const std::vector<std::uint32_t> map = SeededLevel(noise, kStride, kRows);
+    const int phases = 1024;
+    const KernelTable bspline = BuildBSplineKernel(phases);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int base = noise.Byte() % (kStride - 7), y0 = noise.Byte() % (kRows - 3);
+        std::vector<std::int32_t> yTaps[R];
+        std::uint32_t rowTaps[R][4];
+        const std::uint32_t* rowTapPointers[R];
+        for (int r = 0; r < R; ++r) {
+            yTaps[r] = DetailTaps(noise, bspline, phases, (trial + r) % 3);
+            for (int j = 0; j < 4; ++j)
+                rowTaps[r][j] = columns8::DoubledTapPair(yTaps[r][j], yTaps[r][j]);
+            rowTapPointers[r] = rowTaps[r];
+        }
+        alignas(32) std::int32_t offsets[8];
+        alignas(32) std::uint32_t pairs[2][8];
+        std::vector<std::int32_t> xTaps[8];
+        for (int lane = 0; lane < 8; ++lane) {
+            offsets[lane] = std::min(4, lane / (1 + trial % 3));
+            xTaps[lane] = DetailTaps(noise, bspline, phases, (trial + lane) % 3);
+            pairs[0][lane] = columns8::DoubledTapPair(xTaps[lane][0], xTaps[lane][1]);
+            pairs[1][lane] = columns8::DoubledTapPair(xTaps[lane][2], xTaps[lane][3]);
+        }
+        const __m256i xPairs[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[0])),
+                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[1]))};
+        __m256i totals[R];
+        columns8::LevelSumsRows<C, R>(&map[y0 * kStride + base], kStride,
+                                      _mm256_load_si256(reinterpret_cast<const __m256i*>(offsets)), xPairs,
+                                      rowTapPointers, totals);
+        for (int r = 0; r < R; ++r) {
+            alignas(32) std::int32_t actual[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(actual), totals[r]);
+            for (int lane = 0; lane < 8; ++lane) {
+                const std::uint32_t word =
+                    BaselineConvolver::Apply<C, 4>(map.data(), base + offsets[lane], y0, kStride,
+                                                   BlockWeights<4>(xTaps[lane].data(), yTaps[r].data()));
+                int expected = 0;
+                for (int c = 0; c < C; ++c)
+                    expected += Channel(word, c);
+                ASSERT_EQ(actual[lane], expected)
+                    << "C " << C << " R " << R << " trial " << trial << " row " << r << " lane " << lane;
+            }
+        }
+    }
+}
+
 // The column form's final add against the per-pixel one, bytes past C
 // included: changes of every size up to the clamp, and none.
 template <int C> __attribute__((target("avx2"))) void CompareChannelAdds(std::uint32_t seed)
@@ -229,11 +292,107 @@ TEST_F(WideVectorsTest, DetailColumnStepsGiveThePerPixelValues)
         CompareLevelSums<2>(seed);
         CompareLevelSums<3>(seed);
         CompareLevelSums<4>(seed);
+        CompareLevelSumsOfRows<1, 4>(seed);
+        CompareLevelSumsOfRows<2, 4>(seed);
+        CompareLevelSumsOfRows<3, 3>(seed);
+        CompareLevelSumsOfRows<3, 4>(seed);
+        CompareLevelSumsOfRows<4, 3>(seed);
+        CompareLevelSumsOfRows<4, 4>(seed);
         CompareChannelAdds<1>(seed);
         CompareChannelAdds<2>(seed);
         CompareChannelAdds<3>(seed);
         CompareChannelAdds<4>(seed);
     }
+}
+
+// The lattice noise of one axis position: its lattice line's hash residue,
+// the next line's, its fraction and its S-curve.
+struct NoiseAxisFields {
+    int hash, hashNext, fraction, curve;
+};
+
+NoiseAxisFields SeededNoiseAxis(TestNoise& noise)
+{
+    const int hash = (noise.Byte() << 8 | noise.Byte()) % kRandomVectorCount;
+    const int fraction = (noise.Byte() << 6 | noise.Byte() >> 2) % kQ14One;
+    // Fractions at the cell's ends and in it, S-curves anywhere in 0..2^14.
+    const int edgeFraction = std::array{0, kQ14One - 1, fraction}[noise.Byte() % 3];
+    return {hash, (hash + 1 + noise.Byte() % 3) % kRandomVectorCount, edgeFraction,
+            (noise.Byte() << 6 | noise.Byte() >> 2) % (kQ14One + 1)};
+}
+
+// The per-pixel lattice noise: four corners, each (fx g.u + fy g.v) times
+// its blend, every product shifted by 14.
+int ScalarLatticeNoise(const std::vector<RandomVector>& vectors, const NoiseAxisFields& x,
+                       const NoiseAxisFields& y)
+{
+    auto mul = [](int a, int b) { return (a * b) >> kQ14Shift; };
+    auto vector = [&](int a, int b) { return vectors[CombineResidues(a, b)]; };
+    const int fx = x.fraction, fy = y.fraction, fx1 = fx - kQ14One, fy1 = fy - kQ14One;
+    const RandomVector g00 = vector(x.hash, y.hash), g10 = vector(x.hashNext, y.hash);
+    const RandomVector g01 = vector(x.hash, y.hashNext), g11 = vector(x.hashNext, y.hashNext);
+    return mul(mul(fx, g00.u) + mul(fy, g00.v), mul(fx1, fy1)) +
+           mul(mul(fx1, g10.u) + mul(fy, g10.v), mul(-fy1, x.curve)) +
+           mul(mul(fx, g01.u) + mul(fy1, g01.v), mul(-fx1, y.curve)) +
+           mul(mul(fx1, g11.u) + mul(fy1, g11.v), mul(x.curve, y.curve));
+}
+
+// The noise of eight columns for a run of rows that share lattice rows (as
+// the rows of one source row do), repeat one, step on, jump away and come
+// back, against the per-pixel noise of every row and column: a lattice row
+// kept from an earlier row must be the one asked for.
+__attribute__((target("avx2"))) void CompareColumnNoiseOfRows()
+{
+    TrellisRandom random;
+    const std::vector<RandomVector> vectors = BuildRandomVectors(random);
+    std::vector<std::uint32_t> words;
+    for (const RandomVector& vector : vectors)
+        words.push_back(noise8::VectorWord(vector));
+    TestNoise noise(61);
+    for (int trial = 0; trial < 300; ++trial) {
+        NoiseAxisFields columns[8];
+        int hash[8], hashNext[8], fraction[8], curve[8];
+        for (int lane = 0; lane < 8; ++lane) {
+            columns[lane] = SeededNoiseAxis(noise);
+            hash[lane] = columns[lane].hash;
+            hashNext[lane] = columns[lane].hashNext;
+            fraction[lane] = columns[lane].fraction;
+            curve[lane] = columns[lane].curve;
+        }
+        noise8::ColumnNoise shared(words.data(), hash, hashNext, fraction, curve);
+        NoiseAxisFields row = SeededNoiseAxis(noise);
+        NoiseAxisFields first = row;
+        for (int r = 0; r < 12; ++r) {
+            switch ((trial + r) % 5) {
+            case 0:  // the next cell: its own lattice row is this row's next
+                row = {row.hashNext, (row.hashNext + 1) % kRandomVectorCount, row.fraction / 2, row.curve / 3};
+                break;
+            case 1:  // the same cell, another fraction
+                row.fraction = (row.fraction + 4099) % kQ14One;
+                break;
+            case 2:  // anywhere else
+                row = SeededNoiseAxis(noise);
+                break;
+            case 3:  // back to the first row's cell
+                row = first;
+                break;
+            default:  // a next lattice row that is the own one of the row before
+                row.hashNext = first.hash;
+                break;
+            }
+            alignas(32) std::int32_t actual[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(actual),
+                               shared.Row(row.hash, row.hashNext, row.fraction, row.curve));
+            for (int lane = 0; lane < 8; ++lane)
+                ASSERT_EQ(actual[lane], ScalarLatticeNoise(vectors, columns[lane], row))
+                    << "trial " << trial << " row " << r << " lane " << lane;
+        }
+    }
+}
+
+TEST_F(WideVectorsTest, ColumnNoiseOfRowsGivesThePerPixelValues)
+{
+    CompareColumnNoiseOfRows();
 }
 
 // The pyramid's steps on both paths, over some coarse rows of a level:
