@@ -668,7 +668,7 @@ TEST_F(JpgEncoderTest, StoppingHalfWayLeavesNoEndMarkerAndNoMetadata)
     ASSERT_TRUE(source.info.HasMetadata());
 
     // Large and busy enough that the library has written part of the file:
-    // its first half is well over the encoder's 256 KB output buffer.
+    // its first half is many times the encoder's output buffer.
     constexpr int kSide = 1024;
     ImageInfo info = source.info;
     info.Set(kSide, kSide, vex::kPixelRGB8, 96.0, 96.0);
