@@ -4,10 +4,11 @@
 #include <utility>
 
 RowHandOff::RowHandOff(std::size_t rowSamples, int depth, Deliver deliver)
-    : m_deliver(std::move(deliver)), m_slots(std::size_t(std::max(depth, 1)))
+    : m_deliver(std::move(deliver)), m_rowSamples(rowSamples), m_slots(std::size_t(std::max(depth, 1)))
 {
-    for (Slot& slot : m_slots)
-        slot.samples.resize(rowSamples);
+    m_samples = std::make_unique_for_overwrite<std::uint16_t[]>(rowSamples * m_slots.size());
+    for (std::size_t i = 0; i < m_slots.size(); ++i)
+        m_slots[i].samples = m_samples.get() + rowSamples * i;
     m_thread = std::thread([this] { DeliverLoop(); });
 }
 
@@ -20,7 +21,7 @@ bool RowHandOff::Put(int x, int y, int width, const std::uint16_t* samples, std:
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_failed || m_count < m_slots.size(); });
-    if (m_failed || count > m_slots.front().samples.size())
+    if (m_failed || count > m_rowSamples)
         return false;
     // The slot past the queued ones is free, and the delivering thread does
     // not look at it until it is counted, so it is filled without the lock.
@@ -29,7 +30,7 @@ bool RowHandOff::Put(int x, int y, int width, const std::uint16_t* samples, std:
     slot.x = x;
     slot.y = y;
     slot.width = width;
-    std::copy_n(samples, count, slot.samples.data());
+    std::copy_n(samples, count, slot.samples);
     lock.lock();
     // The delivering thread sleeps only on an empty queue: a row put behind
     // others needs no wake-up, which spares a system call for most rows.
@@ -64,7 +65,7 @@ void RowHandOff::DeliverLoop()
         lock.unlock();
         bool delivered = false;
         try {
-            delivered = m_deliver(slot.x, slot.y, slot.width, slot.samples.data());
+            delivered = m_deliver(slot.x, slot.y, slot.width, slot.samples);
         } catch (...) {
             delivered = false;  // out of memory in the sink: the run fails
         }

@@ -44,10 +44,15 @@ private:
         int x = 0;
         int y = 0;
         int width = 0;
-        std::vector<std::uint16_t> samples;
+        std::uint16_t* samples = nullptr;  // rowSamples of m_samples
     };
 
     Deliver m_deliver;
+    std::size_t m_rowSamples = 0;
+    // Every slot's row is written by Put before it is delivered, so the
+    // block starts uncleared: its pages are first touched row by row as
+    // the rows come, not all at once before the first row.
+    std::unique_ptr<std::uint16_t[]> m_samples;
     std::vector<Slot> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -61,14 +61,20 @@ bool MyParams::PutRow(int row, const std::uint32_t* pixels)
     const std::size_t stride = std::size_t(m_destStride);
     // A pixel word holds at most four channels.
     const int channels = std::clamp(std::min(m_channels, int(stride)), 0, 4);
-    // This runs on the thread that hands every row on, so the samples the
+    // This runs on the thread that hands every row on, so the row is widened
+    // straight into the mask's stored rows where it can be, the samples the
     // engine does not make are cleared only where there are any, and the
     // common layouts get loops of a fixed shape.
-    m_destRow.resize(std::size_t(width) * stride);
+    const std::size_t samples = std::size_t(std::max(width, 0)) * stride;
+    std::uint16_t* widened = m_usm->RowToFill(m_dstRect.y + row, width, int(stride * 2));
+    if (widened == nullptr) {
+        m_destRow.resize(samples);
+        widened = m_destRow.data();
+    }
     if (std::size_t(channels) < stride)
-        std::fill(m_destRow.begin(), m_destRow.end(), std::uint16_t(0));
+        std::fill_n(widened, samples, std::uint16_t(0));
     const auto* in = reinterpret_cast<const std::uint8_t*>(pixels);
-    std::uint16_t* out = m_destRow.data();
+    std::uint16_t* out = widened;
     auto widen = [&](auto fixedChannels) {
         constexpr int kChannels = decltype(fixedChannels)::value;
         for (int x = 0; x < width; ++x, in += 4, out += stride) {
@@ -83,7 +89,7 @@ bool MyParams::PutRow(int row, const std::uint32_t* pixels)
     case 4: widen(std::integral_constant<int, 4>()); break;
     default: break;
     }
-    m_usm->ProcessLine(m_dstRect.y + row, width, m_destRow.data());
+    m_usm->ProcessLine(m_dstRect.y + row, width, widened);
     return !IsAborted();
 }
 

@@ -314,7 +314,10 @@ void UnsharpMaskPostProcess::WidenInto(uint8_t* row, const uint8_t* data, int wi
     for (int i = 0; i < m_r; ++i, out += pixelBytes) {
         std::memcpy(out, data, pixelBytes);
     }
-    std::memcpy(out, data, pixelBytes * size_t(width));
+    // A row written in place by way of RowToFill is there already.
+    if (out != data) {
+        std::memcpy(out, data, pixelBytes * size_t(width));
+    }
     out += pixelBytes * size_t(width);
     const uint8_t* last = data + pixelBytes * size_t(width - 1);
     for (int i = 0; i < m_r; ++i, out += pixelBytes) {
@@ -330,6 +333,22 @@ void UnsharpMaskPostProcess::StoreRow(int y, const uint8_t* data, int width)
     } else {
         WidenInto<uint8_t>(row, data, width);
     }
+}
+
+uint16_t* UnsharpMaskPostProcess::RowToFill(int row, int width, int bytesPerPixel)
+{
+    const int y = row - m_y;
+    // The same tests as ProcessLine's: only a row it stores whole, in its
+    // slot, at the offset of the edge copies.
+    if (!m_bEnabled || bytesPerPixel != m_bytesPerPixel || m_bitsPerChannel != 16 || y < 0 || y >= m_height ||
+        width <= 0 || width > m_width || (m_firstRow != kNoRowYet && y <= m_lastRow)) {
+        return nullptr;
+    }
+    // The slot is free here just as when ProcessLine stores the row: there
+    // are enough slots that no started group still reads the row it held,
+    // and no group starts before the next ProcessLine.
+    uint8_t* slot = m_slotRows[size_t(y % m_slots)];
+    return reinterpret_cast<uint16_t*>(slot + size_t(m_r) * size_t(m_bytesPerPixel));
 }
 
 const uint8_t* UnsharpMaskPostProcess::InputRow(int y) const

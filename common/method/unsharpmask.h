@@ -57,6 +57,14 @@ public:
     // Init, so for 8-bit formats data points at bytes.
     void ProcessLine(int row, int width, uint16_t* data);
 
+    // Where the image row `row` of width pixels of bytesPerPixel each can be
+    // written in place, so that ProcessLine, given this address, stores it
+    // without a copy. Null when the row would not be stored there (the mask
+    // is off, the row comes out of order or lies outside the rectangle, the
+    // layout differs): the row then goes to ProcessLine from elsewhere. Valid
+    // until the next call of ProcessLine.
+    uint16_t* RowToFill(int row, int width, int bytesPerPixel);
+
     // Frees the stored rows and the kernel. Rows still being sharpened are
     // waited for and dropped.
     void Release();

@@ -7,7 +7,7 @@
 
 #include "common/source/imagecache.h"
 #include "common/source/sourceimage.h"
-#include "vex/pixelconvert.h"
+#include "common/source/sourcepixelconvert.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ bool CopyOrConvert(const uint8_t* source, const vex::PixelFormat& sourceFormat, 
                         8);
         return true;
     }
-    return vex::ConvertPixels(sourceFormat, source, destination, destinationFormat, false, count, true);
+    return ConvertSourcePixels(sourceFormat, source, destination, destinationFormat, count);
 }
 
 }  // namespace
@@ -241,12 +241,12 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
         if (in.IsEqual(out)) {
             CopyReversed(source, destination, count, inBytes);
         } else if (outBytes < inBytes) {
-            ok = vex::ConvertPixels(in, source, destination, out, false, count, true);
+            ok = ConvertSourcePixels(in, source, destination, out, count);
             if (ok)
                 ReverseInPlace(destination, count, outBytes);
         } else if (uint8_t* line = Scratch(static_cast<size_t>(count) * inBytes)) {
             CopyReversed(source, line, count, inBytes);
-            ok = vex::ConvertPixels(in, line, destination, out, false, count, true);
+            ok = ConvertSourcePixels(in, line, destination, out, count);
         } else {
             ok = false;
         }
@@ -260,7 +260,7 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
         } else if (uint8_t* line =
                        Scratch((static_cast<size_t>(count) * static_cast<size_t>(inBits) + 7) / 8)) {
             Gather(pixels, sx, sy, step.dx, step.dy, count, line);
-            ok = vex::ConvertPixels(in, line, destination, out, false, count, true);
+            ok = ConvertSourcePixels(in, line, destination, out, count);
         } else {
             ok = false;
         }

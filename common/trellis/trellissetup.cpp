@@ -3,7 +3,10 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "common/trellis/columnworkers.h"
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellisthreads.h"
@@ -27,6 +30,18 @@ int TruncatedRatio(std::int64_t numerator, float denominator)
 template <typename T> std::vector<T> ZeroFilled(std::size_t count)
 {
     return std::vector<T>(count);
+}
+
+// Clearing the maps is mostly first touches of fresh pages, a few
+// milliseconds before the first row when done one after the other; each
+// map is cleared on a thread of its own, beside the others.
+void ZeroFillTogether(trellis::ColumnWorkers& workers,
+                      const std::vector<std::pair<std::vector<std::uint32_t>*, std::size_t>>& maps)
+{
+    workers.ForChunks(int(maps.size()), 1, [&maps](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            *maps[std::size_t(i)].first = ZeroFilled<std::uint32_t>(maps[std::size_t(i)].second);
+    });
 }
 
 }  // namespace
@@ -101,26 +116,27 @@ bool TrellisEngine::Setup(int mode)
     m_phaseMask = m_phases - 1;
 
     std::size_t mapSize = static_cast<std::size_t>(m_width) * m_windowRows;
-    m_minEnv = ZeroFilled<std::uint32_t>(mapSize);
-    m_maxEnv = ZeroFilled<std::uint32_t>(mapSize);
-    m_edge = ZeroFilled<std::uint32_t>(mapSize);
-    m_rows = ZeroFilled<std::uint32_t>(mapSize);
-    m_interpSrc = m_rows.data();
-    if (m_params.m_bAntiAliasing) {
-        m_template = ZeroFilled<std::uint32_t>(mapSize);
-        m_interpSrc = m_template.data();
-        m_templates = BuildEdgeTemplates();
-        BuildTemplateProbes();
-    }
+    std::vector<std::pair<std::vector<std::uint32_t>*, std::size_t>> maps = {
+        {&m_minEnv, mapSize}, {&m_maxEnv, mapSize}, {&m_edge, mapSize}, {&m_rows, mapSize}};
+    if (m_params.m_bAntiAliasing)
+        maps.emplace_back(&m_template, mapSize);
     if (m_params.m_detail != 0) {
         for (int k = 0; k < 3; ++k) {
             m_levelWidth[k] = m_width >> (k + 1);
             m_levelHeight[k] = m_windowRows >> (k + 1);
             // The detail stage relies on each level being an exact power-of-two fraction.
             assert(m_levelWidth[k] << (k + 1) == m_width && m_levelHeight[k] << (k + 1) == m_windowRows);
-            m_level[k] =
-                ZeroFilled<std::uint32_t>(static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
+            maps.emplace_back(&m_level[k], static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
         }
+    }
+    ZeroFillTogether(*m_workers, maps);
+    m_interpSrc = m_rows.data();
+    if (m_params.m_bAntiAliasing) {
+        m_interpSrc = m_template.data();
+        m_templates = BuildEdgeTemplates();
+        BuildTemplateProbes();
+    }
+    if (m_params.m_detail != 0) {
         TrellisRandom random;
         m_randomVectors = BuildRandomVectors(random);
         // Integer enlargement factors: one noise cell per destination pixel at

@@ -384,6 +384,57 @@ TEST(JpgDecoderTest, AFileWhoseEndIsMissingIsRefusedHarmlessDamageIsNot)
     }
 }
 
+// The decoder reads its file in large pieces: a file of several pieces
+// decodes to exactly the library's own pixels, and one cut in a later piece
+// is still refused.
+TEST(JpgDecoderTest, FilesOfSeveralReadsDecodeAsTheLibraryDecodesThem)
+{
+    struct Case {
+        const char* what;
+        bool progressive;
+        int restartInterval;
+    };
+    const Case cases[] = {
+        {"baseline", false, 0},
+        {"progressive", true, 0},
+        {"baseline with restart markers", false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegSpec spec;
+        spec.width = 331;
+        spec.height = 400;
+        spec.quality = 100;
+        spec.progressive = c.progressive;
+        spec.restartInterval = c.restartInterval;
+        // Noise compresses badly, so the file spans several of the decoder's reads.
+        spec.sample = [](int x, int y, int component) {
+            return static_cast<uint8_t>((x * 7919u + y * 104729u + component * 31u) * 2654435761u >> 24);
+        };
+        const std::vector<uint8_t> bytes = MakeJpeg(spec);
+        ASSERT_GT(bytes.size(), size_t{2} << 16);
+
+        const jpeg_test::RawImage expected = jpeg_test::RawDecode(bytes);
+        const Decoded decoded = Decode(bytes, true);
+        ASSERT_TRUE(decoded.opened) << decoded.message;
+        ASSERT_EQ(decoded.rowsRead, spec.height);
+        for (int y = 0; y < spec.height; ++y) {
+            const uint8_t* rgb = expected.pixels.data() + size_t(y) * size_t(spec.width) * 3;
+            std::vector<uint8_t> bgr(size_t(spec.width) * 3);
+            for (int x = 0; x < spec.width; ++x)
+                for (int i = 0; i < 3; ++i)
+                    bgr[size_t(x) * 3 + size_t(i)] = rgb[size_t(x) * 3 + size_t(2 - i)];
+            ASSERT_EQ(decoded.rows[size_t(y)], bgr) << "row " << y;
+        }
+
+        std::vector<uint8_t> cut = bytes;
+        cut.resize(cut.size() * 8 / 10);
+        const Decoded damaged = Decode(cut, true);
+        EXPECT_LT(damaged.rowsRead, spec.height);
+        EXPECT_EQ(GetLastReportMessage(), "The end of the file is missing");
+    }
+}
+
 TEST(JpgDecoderTest, SizesAreKnownBeforeDecompressing)
 {
     JpegSpec spec;

@@ -79,10 +79,14 @@ Image ReferenceSharpen(const Image& in, const std::vector<int>& kernel, int r, i
     return out;
 }
 
+// How RunMask hands the rows over: from a row of its own, or written where
+// the mask offers to take them in place (as the resampler's rows come).
+enum class Feed { Copied, InPlace };
+
 // Feeds the image row by row through a mask over a destination of the same
 // size and returns what arrived there.
 Image RunMask(const Image& in, vex::PixelFormat format, double radius, double amount,
-              MemoryRows* dst = nullptr, trellis::ColumnWorkers* workers = nullptr)
+              MemoryRows* dst = nullptr, trellis::ColumnWorkers* workers = nullptr, Feed feed = Feed::Copied)
 {
     MemoryRows sink(in.width, in.height, format);
     if (!dst) {
@@ -95,17 +99,25 @@ Image RunMask(const Image& in, vex::PixelFormat format, double radius, double am
     mask.SetRadius(radius);
     EXPECT_TRUE(mask.Init(vex::IntRect(0, 0, in.width, in.height), format));
 
-    std::vector<uint16_t> row(size_t(in.width) * in.channels);
+    std::vector<uint16_t> ownRow(size_t(in.width) * in.channels);
     for (int y = 0; y < in.height; ++y) {
+        uint16_t* row =
+            feed == Feed::InPlace ? mask.RowToFill(y, in.width, format.GetBytesPerPixel()) : nullptr;
+        if (feed == Feed::InPlace && !bytes) {
+            EXPECT_NE(row, nullptr) << "row " << y;
+        }
+        if (row == nullptr) {
+            row = ownRow.data();
+        }
         for (int s = 0; s < in.width * in.channels; ++s) {
             const int value = in.samples[size_t(y) * in.width * in.channels + s];
             if (bytes) {
-                reinterpret_cast<uint8_t*>(row.data())[s] = uint8_t(value);
+                reinterpret_cast<uint8_t*>(row)[s] = uint8_t(value);
             } else {
                 row[s] = uint16_t(value);
             }
         }
-        mask.ProcessLine(y, in.width, row.data());
+        mask.ProcessLine(y, in.width, row);
     }
     mask.Release();
 
@@ -265,20 +277,58 @@ TEST(UnsharpMask, EqualsTheWholeImageComputationOnEveryVectorPathAndThreadCount)
     trellis::ColumnWorkers threeThreads(3);
     for (trellis::ColumnWorkers* workers : {static_cast<trellis::ColumnWorkers*>(nullptr), &threeThreads})
         for (bool wide : {true, false})
-            for (unsigned seed = 10; const Case& c : cases) {
-                trellis::SetWideVectorsAllowed(wide);
-                SCOPED_TRACE(wide ? "AVX2 where the processor has it" : "without AVX2");
-                const int bits = c.format.GetBitsPerChannel() == 16 ? 16 : 8;
-                const Image in = RandomImage(c.width, c.height, c.channels, (1 << bits) - 1, seed++);
-                const Image out = RunMask(in, c.format, c.radius, c.amount, nullptr, workers);
-                trellis::SetWideVectorsAllowed(true);
-                const std::vector<int> kernel = MakeUnsharpKernel(c.radius, c.amount);
-                const int r = int(std::trunc(c.radius + 0.99));
-                const Image expected = ReferenceSharpen(in, kernel, r, bits);
-                EXPECT_EQ(out.samples, expected.samples)
-                    << c.width << " x " << c.height << ", " << c.channels << " channels, radius " << c.radius
-                    << " amount " << c.amount;
-            }
+            for (Feed feed : {Feed::Copied, Feed::InPlace})
+                for (unsigned seed = 10; const Case& c : cases) {
+                    trellis::SetWideVectorsAllowed(wide);
+                    SCOPED_TRACE(wide ? "AVX2 where the processor has it" : "without AVX2");
+                    SCOPED_TRACE(feed == Feed::InPlace ? "rows written in place" : "rows copied in");
+                    const int bits = c.format.GetBitsPerChannel() == 16 ? 16 : 8;
+                    const Image in = RandomImage(c.width, c.height, c.channels, (1 << bits) - 1, seed++);
+                    const Image out = RunMask(in, c.format, c.radius, c.amount, nullptr, workers, feed);
+                    trellis::SetWideVectorsAllowed(true);
+                    const std::vector<int> kernel = MakeUnsharpKernel(c.radius, c.amount);
+                    const int r = int(std::trunc(c.radius + 0.99));
+                    const Image expected = ReferenceSharpen(in, kernel, r, bits);
+                    EXPECT_EQ(out.samples, expected.samples)
+                        << c.width << " x " << c.height << ", " << c.channels << " channels, radius "
+                        << c.radius << " amount " << c.amount;
+                }
+}
+
+// A row is offered for writing in place only where ProcessLine would store
+// it whole; anywhere else the caller keeps its own row.
+TEST(UnsharpMask, OffersAPlaceOnlyForARowItWouldStoreWhole)
+{
+    const vex::IntRect rect(4, 10, 20, 8);
+    MemoryRows sink(40, 40, vex::kPixelRGB16);
+    UnsharpMaskPostProcess mask(&sink);
+    mask.SetAmount(1.0);
+    mask.SetRadius(2.0);
+    ASSERT_TRUE(mask.Init(rect, vex::kPixelRGB16));
+    constexpr int kPixelBytes = 6;
+
+    EXPECT_EQ(mask.RowToFill(9, 20, kPixelBytes), nullptr) << "above the rectangle";
+    EXPECT_EQ(mask.RowToFill(18, 20, kPixelBytes), nullptr) << "below the rectangle";
+    EXPECT_EQ(mask.RowToFill(10, 21, kPixelBytes), nullptr) << "wider than the rectangle";
+    EXPECT_EQ(mask.RowToFill(10, 0, kPixelBytes), nullptr) << "empty";
+    EXPECT_EQ(mask.RowToFill(10, 20, 8), nullptr) << "another layout";
+
+    std::vector<uint16_t> row(20 * 3, 1000);
+    uint16_t* first = mask.RowToFill(10, 20, kPixelBytes);
+    ASSERT_NE(first, nullptr);
+    std::copy(row.begin(), row.end(), first);
+    mask.ProcessLine(10, 20, first);
+    EXPECT_EQ(mask.RowToFill(10, 20, kPixelBytes), nullptr) << "a row that came already";
+    EXPECT_NE(mask.RowToFill(11, 19, kPixelBytes), nullptr) << "a narrower row";
+
+    UnsharpMaskPostProcess off(&sink);
+    ASSERT_TRUE(off.Init(rect, vex::kPixelRGB16));  // no radius: rows pass through
+    EXPECT_EQ(off.RowToFill(10, 20, kPixelBytes), nullptr);
+    UnsharpMaskPostProcess bytes(&sink);
+    bytes.SetAmount(1.0);
+    bytes.SetRadius(2.0);
+    ASSERT_TRUE(bytes.Init(rect, vex::kPixelRGB8));
+    EXPECT_EQ(bytes.RowToFill(10, 20, 3), nullptr) << "8-bit rows are widened on the way in";
 }
 
 TEST(UnsharpMask, FlatAreasStayFlatWithinAFewUnits)
