@@ -384,9 +384,9 @@ TEST(JpgDecoderTest, AFileWhoseEndIsMissingIsRefusedHarmlessDamageIsNot)
     }
 }
 
-// The decoder reads its file in large pieces: a file of several pieces
-// decodes to exactly the library's own pixels, and one cut in a later piece
-// is still refused.
+// The decoder reads its file in pieces: a file of many pieces decodes to
+// exactly the library's own pixels, and one cut in a later piece is still
+// refused.
 TEST(JpgDecoderTest, FilesOfSeveralReadsDecodeAsTheLibraryDecodesThem)
 {
     struct Case {

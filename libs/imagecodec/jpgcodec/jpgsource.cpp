@@ -18,7 +18,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
     JpgSourceManager& source = SourceOf(cinfo);
     int64_t count = 0;
     try {
-        count = source.file->Read(source.buffer.get(), static_cast<int64_t>(JpgSourceManager::kBufferBytes));
+        count = source.file->Read(source.buffer.data(), static_cast<int64_t>(source.buffer.size()));
     } catch (...) {
         // Nothing may unwind through the library: a failing file ends here.
         count = 0;
@@ -31,7 +31,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
         source.buffer[1] = JPEG_EOI;
         count = 2;
     }
-    source.pub.next_input_byte = source.buffer.get();
+    source.pub.next_input_byte = source.buffer.data();
     source.pub.bytes_in_buffer = static_cast<size_t>(count);
     return TRUE;
 }
@@ -69,9 +69,6 @@ void InstallJpgSource(j_decompress_ptr cinfo, JpgSourceManager& source, vex::Vex
     std::memset(&source.pub, 0, sizeof source.pub);
     source.file = file;
     source.endReached = false;
-    // Left uncleared: the library only sees the bytes a read delivered.
-    if (!source.buffer)
-        source.buffer = std::make_unique_for_overwrite<JOCTET[]>(JpgSourceManager::kBufferBytes);
     source.pub.init_source = InitSource;
     source.pub.fill_input_buffer = FillInputBuffer;
     source.pub.skip_input_data = SkipInputData;

@@ -4,9 +4,8 @@
 // A file that ends early is completed with an end-of-image marker, so that
 // the library stops cleanly; the decoder then refuses the image when picture
 // data was missing.
-#include <cstddef>
+#include <array>
 #include <cstdio>
-#include <memory>
 
 #include <jpeglib.h>
 
@@ -18,10 +17,7 @@ struct JpgSourceManager {
     jpeg_source_mgr pub;  // must stay the first member: libjpeg only sees this part
     vex::VexFile* file = nullptr;
     bool endReached = false;  // the data ran out before the image's end marker
-    // Large enough that a photograph takes a few dozen reads, not a read
-    // call per kilobyte; allocated when the source is installed.
-    static constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
-    std::unique_ptr<JOCTET[]> buffer;
+    std::array<JOCTET, 2048> buffer;
 };
 
 // Points the decompressor at `source`, which reads `file` from its current
