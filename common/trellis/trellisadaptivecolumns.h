@@ -73,6 +73,16 @@ public:
             weights.sharp[k] = _mm256_permutevar8x32_epi32(m_sharpBySlot[k], slots);
     }
 
+    // Pair k of eight columns whose phase slots are `slots`.
+    __attribute__((target("avx2"))) __m256i Smooth(int k, __m256i slots) const
+    {
+        return _mm256_permutevar8x32_epi32(m_smoothBySlot[k], slots);
+    }
+    __attribute__((target("avx2"))) __m256i Sharp(int k, __m256i slots) const
+    {
+        return _mm256_permutevar8x32_epi32(m_sharpBySlot[k], slots);
+    }
+
 private:
     __m256i m_smoothBySlot[kSmoothPairs];
     __m256i m_sharpBySlot[kSharpPairs];
@@ -177,12 +187,13 @@ __attribute__((target("avx2"))) inline void ShapeBlock(const std::uint32_t* map,
     }
 }
 
-// The convolutions of M shaped blocks with one row's pair weights, PackSum
-// per channel into result[m]. Each weight is loaded once for all the blocks
-// and channels it multiplies.
-template <int C, int N, int M>
+// The convolutions of M shaped blocks with the pair weights of row `row`
+// of `rowsWeights`, PackSum per channel into result[m]. Each weight is
+// fetched once for all the blocks and channels it multiplies.
+template <int C, int N, int M, class RowsWeights>
 __attribute__((target("avx2"))) inline void ConvolveShaped(const ShapedBlock<C, N>* const* blocks,
-                                                           const __m256i* pairs, Planes<C>* result)
+                                                           const RowsWeights& rowsWeights, int row,
+                                                           Planes<C>* result)
 {
     // Unrolled, and pinned to registers pair by pair: left to itself the
     // compiler keeps the sums on the stack.
@@ -192,7 +203,11 @@ __attribute__((target("avx2"))) inline void ConvolveShaped(const ShapedBlock<C, 
             sums[m][c] = _mm256_setzero_si256();
 #pragma GCC unroll 18
     for (int k = 0; k < N * N / 2; ++k) {
-        const __m256i weights = pairs[k];
+        __m256i weights;
+        if constexpr (N == kLanczosTaps)
+            weights = rowsWeights.Sharp(row, k);
+        else
+            weights = rowsWeights.Smooth(row, k);
         for (int m = 0; m < M; ++m)
             for (int c = 0; c < C; ++c) {
                 sums[m][c] = _mm256_add_epi32(sums[m][c], _mm256_madd_epi16(blocks[m]->pair[k][c], weights));
@@ -210,15 +225,16 @@ __attribute__((target("avx2"))) inline void ConvolveShaped(const ShapedBlock<C, 
 
 // The adaptive interpolator (AdaptiveAt) of eight columns of map row yi
 // whose map columns are xi0 + offset[i], for R output rows of that map row:
-// row r's pair weights are weights[r] and its pixels go to out[r][0..7].
+// row r's pair weights are weights.Smooth(r, k) and weights.Sharp(r, k)
+// and its pixels go to out[r][0..7].
 //
 // The pixels are shaped once for all rows; then each row is convolved,
 // blended and stored before the next, so its five results stay in
 // registers instead of waiting on the stack for the other rows'.
-template <int C, int R>
-__attribute__((target("avx2"))) inline void AdaptiveRowsColumns(const AdaptiveMaps& maps, int xi0, int yi,
-                                                                __m256i offset, const GroupWeights* weights,
-                                                                std::uint32_t* const* out)
+template <int C, int R, class RowsWeights>
+__attribute__((target("avx2"))) inline void
+AdaptiveRowsColumnsWith(const AdaptiveMaps& maps, int xi0, int yi, __m256i offset, const RowsWeights& weights,
+                        std::uint32_t* const* out)
 {
     const int s = maps.stride;
     struct {
@@ -238,10 +254,10 @@ __attribute__((target("avx2"))) inline void AdaptiveRowsColumns(const AdaptiveMa
     for (int r = 0; r < R; ++r) {
         Planes<C> results[4];  // upper, lower, edge, bspline
         for (int m = 0; m < 4; m += kBlocksPerPass)
-            ConvolveShaped<C, kBSplineTaps, kBlocksPerPass>(smooth + m, weights[r].smooth, results + m);
+            ConvolveShaped<C, kBSplineTaps, kBlocksPerPass>(smooth + m, weights, r, results + m);
         const ShapedBlock<C, kLanczosTaps>* sharp = &shaped.lanczos;
         Planes<C> lanczos;
-        ConvolveShaped<C, kLanczosTaps, 1>(&sharp, weights[r].sharp, &lanczos);
+        ConvolveShaped<C, kLanczosTaps, 1>(&sharp, weights, r, &lanczos);
         __m256i word = _mm256_setzero_si256();
         for (int c = 0; c < C; ++c) {
             const __m256i edge = results[2].channel[c];
@@ -252,6 +268,30 @@ __attribute__((target("avx2"))) inline void AdaptiveRowsColumns(const AdaptiveMa
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[r]), word);
     }
+}
+
+// The pair weights of R rows, made beforehand.
+struct MadeRowsWeights {
+    const GroupWeights* rows;
+    __attribute__((target("avx2"))) __m256i Smooth(int r, int k) const { return rows[r].smooth[k]; }
+    __attribute__((target("avx2"))) __m256i Sharp(int r, int k) const { return rows[r].sharp[k]; }
+};
+
+// The pair weights of R rows picked from each row's tables as they are
+// used, so they never go through the stack.
+struct PickedRowsWeights {
+    const RowPairWeights* const* rows;
+    __m256i slots;
+    __attribute__((target("avx2"))) __m256i Smooth(int r, int k) const { return rows[r]->Smooth(k, slots); }
+    __attribute__((target("avx2"))) __m256i Sharp(int r, int k) const { return rows[r]->Sharp(k, slots); }
+};
+
+template <int C, int R>
+__attribute__((target("avx2"))) inline void AdaptiveRowsColumns(const AdaptiveMaps& maps, int xi0, int yi,
+                                                                __m256i offset, const GroupWeights* weights,
+                                                                std::uint32_t* const* out)
+{
+    AdaptiveRowsColumnsWith<C, R>(maps, xi0, yi, offset, MadeRowsWeights{weights}, out);
 }
 
 // The same for one output row.
