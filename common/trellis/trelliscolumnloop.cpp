@@ -164,11 +164,13 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const*
     // tables; otherwise they are formed from the columns' taps and the row's.
     const bool fromRowTables = rows[0]->sharedWeights && RowPairWeights::Fits(m_smoothWeights.SlotCount());
     std::optional<RowPairWeights> rowWeights[R];
+    const RowPairWeights* pickFrom[R] = {};
     const std::int32_t* smoothY[R];
     const std::int32_t* sharpY[R];
     for (int r = 0; r < R; ++r) {
         if (fromRowTables)
-            rowWeights[r].emplace(rows[r]->smooth, rows[r]->sharp, m_smoothWeights.SlotCount());
+            pickFrom[r] =
+                &rowWeights[r].emplace(rows[r]->smooth, rows[r]->sharp, m_smoothWeights.SlotCount());
         const int py = static_cast<int>(rows[r]->y & m_phaseMask);
         smoothY[r] = &m_bspline[py * kBSplineTaps];
         sharpY[r] = &m_lanczos[py * kLanczosTaps];
@@ -188,10 +190,14 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const*
             xi[k] = static_cast<int>(columnX[i + k] >> m_bits) - m_originX;
         if (!GroupFitsRow(xi[0], xi[kGroup - 1], m_width))
             break;
+        const __m256i offset = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(xi)),
+                                                _mm256_set1_epi32(xi[0]));
+        for (int r = 0; r < R; ++r)
+            groupOut[r] = out[r] + i;
         if (fromRowTables) {
             const __m256i groupSlots = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots + i));
-            for (int r = 0; r < R; ++r)
-                rowWeights[r]->ForColumns(groupSlots, weights[r]);
+            AdaptiveRowsColumnsWith<C, R>(maps, xi[0], rows[0]->yi, offset,
+                                          PickedRowsWeights{pickFrom, groupSlots}, groupOut);
         } else {
             const std::int32_t* smoothX[kBSplineTaps];
             const std::int32_t* sharpX[kLanczosTaps];
@@ -203,12 +209,8 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const*
                 PairsFromTaps<kBSplineTaps>(smoothX, smoothY[r], weights[r].smooth);
                 PairsFromTaps<kLanczosTaps>(sharpX, sharpY[r], weights[r].sharp);
             }
+            AdaptiveRowsColumns<C, R>(maps, xi[0], rows[0]->yi, offset, weights, groupOut);
         }
-        const __m256i offset = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(xi)),
-                                                _mm256_set1_epi32(xi[0]));
-        for (int r = 0; r < R; ++r)
-            groupOut[r] = out[r] + i;
-        AdaptiveRowsColumns<C, R>(maps, xi[0], rows[0]->yi, offset, weights, groupOut);
     }
     return i;
 }

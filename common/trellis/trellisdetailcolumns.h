@@ -80,8 +80,8 @@ template <int C> struct PixelPairs {
     }
 };
 
-// Accumulators one pass of LevelSumsRows keeps in registers, as in the
-// interpolator's ConvolveRows.
+// Accumulators one pass of LevelSumsRows keeps in registers: with the
+// unpacked taps and the loads this is what sixteen registers hold.
 inline constexpr int kLevelPassAccumulators = 8;
 
 // One pass of LevelSumsRows over rows 0..R-1 of `rowTaps`.
@@ -110,7 +110,7 @@ __attribute__((target("avx2"))) inline void LevelSumsPass(const std::uint32_t* r
                     sums[r][c] = _mm256_add_epi32(sums[r][c], _mm256_madd_epi16(taps[c], weights));
             }
         }
-        // Summed row by row, as in ConvolveRowsPass, so nothing is spilled.
+        // Summed row by row, so nothing is spilled.
         for (int r = 0; r < R; ++r)
             for (int c = 0; c < C; ++c)
                 asm("" : "+x"(sums[r][c]));
