@@ -383,6 +383,9 @@ private:
     // Reads the rows the window needs for output row `row` (when it has to
     // move for it) into m_readAhead. Does nothing past the last row.
     void ReadSourceRowsAhead(int row);
+    // The window rows a move of the window's top to `first` keeps (they move
+    // up); the rows below them are read anew.
+    int KeptWindowRows(int first) const;
 
     // Output pixel i of the row, without detail, computed on its own.
     template <class Conv, int Mode, int C>

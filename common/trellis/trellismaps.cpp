@@ -48,23 +48,16 @@ void TrellisEngine::ComputeEnvelopes(int first, int last)
 
 void TrellisEngine::ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int envelopeFirst, int envelopeLast)
 {
-    const int chunksPerRow = (m_width + kMapColumnChunk - 1) / kMapColumnChunk;
-    const int edgeItems = std::max(edgeLast - edgeFirst, 0) * chunksPerRow;
-    const int envelopeItems = std::max(envelopeLast - envelopeFirst, 0) * chunksPerRow;
-    m_workers->ForChunks(edgeItems + envelopeItems, 1, [&](int begin, int end) {
+    // One share-out over both: the edge rows first, then the envelope rows.
+    const int edgeRows = std::max(edgeLast - edgeFirst, 0);
+    const int envelopeRows = std::max(envelopeLast - envelopeFirst, 0);
+    ForMapRows(0, edgeRows + envelopeRows, [&](int item, int begin, int end) {
         WithChannelCount(m_channels, [&](auto channels) {
             constexpr int C = decltype(channels)::value;
-            for (int item = begin; item < end; ++item) {
-                const bool edge = item < edgeItems;
-                const int index = edge ? item : item - edgeItems;
-                const int row = (edge ? edgeFirst : envelopeFirst) + index / chunksPerRow;
-                const int column = (index % chunksPerRow) * kMapColumnChunk;
-                const int columnEnd = std::min(column + kMapColumnChunk, m_width);
-                if (edge)
-                    GradientRow<C>(row, column, columnEnd);
-                else
-                    EnvelopeRow<C>(row, column, columnEnd);
-            }
+            if (item < edgeRows)
+                GradientRow<C>(edgeFirst + item, begin, end);
+            else
+                EnvelopeRow<C>(envelopeFirst + item - edgeRows, begin, end);
         });
     });
 }

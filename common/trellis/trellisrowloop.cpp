@@ -203,8 +203,7 @@ void TrellisEngine::ReadSourceRowsAhead(int row)
     const int rows = m_windowRows;
     if (static_cast<std::int64_t>(m_ringTop) + rows > yi + kMargin)
         return;
-    const std::int64_t shift = static_cast<std::int64_t>(first) - m_ringTop;
-    const int firstNew = (shift > 0 && shift < rows) ? rows - static_cast<int>(shift) : 0;
+    const int firstNew = KeptWindowRows(first);
 
     m_readAhead.ringTop = first;
     m_readAhead.firstNew = firstNew;
@@ -222,6 +221,12 @@ void TrellisEngine::ReadSourceRowsAhead(int row)
         }
     }
     m_readAhead.valid = true;
+}
+
+int TrellisEngine::KeptWindowRows(int first) const
+{
+    const std::int64_t shift = static_cast<std::int64_t>(first) - m_ringTop;
+    return (shift > 0 && shift < m_windowRows) ? m_windowRows - static_cast<int>(shift) : 0;
 }
 
 bool TrellisEngine::HandOnRows(int first, int count, const std::uint32_t* rows)
@@ -323,7 +328,7 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
     // Kept rows and their maps move up; only the rows below them are new.
     // When they were read ahead for this position they go in with the move.
     const std::int64_t shift = static_cast<std::int64_t>(first) - m_ringTop;
-    const int kept = (shift > 0 && shift < rows) ? rows - static_cast<int>(shift) : 0;
+    const int kept = KeptWindowRows(first);
     const bool readAhead = m_readAhead.valid && m_readAhead.ringTop == first && m_readAhead.firstNew == kept;
     m_readAhead.valid = false;
     const bool readAheadFailed = readAhead && m_readAhead.failed;
