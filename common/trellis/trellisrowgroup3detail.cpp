@@ -1,0 +1,4 @@
+// The AVX2 loop of a group of rows of RGB images, with artificial detail.
+#include "common/trellis/trelliscolumnloop.h"
+
+TRELLIS_ROW_GROUP_LOOP(3, true)

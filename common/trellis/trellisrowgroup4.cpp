@@ -1,0 +1,4 @@
+// The AVX2 loop of a group of rows of RGBA images, without detail.
+#include "common/trellis/trelliscolumnloop.h"
+
+TRELLIS_ROW_GROUP_LOOP(4, false)
