@@ -246,8 +246,7 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
             m_slotRows[i] = reinterpret_cast<uint8_t*>(m_rowBlock.get() + rowWords * size_t(i));
         }
         m_outputRowWords = (outSamples * size_t(m_bitsPerChannel / 8) + 1) / 2;
-        m_outputBlock =
-            vex::NewMemArray<uint16_t>(m_outputRowWords * size_t(m_groupRows) * groups);
+        m_outputBlock = vex::NewMemArray<uint16_t>(m_outputRowWords * size_t(m_groupRows) * groups);
         m_groups.resize(groups);
         for (size_t g = 0; g < groups; ++g) {
             m_groups[g] = std::make_unique<Group>();

@@ -20,8 +20,12 @@ bool OnHugePageBoundary(const void* block)
 // checks the writes and the frees).
 TEST(MemoryTest, LargeBlocksStartOnAHugePageBoundaryAndHoldTheirWholeSize)
 {
-    const std::size_t sizes[] = {1, 4096, vex::kHugePageBytes - 1, vex::kHugePageBytes,
-                                 vex::kHugePageBytes + 1, 5 * vex::kHugePageBytes / 2};
+    const std::size_t sizes[] = {1,
+                                 4096,
+                                 vex::kHugePageBytes - 1,
+                                 vex::kHugePageBytes,
+                                 vex::kHugePageBytes + 1,
+                                 5 * vex::kHugePageBytes / 2};
     for (std::size_t bytes : sizes) {
         SCOPED_TRACE(bytes);
         void* block = vex::MemAlloc(bytes);
