@@ -1,7 +1,8 @@
 #pragma once
 // The library's raw memory routines. They never throw: a failed allocation
-// answers null and the caller reports it. Tests can make allocations fail on
-// purpose to check that a failure leaves everything as it was.
+// answers null and the caller reports it (only NewMemArray, for callers that
+// handle std::bad_alloc, throws). Tests can make allocations fail on purpose
+// to check that a failure leaves everything as it was.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
