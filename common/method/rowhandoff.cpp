@@ -6,7 +6,7 @@
 RowHandOff::RowHandOff(std::size_t rowSamples, int depth, Deliver deliver)
     : m_deliver(std::move(deliver)), m_rowSamples(rowSamples), m_slots(std::size_t(std::max(depth, 1)))
 {
-    m_samples = std::make_unique_for_overwrite<std::uint16_t[]>(rowSamples * m_slots.size());
+    m_samples = vex::NewMemArray<std::uint16_t>(rowSamples * m_slots.size());
     for (std::size_t i = 0; i < m_slots.size(); ++i)
         m_slots[i].samples = m_samples.get() + rowSamples * i;
     m_thread = std::thread([this] { DeliverLoop(); });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/method/imagerowaccess.h"
+#include "vex/memory.h"
 
 class RowHandOff {
 public:
@@ -52,7 +53,7 @@ private:
     // Every slot's row is written by Put before it is delivered, so the
     // block starts uncleared: its pages are first touched row by row as
     // the rows come, not all at once before the first row.
-    std::unique_ptr<std::uint16_t[]> m_samples;
+    vex::MemArray<std::uint16_t> m_samples;
     std::vector<Slot> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -4,9 +4,51 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "common/method/imageaccessor.h"
 #include "common/resizebase/resizebase.h"
 #include "common/method/unsharpmask.h"
+#include "common/trellis/trellisthreads.h"
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Widens the first pixels of the engine's row, four at a time, into 16-bit
+// samples of kChannels per pixel, and answers how many it did. A sample x
+// times 257 is the byte x twice, so each output sample is one input byte
+// duplicated: byte shuffles do it, with the same samples as the plain loop.
+template <int kChannels>
+__attribute__((target("avx2"))) int WidenPixelsAvx2(const std::uint8_t* in, std::uint16_t* out, int width)
+{
+    static_assert(kChannels == 3 || kChannels == 4);
+    int x = 0;
+    if constexpr (kChannels == 4) {
+        for (; x + 4 <= width; x += 4, in += 16, out += 16) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(pixels, pixels));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(pixels, pixels));
+        }
+    } else {
+        // The first eight samples come from bytes 0-2, 4-6 and 8-9 (pixels
+        // 0 and 1, red and green of pixel 2), the last four from bytes 10
+        // and 12-14; byte 3 of each pixel word is unused.
+        const __m128i firstEight = _mm_setr_epi8(0, 0, 1, 1, 2, 2, 4, 4, 5, 5, 6, 6, 8, 8, 9, 9);
+        const __m128i lastFour =
+            _mm_setr_epi8(10, 10, 12, 12, 13, 13, 14, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+        for (; x + 4 <= width; x += 4, in += 16, out += 12) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pixels, firstEight));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8), _mm_shuffle_epi8(pixels, lastFour));
+        }
+    }
+    return x;
+}
+#endif
+
+}  // namespace
 
 MyParams::MyParams(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAccessor* dst,
                    const vex::IntRect& dstRect, UnsharpMaskPostProcess* usm, ResizeBase* job)
@@ -17,6 +59,7 @@ MyParams::MyParams(ImageAccessor* src, const vex::FloatRect& srcRect, ImageAcces
     m_channels = src->GetWorkingFormat().GetSamplesPerPixel();
     m_sourceStride = src->GetBytesPerPixel() / 2;
     m_destStride = dst->GetBytesPerPixel() / 2;
+    m_wideVectors = trellis::UseWideVectors();
 }
 
 void MyParams::SetSourceWindow(int x0, int y0, int width, int rows)
@@ -77,7 +120,19 @@ bool MyParams::PutRow(int row, const std::uint32_t* pixels)
     std::uint16_t* out = widened;
     auto widen = [&](auto fixedChannels) {
         constexpr int kChannels = decltype(fixedChannels)::value;
-        for (int x = 0; x < width; ++x, in += 4, out += stride) {
+        int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        // The common layouts, where every sample of a pixel comes from the
+        // engine, four pixels at a time; the rest of the row below.
+        if constexpr (kChannels >= 3) {
+            if (m_wideVectors && stride == std::size_t(kChannels)) {
+                x = WidenPixelsAvx2<kChannels>(in, out, width);
+                in += std::size_t(x) * 4;
+                out += std::size_t(x) * stride;
+            }
+        }
+#endif
+        for (; x < width; ++x, in += 4, out += stride) {
             for (int c = 0; c < kChannels; ++c)
                 out[c] = std::uint16_t(in[c] * 257u);
         }

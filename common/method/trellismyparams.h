@@ -40,6 +40,8 @@ private:
     // layouts with an unused sample).
     int m_sourceStride = 0;
     int m_destStride = 0;
+    // Whether rows are widened with the AVX2 shuffles (the same samples).
+    bool m_wideVectors = false;
     std::vector<std::uint16_t> m_sourceRow;
     std::vector<std::uint16_t> m_destRow;
 };

@@ -240,14 +240,13 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
         // Every row is written before it is read, so the blocks start
         // uncleared: their pages are first touched as the rows come, not
         // all at once before the first row.
-        m_rowBlock = std::make_unique_for_overwrite<uint16_t[]>(rowWords * size_t(m_slots));
+        m_rowBlock = vex::NewMemArray<uint16_t>(rowWords * size_t(m_slots));
         m_slotRows.resize(size_t(m_slots));
         for (int i = 0; i < m_slots; ++i) {
             m_slotRows[i] = reinterpret_cast<uint8_t*>(m_rowBlock.get() + rowWords * size_t(i));
         }
         m_outputRowWords = (outSamples * size_t(m_bitsPerChannel / 8) + 1) / 2;
-        m_outputBlock =
-            std::make_unique_for_overwrite<uint16_t[]>(m_outputRowWords * size_t(m_groupRows) * groups);
+        m_outputBlock = vex::NewMemArray<uint16_t>(m_outputRowWords * size_t(m_groupRows) * groups);
         m_groups.resize(groups);
         for (size_t g = 0; g < groups; ++g) {
             m_groups[g] = std::make_unique<Group>();
@@ -576,8 +575,10 @@ void UnsharpMaskPostProcess::ProcessLine(int row, int width, uint16_t* data)
     // The output rows whose kernel rows have all come (the last row stands
     // for the rows below it), a group at a time.
     const int ready = y == m_height - 1 ? m_height - 1 : y - m_r;
-    while (ready >= m_nextOutput && (ready - m_nextOutput + 1 >= m_groupRows || y == m_height - 1)) {
-        const int last = std::min(ready, m_nextOutput + m_groupRows - 1);
+    for (int rows = GroupRowsFrom(m_nextOutput);
+         ready >= m_nextOutput && (ready - m_nextOutput + 1 >= rows || y == m_height - 1);
+         rows = GroupRowsFrom(m_nextOutput)) {
+        const int last = std::min(ready, m_nextOutput + rows - 1);
         StartGroup(m_nextOutput, last, width);
         m_nextOutput = last + 1;
     }
@@ -587,4 +588,22 @@ void UnsharpMaskPostProcess::ProcessLine(int row, int width, uint16_t* data)
     while (m_groupsStarted > 0 && (y == m_height - 1 || m_workers == nullptr || m_workers->Threads() <= 1)) {
         HandOnOldestGroup();
     }
+    // Near the top of the image the groups go on sooner: a group goes on
+    // once as many rows have been started after it as go on with it and
+    // before it. The rows then reach the sink from the first groups on,
+    // while the lag behind the input grows to what the places allow.
+    while (m_groupsStarted > 1) {
+        const Group& oldest = *m_groups[m_oldestGroup];
+        if (m_nextOutput - (oldest.last + 1) < oldest.last + 1 - m_firstRow) {
+            break;
+        }
+        HandOnOldestGroup();
+    }
+}
+
+int UnsharpMaskPostProcess::GroupRowsFrom(int first) const
+{
+    // The first groups are small and each as large as the rows before it,
+    // so that the first rows are sharpened, and go on, soon.
+    return std::clamp(first - m_firstRow, std::min(kFirstGroupRows, m_groupRows), m_groupRows);
 }

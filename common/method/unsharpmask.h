@@ -16,6 +16,7 @@
 
 #include "common/trellis/columnworkers.h"
 #include "vex/geometry.h"
+#include "vex/memory.h"
 #include "vex/pixelformat.h"
 
 class ImageRowAccess;
@@ -122,6 +123,8 @@ private:
     void StartGroup(int first, int last, int width);
     // Waits for the oldest started group and hands its rows on.
     void HandOnOldestGroup();
+    // The rows of the group that starts at output row `first`.
+    int GroupRowsFrom(int first) const;
     void SharpenPieces(Group& group, int begin, int end);
     template <typename Sample> void WidenInto(uint8_t* row, const uint8_t* data, int width) const;
     // Fills scratch.folded and the column minima and maxima for a span of
@@ -175,7 +178,7 @@ private:
     // The input rows not yet needed by every output row, widened by r edge
     // copies on both sides: image row y lives in slot y % m_slots. Rows above
     // the first that came read as that row, rows below the last as the last.
-    std::unique_ptr<uint16_t[]> m_rowBlock;
+    vex::MemArray<uint16_t> m_rowBlock;
     std::vector<uint8_t*> m_slotRows;
     int m_slots = 0;
     int m_firstRow = kNoRowYet;  // the first input row that came
@@ -184,7 +187,7 @@ private:
     int m_groupRows = 1;         // output rows sharpened together
     int m_spanSamples = 0;       // output samples of one piece of work
     // The sharpened rows of every group, each starting on a 16-bit boundary.
-    std::unique_ptr<uint16_t[]> m_outputBlock;
+    vex::MemArray<uint16_t> m_outputBlock;
     std::size_t m_outputRowWords = 0;
     std::vector<Scratch> m_scratch;  // one per thread
     // The groups, used in turn: m_groupsStarted of them from m_oldestGroup
@@ -195,4 +198,7 @@ private:
     std::size_t m_groupsStarted = 0;
 
     static constexpr int kNoRowYet = -123456;
+    // With threads, the first group's rows; the groups after it grow to
+    // m_groupRows.
+    static constexpr int kFirstGroupRows = 4;
 };

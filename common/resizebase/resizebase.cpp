@@ -7,6 +7,7 @@
 
 #include "common/method/filter.h"
 #include "common/resizebase/filtertimer.h"
+#include "common/trellis/threadwarmup.h"
 #include "imagecodec/formatencoder.h"
 #include "imagecodec/linebuffer.h"
 
@@ -304,7 +305,14 @@ bool ResizeBase::RunJobSteps()
         MarkFailed();
         return false;
     }
-    if (!OpenOutput()) {
+    bool opened = false;
+    {
+        // The run's threads start while the output is opened and the
+        // source is read.
+        const trellis::ThreadWarmUp warmUp;
+        opened = OpenOutput();
+    }
+    if (!opened) {
         MarkFailed();
         CloseOutput();
         return false;

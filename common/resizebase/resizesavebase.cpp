@@ -1,7 +1,12 @@
 #include "common/resizebase/resizesavebase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <wx/filename.h>
 
@@ -13,6 +18,49 @@ std::filesystem::path ToPath(const wxString& name)
 {
     return std::filesystem::path(static_cast<const char*>(name.fn_str()));
 }
+
+// The file system frees an older file's blocks when its last name and its
+// last descriptor go. Replaced by the rename, a file of tens of megabytes
+// would keep the job waiting that long (milliseconds per ten megabytes) for
+// nothing it needs; a descriptor held over the rename moves that work to
+// whoever closes it last, here a thread of its own.
+class OlderFile {
+public:
+    // Opens `path` when it is a plain file whose only name that is, without
+    // following a link or waiting on a device or pipe; else holds nothing.
+    explicit OlderFile(const std::filesystem::path& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    {
+        struct stat status {};
+        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1))
+            Close();
+    }
+    ~OlderFile() { Close(); }
+    OlderFile(const OlderFile&) = delete;
+    OlderFile& operator=(const OlderFile&) = delete;
+
+    // Lets a thread of its own close the file, and with it free its blocks.
+    void ReleaseBeside()
+    {
+        if (m_fd < 0)
+            return;
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            m_fd = -1;
+        } catch (const std::system_error&) {
+            Close();  // no thread to spare: freed here after all
+        }
+    }
+
+private:
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd;
+};
 
 }  // namespace
 
@@ -53,9 +101,12 @@ void ResizeSaveBase::Finish()
         // rename() replaces the older file in one step: at every moment the
         // output name holds either the older file or the complete new one.
         const wxString finalPath = GetOutputPath();
+        OlderFile older(ToPath(finalPath));
         std::filesystem::rename(ToPath(partPath), ToPath(finalPath), error);
-        if (!error)
+        if (!error) {
+            older.ReleaseBeside();
             return;
+        }
         RevokeCommit();
         LogOutputError("Unable to write the file '%s'.", error.value());
     }

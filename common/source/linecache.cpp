@@ -1,7 +1,6 @@
 #include "common/source/linecache.h"
 
 #include <algorithm>
-#include <new>
 
 #include "common/source/sourceimage.h"
 
@@ -95,7 +94,7 @@ bool LineCache::Setup(uint32_t width, const vex::PixelFormat& format, uint32_t b
     // In 64 bits: a very wide line plus the budget must not wrap around.
     const auto lines = static_cast<uint32_t>(
         std::min<uint64_t>(kMaxLines, (uint64_t{budget_} + bytesPerLine - 1) / bytesPerLine));
-    buffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(lines) * bytesPerLine]);
+    buffer_.reset(static_cast<uint8_t*>(vex::MemAlloc(static_cast<size_t>(lines) * bytesPerLine)));
     if (!buffer_)
         return false;
     lines_ = lines;

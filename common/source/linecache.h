@@ -10,6 +10,7 @@
 
 #include "common/source/imagecache.h"
 #include "vex/geometry.h"
+#include "vex/memory.h"
 #include "vex/pixelformat.h"
 
 class SourceImage;
@@ -73,7 +74,7 @@ public:
 
 protected:
     vex::PixelFormat format_;
-    std::unique_ptr<uint8_t[]> buffer_;
+    vex::MemArray<uint8_t> buffer_;  // MemAlloc: large, and filled line by line
     uint32_t width_ = 0;
     uint32_t lines_ = 0;
     uint32_t bitsPerPixel_ = 0;

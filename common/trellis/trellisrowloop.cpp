@@ -10,6 +10,7 @@
 
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
+#include "vex/memory.h"
 
 using namespace trellis;
 
@@ -29,6 +30,8 @@ constexpr int kTemplateRowsPerAbortTest = 2;
 // batch ends with threads waiting for the last pieces, so batches as long as
 // the window allows pay off on wide images.
 constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+// The rows of a run's first batch; the batches after it grow to the limit.
+constexpr int kFirstBatchRows = 8;
 // Pieces of an output row handed to one thread at a time: enough pieces in a
 // batch that the threads end it at about the same time (the last pieces are
 // what the others wait for), never narrower than this many columns.
@@ -137,11 +140,16 @@ void TrellisEngine::RunRows(int mode)
     }
     // Every pixel of a batch is made before it is handed on, so the buffers
     // start uncleared: their pages are first touched by the threads that
-    // make the rows, not all by this thread before the first row.
-    std::unique_ptr<std::uint32_t[]> buffers[2];
-    for (auto& buffer : buffers)
-        buffer = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(batchLimit) * dstWidth);
+    // make the rows, not all by this thread before the first row. Both lie
+    // in one block, which is more often large enough for huge pages.
+    const std::size_t batchWords = static_cast<std::size_t>(batchLimit) * dstWidth;
+    const vex::MemArray<std::uint32_t> block = vex::NewMemArray<std::uint32_t>(2 * batchWords);
+    std::uint32_t* const buffers[2] = {block.get(), block.get() + batchWords};
 
+    // The first batches are short, each twice the one before, so that the
+    // first rows go on (and the stages after the engine start) soon; a
+    // batch is made while the one before goes on, so they are never idle.
+    int limit = std::min(batchLimit, kFirstBatchRows);
     int next = m_params.m_row;  // first row not yet made
     int readyFirst = next;      // the made rows waiting to be handed on
     int readyCount = 0;
@@ -154,17 +162,17 @@ void TrellisEngine::RunRows(int mode)
             AdvanceWindow(yi - kMargin, yi + kMargin, flags);
             // The rows after it that the window already holds join the batch.
             if (m_error == 0)
-                for (count = 1; count < batchLimit && next + count < dstHeight; ++count)
+                for (count = 1; count < limit && next + count < dstHeight; ++count)
                     if (static_cast<std::int64_t>(m_ringTop) + m_windowRows <=
                         (RowY(next + count) >> m_bits) + kMargin)
                         break;
         }
-        std::uint32_t* batch = buffers[1 - readyBuffer].get();
+        std::uint32_t* batch = buffers[1 - readyBuffer];
         if (count > 0)
             StartRows(next, count, batch, produce);
         bool going = false;
         try {
-            going = HandOnRows(readyFirst, readyCount, buffers[readyBuffer].get());
+            going = HandOnRows(readyFirst, readyCount, buffers[readyBuffer]);
             // The calling thread reads the next window's source rows while
             // the threads still make this batch; after the rows before have
             // gone on, as the move itself would. One thread has made the
@@ -185,6 +193,7 @@ void TrellisEngine::RunRows(int mode)
             break;
         readyFirst = next;
         readyCount = count;
+        limit = std::min(batchLimit, 2 * limit);
         readyBuffer = 1 - readyBuffer;
         next += count;
     }

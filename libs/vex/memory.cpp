@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 namespace vex {
 
 namespace {
@@ -15,7 +17,28 @@ void* MemAlloc(std::size_t bytes)
         return nullptr;
     if (t_allocationsLeft > 0)
         --t_allocationsLeft;
+    if (bytes >= kHugePageBytes) {
+        void* block = nullptr;
+        if (posix_memalign(&block, kHugePageBytes, bytes) != 0)
+            return nullptr;
+        AdviseHugePages(block, bytes);
+        return block;
+    }
     return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void AdviseHugePages(void* block, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (begin + kHugePageBytes - 1) & ~std::uintptr_t(kHugePageBytes - 1);
+    const std::uintptr_t end = (begin + bytes) & ~std::uintptr_t(kHugePageBytes - 1);
+    if (block != nullptr && end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 void MemFree(void* block)

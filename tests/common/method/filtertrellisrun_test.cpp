@@ -152,6 +152,44 @@ TEST_F(FilterTrellisRunTest, FinishedRowsAreWidenedAndCountedAsProgress)
               (std::vector<uint16_t>{257, 2 * 257, 3 * 257, 0xFEFE, 0xFFFF, 0}));
 }
 
+// The engine's words widened on both vector paths, for every layout and for
+// widths around the four pixels the AVX2 shuffles take at a time: each
+// sample the engine makes is its byte times 257, the others are 0.
+TEST_F(FilterTrellisRunTest, RowsAreWidenedAlikeOnBothVectorPathsForEveryLayoutAndWidth)
+{
+    const struct {
+        vex::PixelFormat format;
+        int channels;  // samples the engine makes
+    } layouts[] = {
+        {vex::kPixelGrey16, 1}, {vex::kPixelBGR16, 3}, {vex::kPixelBGRX16, 3}, {vex::kPixelBGRA16, 4}};
+    uint32_t seed = 12345;
+    for (const auto& layout : layouts)
+        for (int width : {1, 3, 4, 5, 7, 8, 9, 37})
+            for (bool wide : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "format " << layout.format.GetId() << ", width " << width
+                                                  << (wide ? ", AVX2" : ", plain"));
+                trellis::SetWideVectorsAllowed(wide);
+                MemoryAccessor src(width, 2, layout.format);
+                MemoryAccessor dst(width, 1, layout.format);
+                UnsharpMaskPostProcess usm(&dst);  // off: the row goes on as widened
+                usm.Init(vex::IntRect{0, 0, width, 1}, dst.GetWorkingFormat());
+                MyParams params(&src, vex::FloatRect{0, 0, float(width), 2}, &dst,
+                                vex::IntRect{0, 0, width, 1}, &usm, nullptr);
+                std::vector<uint32_t> row(static_cast<size_t>(width));
+                for (uint32_t& word : row)
+                    word = seed = seed * 1103515245u + 12345u;
+                ASSERT_TRUE(params.PutRow(0, row.data()));
+                const int stride = dst.GetBytesPerPixel() / 2;
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < stride; ++c) {
+                        const uint16_t expected =
+                            c < layout.channels ? uint16_t(((row[size_t(x)] >> (8 * c)) & 0xFF) * 257) : 0;
+                        ASSERT_EQ(dst.At(x, 0)[c], expected) << "pixel " << x << ", sample " << c;
+                    }
+            }
+    trellis::SetWideVectorsAllowed(true);
+}
+
 TEST_F(FilterTrellisRunTest, FlatPictureStaysFlatAndProgressEndsWithTheRun)
 {
     MemoryAccessor src(6, 4, vex::kPixelBGR16);

@@ -456,6 +456,48 @@ TEST(UnsharpMask, WithThreadsRowsGoOnInOrderAtTheSameRowsEveryTime)
     EXPECT_EQ(emissions(two), first);
 }
 
+// Near the top of the image the groups are small and go on early, so that
+// the stage after the mask starts long before the places run out: the
+// first four rows go on as soon as the next group starts (input row 7 + r),
+// the lag behind the input then doubles with each group, and the result is
+// the same as the whole-image computation.
+TEST(UnsharpMask, WithThreadsTheFirstRowsGoOnSoonAndTheLagGrowsGradually)
+{
+    const int width = 2000;
+    const int height = 200;
+    const Image in = RandomImage(width, height, 3, 65535, 13);
+    const Image expected = ReferenceSharpen(in, MakeUnsharpKernel(2.5, 1.0), 3, 16);
+    for (int threads : {2, 8}) {
+        SCOPED_TRACE(threads);
+        trellis::ColumnWorkers workers(threads);
+        MemoryRows sink(width, height, vex::kPixelRGB16);
+        UnsharpMaskPostProcess mask(&sink);
+        ASSERT_TRUE(InitGenericRgb16(mask, workers, width, height));
+        const int r = mask.GetKernelRadius();
+        std::vector<uint16_t> row(size_t(width) * 3);
+        std::vector<size_t> handedOnAfter;  // rows on the sink after input row y
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(in.samples.begin() + long(row.size()) * y, row.size(), row.begin());
+            mask.ProcessLine(y, width, row.data());
+            handedOnAfter.push_back(sink.writes.size());
+        }
+        // Groups of 4, 4, 8 and 16 rows: each goes on once a group of as
+        // many rows as went on with and before it has been started.
+        EXPECT_EQ(handedOnAfter[size_t(6 + r)], 0u);
+        EXPECT_EQ(handedOnAfter[size_t(7 + r)], 4u) << "the first four rows go on early";
+        EXPECT_EQ(handedOnAfter[size_t(14 + r)], 4u);
+        EXPECT_EQ(handedOnAfter[size_t(15 + r)], 8u);
+        EXPECT_EQ(handedOnAfter[size_t(31 + r)], 16u);
+        std::vector<int> all(height);
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(sink.writes, all);
+        for (int y = 0; y < height; ++y) {
+            const auto first = expected.samples.begin() + long(width) * 3 * y;
+            ASSERT_TRUE(std::equal(first, first + width * 3, sink.Row(y))) << "row " << y;
+        }
+    }
+}
+
 // A sink that throws at one row.
 class FailingRows : public MemoryRows {
 public:

@@ -4,6 +4,8 @@
 // abort of a worker.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -416,6 +418,36 @@ TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
         << log.errors[0];
     EXPECT_TRUE(PartFiles(dir.path()).empty());
     EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
+}
+
+// The older file is held open over the rename so that its blocks are freed
+// beside the job; only a plain file is: a pipe under the output's name must
+// not make the job wait for a writer, and a link is replaced, never followed.
+TEST_F(ResizeSaveTest, ReplacingAPipeOrALinkNeitherWaitsNorWritesThroughIt)
+{
+    const std::string target = dir.file("target.txt");
+    WriteText(target, "the link's target");
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "link");
+        fs::remove(output);
+        if (pipe)
+            ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+        else
+            fs::create_symlink(target, output);
+        FilterDoc doc;
+        SetUpDocument(doc, source, output, 30, 20);
+        doc.SetExistsPolicy(kExistsOverwrite);
+        TestJob job(false);
+        job.Start(&doc, nullptr);
+
+        EXPECT_TRUE(job.GetResult());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output)));
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadSize(output, width, height));
+        EXPECT_EQ(width, 30);
+        EXPECT_EQ(ReadAll(target), "the link's target");
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+    }
 }
 
 TEST_F(ResizeSaveTest, ProgressIsReadSafelyWhileTheMethodRunsAndEnds)

@@ -320,6 +320,68 @@ TEST(TrellisEngineTest, ResumingAtARowGivesTheSameRows)
     }
 }
 
+// Notes the run's calls to its row source and sink in the order they come
+// (both come from the thread that runs the engine).
+class RecordingParams : public MemoryParams {
+public:
+    using MemoryParams::MemoryParams;
+    struct Call {
+        bool put = false;  // false: a source row
+        int row = 0;
+        bool operator==(const Call&) const = default;
+    };
+    bool GetSourceRow(int i, std::uint8_t* out) override
+    {
+        m_calls.push_back({false, i});
+        return MemoryParams::GetSourceRow(i, out);
+    }
+    bool PutRow(int row, const std::uint32_t* pixels) override
+    {
+        m_calls.push_back({true, row});
+        return MemoryParams::PutRow(row, pixels);
+    }
+    std::vector<Call> m_calls;
+};
+
+// The first batches of a run are short and grow, so with threads the first
+// rows are handed on before the window first moves, as with one thread,
+// rather than after the rows of a whole window position were made. On
+// every thread count each source row is read once, in order, every row is
+// handed on once, in order, and the rows are the same.
+TEST(TrellisEngineTest, TheFirstRowsGoOnBeforeTheWindowMovesAndEveryRowComesOnceInOrder)
+{
+    const TestImage image = MakeTexturedImage(40, 300, 3, 9);
+    const int dw = 160, dh = 1200;
+    TrellisGeometry geometry;
+    ASSERT_TRUE(ComputeTrellisGeometry({0, 0, 40, 300}, dw, dh, geometry));
+    TestImage reference;
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        trellis::SetRunThreads(threads);
+        RecordingParams params(image, dw, dh);
+        ASSERT_TRUE(RunTrellis(&params, kTrellisAdaptive));
+        std::vector<int> reads;
+        std::vector<int> puts;
+        for (const RecordingParams::Call& call : params.m_calls)
+            (call.put ? puts : reads).push_back(call.row);
+        const auto firstPut = std::find_if(params.m_calls.begin(), params.m_calls.end(),
+                                           [](const RecordingParams::Call& call) { return call.put; });
+        EXPECT_EQ(firstPut - params.m_calls.begin(), geometry.windowRows)
+            << "only the first window's rows are read before the first row goes on";
+        ASSERT_FALSE(reads.empty());
+        for (std::size_t i = 1; i < reads.size(); ++i)
+            ASSERT_EQ(reads[i], reads[i - 1] + 1) << "source read " << i;
+        ASSERT_EQ(puts.size(), std::size_t(dh));
+        for (int row = 0; row < dh; ++row)
+            ASSERT_EQ(puts[std::size_t(row)], row);
+        if (threads == 1)
+            reference = params.m_output;
+        else
+            EXPECT_TRUE(SameImage(reference, params.m_output));
+    }
+    trellis::SetRunThreads(0);
+}
+
 TEST(TrellisEngineTest, ReductionUsesTheCubicKernelWhateverIsAsked)
 {
     TestImage image = MakeTexturedImage(40, 30, 3, 2);
