@@ -84,11 +84,6 @@ void Fill64(void* p, uint32_t low32, uint32_t high32, size_t count)
 
 // ---- Construction ----
 
-void VexImage::BlockDeleter::operator()(uint8_t* block) const
-{
-    MemFree(block);
-}
-
 VexImage::VexImage() = default;
 
 VexImage::VexImage(const PixelFormat& format) : format_(format) {}

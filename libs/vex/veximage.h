@@ -12,6 +12,7 @@
 
 #include "vex/drawscaled.h"
 #include "vex/geometry.h"
+#include "vex/memory.h"
 #include "vex/pixelformat.h"
 
 namespace vex {
@@ -139,10 +140,7 @@ private:
     int stride_ = 0;
     uint8_t* firstRow_ = nullptr;
     PixelFormat format_{kPixelBGRX8};
-    struct BlockDeleter {
-        void operator()(uint8_t* block) const;
-    };
-    std::unique_ptr<uint8_t, BlockDeleter> owned_;  // the block this image allocated
+    std::unique_ptr<uint8_t, MemDeleter> owned_;  // the block this image allocated
     size_t ownedBytes_ = 0;
 };
 
