@@ -314,6 +314,7 @@ bool ResizeBase::RunJobSteps()
     }
     if (!opened) {
         MarkFailed();
+        FinishSourceLoad(true);
         CloseOutput();
         return false;
     }
@@ -324,6 +325,11 @@ bool ResizeBase::RunJobSteps()
     }
     if (m_timer)
         m_timer->Disarm();
+    // A run that went to its end has read every source row, so a source
+    // that fails now failed in its last rows: the image is not whole.
+    // Rows no longer needed are not decoded.
+    if (!FinishSourceLoad(m_bAbort || !m_result))
+        MarkFailed();
     // A run that stopped early without an abort (a refused source row, no
     // memory) still must not pass for a finished image.
     if (m_encoder && m_encoder->GetRow() < ExpectedRows())

@@ -150,6 +150,9 @@ protected:
     bool RunJobSteps();
     bool OpenOutput();
     void CloseOutput();
+    // Waits for the source rows OpenOutput left decoding (stopping their
+    // decode first when `stop`); false when they could not all be decoded.
+    bool FinishSourceLoad(bool stop);
     // Runs the method clone from m_source into m_dest.
     void RunMethod();
     // Sets the stop flag and fails the job, unless the output was committed

@@ -139,10 +139,13 @@ bool ResizeBase::OpenOutput()
         return false;
 
     // The source is delivered in the output's layout, so rows need no
-    // conversion beyond the depth on their way through the pipeline.
+    // conversion beyond the depth on their way through the pipeline. Its
+    // rows are decoded beside everything up to the run's first window
+    // (output file, metadata, encoder, the run's set-up), and the run reads
+    // them as they come; FinishSourceLoad waits for the last of them.
     const vex::PixelFormat format = GetOutputFormat();
     SourceImage& source = m_doc->GetSourceImage();
-    if (!source.Load(format))
+    if (!source.StartLoad(format))
         return false;  // the image cache has reported why
 
     ImageInfo description;
@@ -200,6 +203,11 @@ bool ResizeBase::OpenOutput()
     else
         m_dest = std::make_unique<ImageAccessorDestSave>(this, m_encoder.get(), working);
     return true;
+}
+
+bool ResizeBase::FinishSourceLoad(bool stop)
+{
+    return m_doc == nullptr || m_doc->GetSourceImage().FinishLoad(stop);
 }
 
 void ResizeBase::CloseOutput()

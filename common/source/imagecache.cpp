@@ -41,9 +41,10 @@ bool SourceImageInfo::GetPixels(SourcePixels&) const
 
 bool SourceImageInfo::Holds(const SourceImage& record) const
 {
+    // Rows still arriving are held too: whoever reads them waits for them.
     SourcePixels pixels;
     return !loading_ && attempted_ && !fileName_.empty() && fileName_ == record.GetFileName() &&
-           stamp_ == record.GetFileStamp() && GetPixels(pixels);
+           stamp_ == record.GetFileStamp() && GetArrivingPixels(pixels);
 }
 
 void SourceImageInfo::Release()
@@ -86,14 +87,19 @@ bool LineOrVexImageInfo::EnsureLoaded()
     loading_ = false;
     stream_.reset();
     if (!ok) {
-        wxString text = wxString::Format(vex::TranslateWx("Could not open file '%s'."), fileName_);
-        if (!failure_.empty())
-            text << L"\n" << failure_;
-        wxLogError(L"%s", text);
+        ReportFailure();
         fileName_.clear();
         return false;
     }
     return true;
+}
+
+void LineOrVexImageInfo::ReportFailure() const
+{
+    wxString text = wxString::Format(vex::TranslateWx("Could not open file '%s'."), fileName_);
+    if (!failure_.empty())
+        text << L"\n" << failure_;
+    wxLogError(L"%s", text);
 }
 
 bool LineOrVexImageInfo::OpenStream()
@@ -115,7 +121,7 @@ bool ImageCache::IsLoadInProgress()
     return g_loadsRunning.load() > 0;
 }
 
-bool ImageCache::Load(SourceImage& record, bool noSearch)
+bool ImageCache::Load(SourceImage& record, bool noSearch, bool inBackground)
 {
     if (IsLoadInProgress())
         return false;
@@ -133,20 +139,38 @@ bool ImageCache::Load(SourceImage& record, bool noSearch)
     const uint32_t previous = current_;
     Advance();
     bool ok = false;
+    SourceImageInfo& slot = GetInfo(current_);
     {
         LoadRunningScope running;
-        ok = GetInfo(current_).Assign(record);
+        slot.AllowBackgroundDecode(inBackground);
+        ok = slot.Assign(record);
+        slot.AllowBackgroundDecode(false);
     }
     if (!ok) {
         current_ = previous;
         return false;
     }
+    if (slot.IsDecodingInBackground()) {
+        ++g_loadsRunning;
+        backgroundLoad_ = true;
+    }
     record.ConfigureLineCache();
     return true;
 }
 
+bool ImageCache::FinishBackgroundLoad(bool stop)
+{
+    if (!backgroundLoad_)
+        return true;
+    const bool ok = GetInfo(current_).FinishBackgroundDecode(stop);
+    backgroundLoad_ = false;
+    --g_loadsRunning;
+    return ok;
+}
+
 void ImageCache::Release()
 {
+    FinishBackgroundLoad(true);
     for (uint32_t i = 0; i < GetCount(); ++i)
         GetInfo(i).Release();
     current_ = 0;
@@ -166,4 +190,10 @@ bool ImageCache::GetPixelsOf(const SourceImage& record, SourcePixels& pixels) co
 {
     const SourceImageInfo& info = GetInfo(current_);
     return info.Holds(record) && info.GetPixels(pixels);
+}
+
+bool ImageCache::GetArrivingPixelsOf(const SourceImage& record, SourcePixels& pixels) const
+{
+    const SourceImageInfo& info = GetInfo(current_);
+    return info.Holds(record) && info.GetArrivingPixels(pixels);
 }

@@ -19,6 +19,7 @@
 #include "vex/pixelformat.h"
 #include "vex/vexfile.h"
 
+class ArrivingRows;
 class SourceImage;
 
 class Cache {
@@ -47,6 +48,9 @@ struct SourcePixels {
     int32_t width = 0;
     int32_t height = 0;
     vex::PixelFormat format;
+    // Rows still being decoded: row y may only be read once this has it.
+    // Null when every row is there.
+    const ArrivingRows* arriving = nullptr;
 
     const uint8_t* Row(int32_t y) const
     {
@@ -67,12 +71,26 @@ public:
     // Untransformed pixel (x, y) in the decoded image's format; null when
     // nothing is loaded.
     virtual const uint8_t* GetPixelAddress(int32_t x, int32_t y) const;
-    // The loaded image's rows; false when nothing is loaded.
+    // The loaded image's rows; false when nothing is loaded. Waits for a
+    // decode still going on and is false when it fails.
     virtual bool GetPixels(SourcePixels& pixels) const;
+    // The same without waiting: rows still being decoded come with
+    // pixels.arriving.
+    virtual bool GetArrivingPixels(SourcePixels& pixels) const { return GetPixels(pixels); }
     virtual bool EnsureLoaded() = 0;
     virtual bool Load() = 0;
     // Lets go of the pixels and the file: the slot then holds nothing.
     virtual void Release();
+
+    // Whether Load may leave the rows to decode on a thread of their own
+    // (for slots that can); see ImageCache::Load.
+    void AllowBackgroundDecode(bool allow) { backgroundAllowed_ = allow; }
+    // Whether rows are still being decoded (or their decode awaits Finish).
+    virtual bool IsDecodingInBackground() const { return false; }
+    // Ends such a decode (stopping it first when `stop`): true when the
+    // image is complete. A failed one is reported as a failed Load is, and
+    // the slot then matches no file.
+    virtual bool FinishBackgroundDecode(bool /*stop*/) { return true; }
 
     // Whether the slot holds the pixels of exactly this version of the
     // record's file: the same name, the same file stamp, and loaded.
@@ -90,6 +108,7 @@ protected:
     vex::VexFilePtr stream_;
     bool attempted_ = false;
     bool loading_ = false;
+    bool backgroundAllowed_ = false;
     // Why Load failed, shown under "Could not open file" ("" for none).
     wxString failure_;
 };
@@ -102,6 +121,8 @@ public:
 protected:
     // Opens the slot's stream unless one is open; false when it cannot be.
     bool OpenStream();
+    // Says that the slot's file could not be decoded, with failure_ below.
+    void ReportFailure() const;
     // The decoded image must have the geometry the record was opened with:
     // the record addresses it with its own width, height and format.
     bool MatchesRecord(int32_t width, int32_t height, const vex::PixelFormat& format) const;
@@ -120,7 +141,15 @@ public:
     // when the pixels cannot be had, and while another load is running (a
     // paint that arrives while a decode shows its progress dialog must not
     // be told the image is there).
-    bool Load(SourceImage& record, bool noSearch);
+    // With inBackground a slot that can decodes the rows on a thread of its
+    // own after the file has been opened: the pixels are then there as they
+    // arrive (SourcePixels::arriving), and the load counts as running until
+    // FinishBackgroundLoad.
+    bool Load(SourceImage& record, bool noSearch, bool inBackground = false);
+    // Waits for the rows of a load made with inBackground (stopping them
+    // first when `stop`); false when they could not all be decoded, which
+    // has been reported. True when there was no such load.
+    bool FinishBackgroundLoad(bool stop);
 
     // Untransformed pixels of the current slot (null when none is loaded).
     const uint8_t* GetPixelAddress(int32_t x, int32_t y) const;
@@ -128,6 +157,8 @@ public:
     // The current slot's pixels, only when they are those of the record's
     // file as it was opened: a record never reads another file's pixels.
     bool GetPixelsOf(const SourceImage& record, SourcePixels& pixels) const;
+    // The same without waiting for rows still being decoded.
+    bool GetArrivingPixelsOf(const SourceImage& record, SourcePixels& pixels) const;
     virtual SourceImageInfo& GetInfo(uint32_t index) = 0;
     virtual const SourceImageInfo& GetInfo(uint32_t index) const = 0;
     // Empties every slot.
@@ -138,12 +169,17 @@ public:
 
 protected:
     void Advance() { current_ = (current_ + 1) % GetCount(); }
+
+private:
+    bool backgroundLoad_ = false;  // a load made with inBackground counts as running
 };
 
 // An image cache with a single slot of the given kind: it holds the pixels
 // of exactly one source file at a time.
 template <class Info> class SingleSlotImageCache : public ImageCache {
 public:
+    // The slot must not go while its rows are still being decoded into it.
+    ~SingleSlotImageCache() override { FinishBackgroundLoad(true); }
     uint32_t GetCount() const override { return 1; }
     SourceImageInfo& GetInfo(uint32_t) override { return info_; }
     const SourceImageInfo& GetInfo(uint32_t) const override { return info_; }

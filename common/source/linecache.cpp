@@ -132,8 +132,9 @@ LineCacheInfo& LineCache::FindSlot(const LineRequest& request)
 
 uint8_t* LineCache::FillLine(SourceImage& record, LineCacheInfo& entry, const LineRequest& request)
 {
-    record.ReadTransformedLine(request.x, request.y, request.count,
-                               entry.data + static_cast<size_t>(request.x) * bitsPerPixel_ / 8);
+    if (!record.ReadTransformedLine(request.x, request.y, request.count,
+                                    entry.data + static_cast<size_t>(request.x) * bitsPerPixel_ / 8))
+        return nullptr;
     return entry.data;
 }
 
@@ -147,9 +148,13 @@ uint8_t* LineCache::GetLine(SourceImage& record, const LineRequest& request)
     LineRequest missing = request;
     bool extended = false;
     if (entry.Merge(missing, extended)) {
-        FillLine(record, entry, missing);
+        // A line whose pixels will never come is no line: it is not kept.
+        if (FillLine(record, entry, missing) == nullptr ||
+            (extended && FillLine(record, entry, request) == nullptr)) {
+            entry.Reset();
+            return nullptr;
+        }
         if (extended) {
-            FillLine(record, entry, request);
             // The whole request is in the line now.
             entry.first = static_cast<uint32_t>(request.x);
             entry.count = static_cast<uint32_t>(request.count);

@@ -64,7 +64,8 @@ public:
     virtual LineCacheInfo& FindSlot(const LineRequest& request) = 0;
     virtual uint32_t GetBytesPerLine() const = 0;
     virtual uint32_t GetMaxLines() const = 0;
-    // Reads the request's columns into the entry's line.
+    // Reads the request's columns into the entry's line; null when its pixels
+    // will never come (rows whose decode failed).
     virtual uint8_t* FillLine(SourceImage& record, LineCacheInfo& entry, const LineRequest& request) = 0;
     virtual uint8_t* GetLine(SourceImage& record, const LineRequest& request);
     virtual LineCacheInfo& GetEntry(uint32_t index) = 0;

@@ -220,6 +220,16 @@ bool SourceImage::SetDisplayFormat(vex::PixelFormat format)
 
 bool SourceImage::Load(vex::PixelFormat format)
 {
+    return LoadPixels(format, false);
+}
+
+bool SourceImage::StartLoad(vex::PixelFormat format)
+{
+    return LoadPixels(format, true);
+}
+
+bool SourceImage::LoadPixels(vex::PixelFormat format, bool inBackground)
+{
     if (!HasFile() || imageCache_ == nullptr)
         return false;
     // A paint that arrives while a decode waits in its progress dialog must
@@ -228,7 +238,12 @@ bool SourceImage::Load(vex::PixelFormat format)
     if (ImageCache::IsLoadInProgress())
         return false;
     SetDisplayFormat(format);
-    return imageCache_->Load(*this, false);
+    return imageCache_->Load(*this, false, inBackground);
+}
+
+bool SourceImage::FinishLoad(bool stop)
+{
+    return imageCache_ == nullptr || imageCache_->FinishBackgroundLoad(stop);
 }
 
 bool SourceImage::Reload()

@@ -95,6 +95,13 @@ public:
     // Makes the pixels available in the display format: decodes them unless
     // the image cache holds them. False without a file or when decoding fails.
     bool Load(vex::PixelFormat format);
+    // Load for a reader that goes through the rows top to bottom: once the
+    // file has been opened, its rows may be decoded on a thread of their own
+    // and are read as they arrive. FinishLoad (stopping the decode first
+    // when `stop`) must follow; it is false when the rows could not all be
+    // decoded, which has then been reported.
+    bool StartLoad(vex::PixelFormat format);
+    bool FinishLoad(bool stop);
     // Decodes again (a line image) or takes the image from the decoded-image
     // cache while the file is unchanged.
     bool Reload();
@@ -108,8 +115,9 @@ public:
     const uint8_t* GetPixelAddress(int32_t x, int32_t y, int32_t count);
     // Writes count pixels of oriented row y from column x in the display
     // format. Without this record's decoded pixels in its image cache, or
-    // outside the image, the pixels are 0.
-    void ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8_t* destination);
+    // outside the image, the pixels are 0. Rows still being decoded are
+    // waited for; false (and 0s) when they will never come.
+    bool ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8_t* destination);
 
     // ---- Single pixels (clamped, or wrapped with kDrawWrap)
 
@@ -134,6 +142,7 @@ public:
 
 private:
     void CopyFrom(const SourceImage& other);
+    bool LoadPixels(vex::PixelFormat format, bool inBackground);
     LineCacheOwner MakeLineCacheOwner() const;
 
     wxString fileName_;

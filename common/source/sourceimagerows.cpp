@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "common/source/arrivingrows.h"
 #include "common/source/imagecache.h"
 #include "common/source/sourceimage.h"
 #include "common/source/sourcepixelconvert.h"
@@ -189,12 +190,12 @@ bool CopyOrConvert(const uint8_t* source, const vex::PixelFormat& sourceFormat, 
 
 }  // namespace
 
-void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8_t* destination)
+bool SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8_t* destination)
 {
     const vex::PixelFormat out = displayFormat_;
     const int outBits = out.GetBitsPerPixel();
     if (count <= 0 || destination == nullptr || outBits <= 0 || outBits % 8 != 0)
-        return;
+        return true;
     const size_t outBytes = static_cast<size_t>(outBits) / 8;
 
     // Only this record's own pixels (the image cache may have moved on to
@@ -202,7 +203,7 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
     // they must have exactly that geometry, and the crop must lie inside them.
     SourcePixels pixels;
     const vex::IntRect& crop = transform_.GetPixelCrop();
-    const bool havePixels = imageCache_ != nullptr && imageCache_->GetPixelsOf(*this, pixels) &&
+    const bool havePixels = imageCache_ != nullptr && imageCache_->GetArrivingPixelsOf(*this, pixels) &&
                             pixels.width == info_.GetWidth() && pixels.height == info_.GetHeight() &&
                             pixels.format.IsEqual(info_.GetFormat()) && crop.x >= 0 && crop.y >= 0 &&
                             crop.width > 0 && crop.height > 0 &&
@@ -212,7 +213,22 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
     if (!havePixels || y < 0 || static_cast<uint32_t>(y) >= size.height || x < 0 ||
         static_cast<uint32_t>(x) >= size.width) {
         std::memset(destination, 0, static_cast<size_t>(count) * outBytes);
-        return;
+        return true;
+    }
+    const int orientation = transform_.GetOrientationIndex();
+    // Rows still being decoded: a stretch of one stored row waits for that
+    // row, a turned one (a stored column) for every row of the crop.
+    if (pixels.arriving != nullptr) {
+        const bool storedRow = pixels.format.GetBitsPerPixel() % 8 == 0 &&
+                               (orientation == 0 || orientation == 6 || orientation == 2 || orientation == 4);
+        const bool bottomUp = orientation == 6 || orientation == 2;
+        const int32_t needed = !storedRow ? crop.y + crop.height
+                               : bottomUp ? crop.y + crop.height - y
+                                          : crop.y + y + 1;
+        if (!pixels.arriving->WaitFor(needed)) {
+            std::memset(destination, 0, static_cast<size_t>(count) * outBytes);
+            return false;
+        }
     }
     if (static_cast<uint64_t>(x) + static_cast<uint64_t>(count) > size.width) {
         const int32_t inside = static_cast<int32_t>(size.width) - x;
@@ -225,7 +241,6 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
     const int inBits = in.GetBitsPerPixel();
     const size_t inBytes = static_cast<size_t>(inBits) / 8;
     const bool wholeBytes = inBits % 8 == 0;
-    const int orientation = transform_.GetOrientationIndex();
     bool ok = true;
 
     if (wholeBytes && (orientation == 0 || orientation == 6)) {
@@ -267,4 +282,5 @@ void SourceImage::ReadTransformedLine(int32_t x, int32_t y, int32_t count, uint8
     }
     if (!ok)
         std::memset(destination, 0, static_cast<size_t>(count) * outBytes);
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "common/source/sourceloader.h"
 
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <optional>
 #include <tuple>
@@ -168,7 +169,7 @@ wxString DecoderFailure(const FormatDecoder& decoder)
     return vex::TranslateWx(wxString::FromUTF8(message.c_str()));
 }
 
-bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
+bool BeginImageLoad(ImageLoader& loader, vex::VexFile* file, bool contiguous)
 {
     loader.Clear();
     loader.failure.clear();
@@ -206,42 +207,62 @@ bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
         return false;
     }
 
-    std::unique_ptr<vex::VexImage> image;
-    std::unique_ptr<LineImage> lineImage;
     if (contiguous) {
         const uint64_t stride = (static_cast<uint64_t>(format.GetBitsPerPixel()) * width + 7) / 8;
         if (stride <= INT32_MAX)
-            image = vex::VexImage::New(width, height, format, static_cast<int>(stride));
+            loader.image = vex::VexImage::New(width, height, format, static_cast<int>(stride));
     } else {
-        lineImage = NewLineImage(width, height, format);
+        loader.lineImage = NewLineImage(width, height, format);
     }
-    if (!image && !lineImage) {
+    if (!loader.image && !loader.lineImage) {
         loader.failure = OutOfMemory(width, height, format, contiguous);
         return false;
     }
 
     loader.scanLine = std::make_unique<LineBuffer>();
-    uint8_t* firstRow = contiguous ? image->GetFirstRow() : lineImage->GetRow(0);
+    uint8_t* firstRow = loader.image ? loader.image->GetFirstRow() : loader.lineImage->GetRow(0);
     if (!loader.scanLine->Init(width, format, firstRow)) {
         loader.failure = vex::TranslateWx("Not enough memory");
+        loader.image.reset();
+        loader.lineImage.reset();
         return false;
     }
+    return true;
+}
 
-    LoadProgressScope progress;
+bool DecodeImageRows(ImageLoader& loader, const std::function<bool(int32_t)>& beforeRow)
+{
+    const int32_t height = loader.image ? loader.image->GetHeight() : loader.lineImage->GetHeight();
     for (int32_t y = 0; y < height; ++y) {
-        loader.scanLine->SetData(contiguous ? image->GetRow(y) : lineImage->GetRow(y));
-        if (!ShowLoadProgress(static_cast<float>(y) / static_cast<float>(height)))
+        loader.scanLine->SetData(loader.image ? loader.image->GetRow(y) : loader.lineImage->GetRow(y));
+        if (!beforeRow(y))
             return false;  // cancelled: nothing to explain
         if (!loader.decoder->ReadLine(*loader.scanLine)) {
             loader.failure = DecoderFailure(*loader.decoder);
             return false;
         }
     }
-    if (contiguous)
-        loader.image = std::move(image);
-    else
-        loader.lineImage = std::move(lineImage);
     return true;
+}
+
+bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
+{
+    return BeginImageLoad(loader, file, contiguous) && DecodeImageRowsShowingProgress(loader);
+}
+
+bool DecodeImageRowsShowingProgress(ImageLoader& loader)
+{
+    LoadProgressScope progress;
+    const int32_t height = loader.image ? loader.image->GetHeight() : loader.lineImage->GetHeight();
+    const bool ok = DecodeImageRows(loader, [height](int32_t y) {
+        return ShowLoadProgress(static_cast<float>(y) / static_cast<float>(height));
+    });
+    if (!ok) {
+        // Nothing partly decoded is kept.
+        loader.image.reset();
+        loader.lineImage.reset();
+    }
+    return ok;
 }
 
 namespace {

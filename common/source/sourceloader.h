@@ -7,6 +7,7 @@
 // first time a source's pixels are needed. Decoded contiguous images are kept
 // in the decoded-image cache (common/source/decodedimagecache.h).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,19 @@ struct ImageLoader {
 // the memory it would take, the codec's message); nothing partly decoded is
 // kept.
 bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous);
+// LoadImageFile in two steps, for a caller that decodes the rows elsewhere
+// or later: everything before the first row (the decoder opened, the memory
+// charged, the empty image in loader.image or loader.lineImage and the scan
+// line on its first row), with the same failures.
+bool BeginImageLoad(ImageLoader& loader, vex::VexFile* file, bool contiguous);
+// Then the rows, top to bottom, into the loader's image. beforeRow(y) is
+// called before row y and stops the decode when it returns false (a
+// cancellation: no failure text). On failure the image holds the rows
+// decoded so far; the caller drops it.
+bool DecodeImageRows(ImageLoader& loader, const std::function<bool(int32_t)>& beforeRow);
+// DecodeImageRows as LoadImageFile does it: with its progress shown on the
+// GUI thread, and nothing partly decoded kept.
+bool DecodeImageRowsShowingProgress(ImageLoader& loader);
 
 // LoadImageFile, then the decoder is closed. The caller closes the file. The
 // reason of a failure goes to *failure when that is given, else to the

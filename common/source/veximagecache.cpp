@@ -1,15 +1,32 @@
 #include "common/source/veximagecache.h"
 
+#include "common/source/backgrounddecode.h"
 #include "common/source/pixelcaches.h"
+
+VexImageInfo::VexImageInfo() = default;
+
+VexImageInfo::~VexImageInfo() = default;
 
 const uint8_t* VexImageInfo::GetPixelAddress(int32_t x, int32_t y) const
 {
     if (image_ == nullptr || loading_)
         return nullptr;
+    if (decode_ && !decode_->Rows().WaitFor(y + 1))
+        return nullptr;
     return image_->GetRow(y) + static_cast<size_t>(x) * image_->GetFormat().GetBitsPerPixel() / 8;
 }
 
 bool VexImageInfo::GetPixels(SourcePixels& pixels) const
+{
+    if (decode_ && !decode_->Rows().WaitFor(image_->GetHeight()))
+        return false;
+    if (!GetArrivingPixels(pixels))
+        return false;
+    pixels.arriving = nullptr;
+    return true;
+}
+
+bool VexImageInfo::GetArrivingPixels(SourcePixels& pixels) const
 {
     if (image_ == nullptr || loading_ || !image_->HasPixels())
         return false;
@@ -19,11 +36,14 @@ bool VexImageInfo::GetPixels(SourcePixels& pixels) const
     pixels.width = image_->GetWidth();
     pixels.height = image_->GetHeight();
     pixels.format = image_->GetFormat();
+    if (decode_)
+        pixels.arriving = &decode_->Rows();
     return true;
 }
 
 void VexImageInfo::Release()
 {
+    FinishBackgroundDecode(true);
     image_ = nullptr;
     SourceImageInfo::Release();
 }
@@ -46,14 +66,54 @@ bool VexImageInfo::Load()
     }
     if (!OpenStream())
         return false;
-    std::unique_ptr<vex::VexImage> image = LoadVexImage(stream_.get(), formatName_, &failure_);
-    stream_.reset();
-    if (!image)
+    auto loader = std::make_unique<ImageLoader>();
+    loader->formatName = formatName_;
+    if (!BeginImageLoad(*loader, stream_.get(), true)) {
+        failure_ = loader->failure;
         return false;
-    const bool matches = MatchesRecord(image->GetWidth(), image->GetHeight(), image->GetFormat());
-    CachedImage* entry = decoded.Insert(key, std::move(image), nullptr);
+    }
+    const vex::VexImage& image = *loader->image;
+    const bool matches = MatchesRecord(image.GetWidth(), image.GetHeight(), image.GetFormat());
+    if (backgroundAllowed_ && matches) {
+        decodeKey_ = key;
+        image_ = &image;
+        decode_ = std::make_unique<BackgroundDecode>(std::move(loader), std::move(stream_));
+        return true;
+    }
+    DecodeImageRowsShowingProgress(*loader);
+    std::unique_ptr<vex::VexImage> decodedImage = std::move(loader->image);  // none after a failure
+    failure_ = loader->failure;
+    loader.reset();  // the decoder is closed before its file
+    stream_.reset();
+    if (!decodedImage)
+        return false;
+    CachedImage* entry = decoded.Insert(key, std::move(decodedImage), nullptr);
     if (entry == nullptr || !matches)
         return false;
     image_ = entry->image.get();
     return true;
+}
+
+bool VexImageInfo::FinishBackgroundDecode(bool stop)
+{
+    if (!decode_)
+        return true;
+    const bool complete = decode_->Finish(stop);
+    std::unique_ptr<vex::VexImage> image = complete ? decode_->TakeImage() : nullptr;
+    failure_ = complete ? wxString() : decode_->Failure();
+    decode_.reset();
+    image_ = nullptr;
+    if (image) {
+        if (CachedImage* entry = GetDecodedImageCache().Insert(decodeKey_, std::move(image), nullptr)) {
+            image_ = entry->image.get();
+            return true;
+        }
+    }
+    // Stopped, failed or no room for the entry: the slot holds nothing, as
+    // after a Load that failed; only a decode that failed by itself has
+    // something to tell.
+    if (!failure_.empty())
+        ReportFailure();
+    fileName_.clear();
+    return false;
 }
