@@ -305,13 +305,10 @@ bool ResizeBase::RunJobSteps()
         MarkFailed();
         return false;
     }
-    bool opened = false;
-    {
-        // The run's threads start while the output is opened and the
-        // source is read.
-        const trellis::ThreadWarmUp warmUp;
-        opened = OpenOutput();
-    }
+    // The run's threads start while the output is opened and the run set
+    // up; the run need not wait for all of them to be there.
+    const trellis::ThreadWarmUp warmUp;
+    const bool opened = OpenOutput();
     if (!opened) {
         MarkFailed();
         FinishSourceLoad(true);
