@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "imagecodec/formatdecoder.h"
+#include "imagecodec/jpeg_test_support.h"
 #include "jobs_test_support.h"
 #include "vex/memfile.h"
 #include "vex/systemerror.h"
@@ -59,6 +60,14 @@ protected:
         output = dir.file("out.bmp");
     }
 
+    // A document from `from` that replaces output, an older file.
+    void SetUpReplacing(FilterDoc& doc, const std::string& from, int width, int height)
+    {
+        WriteText(output, "the older file");
+        SetUpDocument(doc, from, output, width, height);
+        doc.SetExistsPolicy(kExistsOverwrite);
+    }
+
     std::string source;
     std::string output;
 };
@@ -67,10 +76,8 @@ protected:
 
 TEST_F(ResizeSaveTest, SuccessReplacesAnExistingFileAndLeavesNoPart)
 {
-    WriteText(output, "the older file");
     FilterDoc doc;
-    SetUpDocument(doc, source, output, 30, 20);
-    doc.SetExistsPolicy(kExistsOverwrite);
+    SetUpReplacing(doc, source, 30, 20);
 
     TestJob job(false);
     job.Start(&doc, nullptr);
@@ -120,10 +127,8 @@ TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetFakeControl();
-        WriteText(output, "the older file");
         FilterDoc doc;
-        SetUpDocument(doc, source, output, 24, 16);
-        doc.SetExistsPolicy(kExistsOverwrite);
+        SetUpReplacing(doc, source, 24, 16);
         TestJob job(false);
         c.arrange(doc, job);
 
@@ -141,6 +146,48 @@ TEST_F(ResizeSaveTest, EveryFailureLeavesNoPartAndTheOlderFileUnchanged)
         }
         EXPECT_TRUE(PartFiles(dir.path()).empty());
         EXPECT_EQ(ReadAll(std::string(doc.GetOutputFullPath().utf8_str())), "the older file");
+    }
+}
+
+TEST_F(ResizeSaveTest, SourceWhoseRowsCannotBeDecodedFailsTheJobAndSaysWhyOnce)
+{
+    // The header reads well, so the job starts; the rows run out at about
+    // 60 % while the run reads them as they are decoded.
+    jpeg_test::JpegSpec spec;
+    spec.width = 16;
+    spec.height = 400;
+    std::vector<uint8_t> bytes = jpeg_test::MakeJpeg(spec);
+    bytes.resize(bytes.size() * 6 / 10);
+    const std::string cut = dir.file("cut.jpg");
+    jpeg_test::WriteFile(cut, bytes);
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded);
+        FilterDoc doc;
+        SetUpReplacing(doc, cut, 32, 800);
+        TestJob job(threaded);
+        sourcetest::LogCapture log;
+        job.Start(&doc, nullptr);
+        job.Wait();
+        wxLog::FlushActive();  // what the worker logged
+
+        EXPECT_FALSE(job.GetResult());
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].Find(L"Could not open file '" + Wx(cut) + L"'.\n"), wxNOT_FOUND)
+            << log.errors[0];
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+        EXPECT_EQ(ReadAll(output), "the older file");
+        EXPECT_LT(FakeControl().rowsWritten.load(), 800)
+            << "the run stops at the first row that is not there";
+
+        // Nothing of the failed decode is left to hold up the next job.
+        ResetFakeControl();
+        FilterDoc good;
+        SetUpReplacing(good, source, 30, 20);
+        TestJob next(threaded);
+        next.Start(&good, nullptr);
+        next.Wait();
+        EXPECT_TRUE(next.GetResult());
+        ResetFakeControl();
     }
 }
 
@@ -344,10 +391,8 @@ TEST_F(ResizeSaveTest, PausesNestAndHoldTheWorkerAndTheClock)
 
 TEST_F(ResizeSaveTest, AbortWhilePausedEndsTheWorker)
 {
-    WriteText(output, "the older file");
     FilterDoc doc;
-    SetUpDocument(doc, source, output, 24, 16);
-    doc.SetExistsPolicy(kExistsOverwrite);
+    SetUpReplacing(doc, source, 24, 16);
     Gate gate;
     HoldBeforeRow(gate, 3);
     TestJob job(true);
@@ -373,10 +418,8 @@ TEST_F(ResizeSaveTest, RepeatedThreadedRunsEndCleanWhetherFinishedOrAborted)
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE(run);
         ResetFakeControl();
-        WriteText(output, "the older file");
         FilterDoc doc;
-        SetUpDocument(doc, source, output, 48, 32);
-        doc.SetExistsPolicy(kExistsOverwrite);
+        SetUpReplacing(doc, source, 48, 32);
         TestJob job(true);
         job.Start(&doc, nullptr);
         if (run % 2 == 1) {
