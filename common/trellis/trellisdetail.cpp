@@ -147,34 +147,36 @@ void TrellisEngine::PlanDetailColumns()
     for (const RandomVector& vector : m_randomVectors)
         m_randomVectorWords.push_back(noise8::VectorWord(vector));
 #endif
+}
 
+void TrellisEngine::PlanDetailColumns(int k)
+{
     const std::size_t count = m_columnX.size();
-    for (int k = 0; k < 3; ++k) {
-        DetailColumns& columns = m_detailColumns[k];
-        columns.levelX.resize(count);
-        for (auto* field : {&columns.noiseHash, &columns.noiseHashNext, &columns.noiseFraction, &columns.noiseCurve})
-            field->resize(count);
-        for (auto& pairs : columns.doubledTapPairs)
-            pairs.assign(m_detailColumnsWide ? count : 0, 0);
-        std::vector<int> phases(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::int64_t x = m_columnX[i];
-            const std::int64_t ux = LevelPosition(x - (static_cast<std::int64_t>(m_originX) << m_bits), k);
-            columns.levelX[i] = static_cast<int>(ux >> m_bits) - 1;
-            phases[i] = static_cast<int>(ux & m_phaseMask);
-            if (m_detailColumnsWide) {
-                const std::int32_t* taps = &m_bspline[static_cast<std::size_t>(phases[i]) * kBSplineTaps];
-                for (int p = 0; p < 2; ++p)
-                    columns.doubledTapPairs[p][i] = columns8::DoubledTapPair(taps[2 * p], taps[2 * p + 1]);
-            }
-            const NoiseAxis axis = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioX, x, k), kHashFactorX);
-            columns.noiseHash[i] = axis.hash;
-            columns.noiseHashNext[i] = axis.hashNext;
-            columns.noiseFraction[i] = axis.fraction;
-            columns.noiseCurve[i] = axis.curve;
+    DetailColumns& columns = m_detailColumns[k];
+    columns.levelX.resize(count);
+    for (auto* field :
+         {&columns.noiseHash, &columns.noiseHashNext, &columns.noiseFraction, &columns.noiseCurve})
+        field->resize(count);
+    for (auto& pairs : columns.doubledTapPairs)
+        pairs.assign(m_detailColumnsWide ? count : 0, 0);
+    std::vector<int> phases(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t x = m_columnX[i];
+        const std::int64_t ux = LevelPosition(x - (static_cast<std::int64_t>(m_originX) << m_bits), k);
+        columns.levelX[i] = static_cast<int>(ux >> m_bits) - 1;
+        phases[i] = static_cast<int>(ux & m_phaseMask);
+        if (m_detailColumnsWide) {
+            const std::int32_t* taps = &m_bspline[static_cast<std::size_t>(phases[i]) * kBSplineTaps];
+            for (int p = 0; p < 2; ++p)
+                columns.doubledTapPairs[p][i] = columns8::DoubledTapPair(taps[2 * p], taps[2 * p + 1]);
         }
-        columns.weights.Plan(phases);
+        const NoiseAxis axis = MakeNoiseAxis(NoiseCoordinate(m_noiseRatioX, x, k), kHashFactorX);
+        columns.noiseHash[i] = axis.hash;
+        columns.noiseHashNext[i] = axis.hashNext;
+        columns.noiseFraction[i] = axis.fraction;
+        columns.noiseCurve[i] = axis.curve;
     }
+    columns.weights.Plan(phases);
 }
 
 bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row, DetailWeights& weights) const

@@ -295,7 +295,10 @@ private:
         std::uint32_t doubledRowTaps[3][trellis::kBSplineTaps];
     };
     using DetailWeights = std::array<std::vector<trellis::BlockWeights<trellis::kBSplineTaps>>, 3>;
+    // What the detail levels' column plans share; then the plan of level k,
+    // which is independent of the other levels'.
     void PlanDetailColumns();
+    void PlanDetailColumns(int k);
     // Fills the row's part of the detail tables (weights into `weights`,
     // when the columns share them); false when neither the shared weights
     // nor the column form can serve the row.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -117,12 +118,23 @@ void TrellisEngine::RunRows(int mode)
         m_columnX[i] = startX + ((stepX * i) >> m_stepShift);
         columnPhases[i] = static_cast<int>(m_columnX[i] & m_phaseMask);
     }
+    // The column plans depend on nothing but the columns and the kernels,
+    // not on each other: on a wide image they take milliseconds before the
+    // first row one after the other, so each goes to a thread of its own.
+    std::vector<std::function<void()>> plans;
     if (mode == kTrellisAdaptive) {
-        m_smoothWeights.Plan(columnPhases, m_bspline);
-        m_sharpWeights.Plan(columnPhases, m_lanczos);
+        plans.emplace_back([&] { m_smoothWeights.Plan(columnPhases, m_bspline); });
+        plans.emplace_back([&] { m_sharpWeights.Plan(columnPhases, m_lanczos); });
     }
-    if (m_params.m_detail != 0)
+    if (m_params.m_detail != 0) {
         PlanDetailColumns();
+        for (int k = 0; k < 3; ++k)
+            plans.emplace_back([this, k] { PlanDetailColumns(k); });
+    }
+    m_workers->ForChunks(static_cast<int>(plans.size()), 1, [&plans](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            plans[static_cast<std::size_t>(i)]();
+    });
     m_rowTables.assign(static_cast<std::size_t>(m_workers->Threads()), RowTables{});
 
     // Rows are made in batches (the rows the window holds, up to kBatchBytes)
