@@ -10,6 +10,7 @@
 #include "common/trellis/trellisengine.h"
 #include "common/trellis/trellisfixed.h"
 #include "common/trellis/trellisthreads.h"
+#include "vex/memory.h"
 
 using namespace trellis;
 
@@ -29,7 +30,13 @@ int TruncatedRatio(std::int64_t numerator, float denominator)
 
 template <typename T> std::vector<T> ZeroFilled(std::size_t count)
 {
-    return std::vector<T>(count);
+    // A map's pages are backed in one call before it is cleared: clearing
+    // fresh pages one fault at a time costs several times more.
+    std::vector<T> map;
+    map.reserve(count);
+    vex::PrefaultPages(map.data(), count * sizeof(T));
+    map.resize(count);
+    return map;
 }
 
 // Clearing the maps is mostly first touches of fresh pages, a few

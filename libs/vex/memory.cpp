@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace vex {
 
@@ -35,6 +36,21 @@ void AdviseHugePages(void* block, std::size_t bytes)
     const std::uintptr_t end = (begin + bytes) & ~std::uintptr_t(kHugePageBytes - 1);
     if (block != nullptr && end > first)
         ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void PrefaultPages(void* block, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (begin + bytes) & ~(page - 1);
+    if (block != nullptr && page > 0 && end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
     (void)block;
     (void)bytes;

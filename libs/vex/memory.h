@@ -28,6 +28,13 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // the same. Advice only: where the kernel cannot follow it nothing changes.
 void AdviseHugePages(void* block, std::size_t bytes);
 
+// Has the kernel back every whole page inside the block at once, with one
+// call instead of a fault per page on first touch (see above for what
+// faults cost). Pages that were backed already keep what they hold; new
+// ones are zero. Where the kernel cannot, the pages are backed as they are
+// touched, as always.
+void PrefaultPages(void* block, std::size_t bytes);
+
 // Frees a MemAlloc block (for std::unique_ptr).
 struct MemDeleter {
     void operator()(void* block) const { MemFree(block); }

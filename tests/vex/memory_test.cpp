@@ -39,18 +39,20 @@ TEST(MemoryTest, LargeBlocksStartOnAHugePageBoundaryAndHoldTheirWholeSize)
     }
 }
 
-// Advice over any range, inside a block or not aligned at all, leaves the
-// memory as it was.
-TEST(MemoryTest, HugePageAdviceKeepsTheContents)
+// Advice over any range, inside a block or not aligned at all, and backing
+// its pages at once, leave the memory as it was.
+TEST(MemoryTest, PageAdviceKeepsTheContents)
 {
-    const std::size_t bytes = 3 * vex::kHugePageBytes;
-    vex::MemArray<unsigned char> block = vex::NewMemArray<unsigned char>(bytes);
-    std::memset(block.get(), 7, bytes);
-    vex::AdviseHugePages(block.get() + 1, bytes - 2);
-    vex::AdviseHugePages(block.get() + 100, 10);
-    vex::AdviseHugePages(nullptr, bytes);
-    for (std::size_t i = 0; i < bytes; i += 4093)
-        ASSERT_EQ(block[i], 7) << i;
+    for (auto* advise : {&vex::AdviseHugePages, &vex::PrefaultPages}) {
+        const std::size_t bytes = 3 * vex::kHugePageBytes;
+        vex::MemArray<unsigned char> block = vex::NewMemArray<unsigned char>(bytes);
+        std::memset(block.get(), 7, bytes);
+        advise(block.get() + 1, bytes - 2);
+        advise(block.get() + 100, 10);
+        advise(nullptr, bytes);
+        for (std::size_t i = 0; i < bytes; i += 4093)
+            ASSERT_EQ(block[i], 7) << i;
+    }
 }
 
 TEST(MemoryTest, ArraysThatCannotBeHadThrowBadAlloc)
