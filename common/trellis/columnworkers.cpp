@@ -79,6 +79,14 @@ void ColumnWorkers::ForChunks(int count, int grain, const std::function<void(int
     });
 }
 
+void ColumnWorkers::RunSideBySide(const std::vector<std::function<void()>>& pieces)
+{
+    ForChunks(static_cast<int>(pieces.size()), 1, [&pieces](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            pieces[static_cast<std::size_t>(i)]();
+    });
+}
+
 void ColumnWorkers::Start(int count, int grain, std::function<void(int, int)> work)
 {
     Start(m_started, count, grain, std::move(work));

@@ -6,6 +6,7 @@
 // calling thread.
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace trellis {
 
@@ -45,6 +46,9 @@ public:
     // indexes and returns when all are done. Runs in the calling thread alone
     // when there is one thread or too little work to share.
     void ForChunks(int count, int grain, const std::function<void(int begin, int end)>& work);
+    // Runs independent pieces of work side by side, each on one thread, and
+    // returns when all are done.
+    void RunSideBySide(const std::vector<std::function<void()>>& pieces);
 
     // The same without waiting: the threads start on the chunks and Start
     // returns, so the caller can do other work meanwhile; Wait() joins in

@@ -131,10 +131,7 @@ void TrellisEngine::RunRows(int mode)
         for (int k = 0; k < 3; ++k)
             plans.emplace_back([this, k] { PlanDetailColumns(k); });
     }
-    m_workers->ForChunks(static_cast<int>(plans.size()), 1, [&plans](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            plans[static_cast<std::size_t>(i)]();
-    });
+    m_workers->RunSideBySide(plans);
     m_rowTables.assign(static_cast<std::size_t>(m_workers->Threads()), RowTables{});
 
     // Rows are made in batches (the rows the window holds, up to kBatchBytes)

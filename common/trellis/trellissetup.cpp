@@ -3,6 +3,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -37,18 +38,6 @@ template <typename T> std::vector<T> ZeroFilled(std::size_t count)
     vex::PrefaultPages(map.data(), count * sizeof(T));
     map.resize(count);
     return map;
-}
-
-// Clearing the maps is mostly first touches of fresh pages, a few
-// milliseconds before the first row when done one after the other; each
-// map is cleared on a thread of its own, beside the others.
-void ZeroFillTogether(trellis::ColumnWorkers& workers,
-                      const std::vector<std::pair<std::vector<std::uint32_t>*, std::size_t>>& maps)
-{
-    workers.ForChunks(int(maps.size()), 1, [&maps](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            *maps[std::size_t(i)].first = ZeroFilled<std::uint32_t>(maps[std::size_t(i)].second);
-    });
 }
 
 }  // namespace
@@ -122,30 +111,36 @@ bool TrellisEngine::Setup(int mode)
     m_bits = geometry.bits;
     m_phaseMask = m_phases - 1;
 
-    std::size_t mapSize = static_cast<std::size_t>(m_width) * m_windowRows;
-    std::vector<std::pair<std::vector<std::uint32_t>*, std::size_t>> maps = {
-        {&m_minEnv, mapSize}, {&m_maxEnv, mapSize}, {&m_edge, mapSize}, {&m_rows, mapSize}};
-    if (m_params.m_bAntiAliasing)
-        maps.emplace_back(&m_template, mapSize);
+    // Clearing the maps (mostly first touches of fresh pages) and building
+    // the tables depend on nothing but the geometry: done one after the
+    // other they take milliseconds before the first row, so they are done
+    // side by side on the run's threads.
+    std::vector<std::function<void()>> pieces;
+    const auto clear = [&pieces](std::vector<std::uint32_t>& map, std::size_t size) {
+        pieces.emplace_back([&map, size] { map = ZeroFilled<std::uint32_t>(size); });
+    };
+    const std::size_t mapSize = static_cast<std::size_t>(m_width) * m_windowRows;
+    for (auto* map : {&m_minEnv, &m_maxEnv, &m_edge, &m_rows})
+        clear(*map, mapSize);
+    if (m_params.m_bAntiAliasing) {
+        clear(m_template, mapSize);
+        pieces.emplace_back([this] {
+            m_templates = BuildEdgeTemplates();
+            BuildTemplateProbes();
+        });
+    }
     if (m_params.m_detail != 0) {
         for (int k = 0; k < 3; ++k) {
             m_levelWidth[k] = m_width >> (k + 1);
             m_levelHeight[k] = m_windowRows >> (k + 1);
             // The detail stage relies on each level being an exact power-of-two fraction.
             assert(m_levelWidth[k] << (k + 1) == m_width && m_levelHeight[k] << (k + 1) == m_windowRows);
-            maps.emplace_back(&m_level[k], static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
+            clear(m_level[k], static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
         }
-    }
-    ZeroFillTogether(*m_workers, maps);
-    m_interpSrc = m_rows.data();
-    if (m_params.m_bAntiAliasing) {
-        m_interpSrc = m_template.data();
-        m_templates = BuildEdgeTemplates();
-        BuildTemplateProbes();
-    }
-    if (m_params.m_detail != 0) {
-        TrellisRandom random;
-        m_randomVectors = BuildRandomVectors(random);
+        pieces.emplace_back([this] {
+            TrellisRandom random;
+            m_randomVectors = BuildRandomVectors(random);
+        });
         // Integer enlargement factors: one noise cell per destination pixel at
         // the finest level; below 2x the factor is 1, below 1x the noise is 0.
         double ratioX = static_cast<double>(m_params.m_dstRect.width) / m_params.m_srcRect.width;
@@ -153,14 +148,15 @@ bool TrellisEngine::Setup(int mode)
         m_noiseRatioX = static_cast<std::int64_t>(std::min(ratioX, 1048576.0));
         m_noiseRatioY = static_cast<std::int64_t>(std::min(ratioY, 1048576.0));
     }
+    pieces.emplace_back([this] { m_bspline = BuildBSplineKernel(m_phases); });
+    pieces.emplace_back([this] { m_cubic = BuildCubicKernel(m_phases); });
+    pieces.emplace_back([this] { m_lanczos = BuildLanczosKernel(m_phases); });
+    pieces.emplace_back([this] { m_raisedSine = BuildRaisedSineCurve(m_phases); });
+    pieces.emplace_back([this] { m_sinc8 = BuildSincKernel(m_phases); });
+    m_workers->RunSideBySide(pieces);
+    m_interpSrc = m_params.m_bAntiAliasing ? m_template.data() : m_rows.data();
 
     m_ringTop = -m_windowRows - 64;  // so the first request loads every row
-
-    m_bspline = BuildBSplineKernel(m_phases);
-    m_cubic = BuildCubicKernel(m_phases);
-    m_lanczos = BuildLanczosKernel(m_phases);
-    m_raisedSine = BuildRaisedSineCurve(m_phases);
-    m_sinc8 = BuildSincKernel(m_phases);
 
     m_edgeWeightQ = RoundToInt(static_cast<double>(m_params.m_edgeWeight) * kQ14One);
     m_strengthQ = RoundToInt(static_cast<double>(m_params.m_strength) * kQ14One);
