@@ -69,12 +69,12 @@ public:
     // file cannot be decoded (the slot then matches no file).
     virtual bool Assign(const SourceImage& record) = 0;
     // Untransformed pixel (x, y) in the decoded image's format; null when
-    // nothing is loaded.
+    // nothing is loaded, and while rows are still being decoded.
     virtual const uint8_t* GetPixelAddress(int32_t x, int32_t y) const;
-    // The loaded image's rows; false when nothing is loaded. Waits for a
-    // decode still going on and is false when it fails.
+    // The loaded image's rows; false when nothing is loaded, and while rows
+    // are still being decoded.
     virtual bool GetPixels(SourcePixels& pixels) const;
-    // The same without waiting: rows still being decoded come with
+    // The same, also while rows are still being decoded: they then come with
     // pixels.arriving.
     virtual bool GetArrivingPixels(SourcePixels& pixels) const { return GetPixels(pixels); }
     virtual bool EnsureLoaded() = 0;
@@ -157,7 +157,7 @@ public:
     // The current slot's pixels, only when they are those of the record's
     // file as it was opened: a record never reads another file's pixels.
     bool GetPixelsOf(const SourceImage& record, SourcePixels& pixels) const;
-    // The same without waiting for rows still being decoded.
+    // The same, also while rows are still being decoded (see GetArrivingPixels).
     bool GetArrivingPixelsOf(const SourceImage& record, SourcePixels& pixels) const;
     virtual SourceImageInfo& GetInfo(uint32_t index) = 0;
     virtual const SourceImageInfo& GetInfo(uint32_t index) const = 0;

@@ -7,20 +7,21 @@ VexImageInfo::VexImageInfo() = default;
 
 VexImageInfo::~VexImageInfo() = default;
 
+bool VexImageInfo::AllRowsThere() const
+{
+    return image_ != nullptr && (!decode_ || decode_->Rows().Ready() >= image_->GetHeight());
+}
+
 const uint8_t* VexImageInfo::GetPixelAddress(int32_t x, int32_t y) const
 {
-    if (image_ == nullptr || loading_)
-        return nullptr;
-    if (decode_ && !decode_->Rows().WaitFor(y + 1))
+    if (loading_ || !AllRowsThere())
         return nullptr;
     return image_->GetRow(y) + static_cast<size_t>(x) * image_->GetFormat().GetBitsPerPixel() / 8;
 }
 
 bool VexImageInfo::GetPixels(SourcePixels& pixels) const
 {
-    if (decode_ && !decode_->Rows().WaitFor(image_->GetHeight()))
-        return false;
-    if (!GetArrivingPixels(pixels))
+    if (!AllRowsThere() || !GetArrivingPixels(pixels))
         return false;
     pixels.arriving = nullptr;
     return true;

@@ -27,6 +27,10 @@ public:
     const vex::VexImage* GetImage() const { return image_; }
 
 private:
+    // Readers other than the one that asked for the rows as they arrive see
+    // an image only once it is whole, as while any other load runs.
+    bool AllRowsThere() const;
+
     // The decoded-image cache's block, or the one still being decoded.
     const vex::VexImage* image_ = nullptr;
     std::unique_ptr<BackgroundDecode> decode_;

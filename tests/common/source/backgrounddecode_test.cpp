@@ -121,6 +121,9 @@ TEST_F(BackgroundDecodeTest, RowsThatNeverArriveFailTheirReadAndTheLoadOnce)
     ASSERT_TRUE(record.StartLoad(kBgra));
     EXPECT_NE(record.GetPixelAddress(0, 0, kWidth), nullptr) << "the first rows are there";
     EXPECT_EQ(record.GetPixelAddress(0, kHeight - 1, kWidth), nullptr);
+    SourcePixels pixels;
+    EXPECT_FALSE(GetVexImageCache().GetPixelsOf(record, pixels)) << "others never see a partial image";
+    EXPECT_EQ(GetVexImageCache().GetPixelAddress(0, 0), nullptr);
     EXPECT_TRUE(log.errors.empty()) << "told once, when the load is finished";
     EXPECT_FALSE(record.FinishLoad(false));
     ASSERT_EQ(log.errors.size(), 1u);
@@ -130,7 +133,6 @@ TEST_F(BackgroundDecodeTest, RowsThatNeverArriveFailTheirReadAndTheLoadOnce)
     // Nothing of it stays: no load is left running, no pixels are held.
     EXPECT_FALSE(ImageCache::IsLoadInProgress());
     EXPECT_EQ(GetDecodedImageCache().GetCount(), 0u);
-    SourcePixels pixels;
     EXPECT_FALSE(GetVexImageCache().GetPixelsOf(record, pixels));
     EXPECT_TRUE(record.FinishLoad(false)) << "nothing left to finish";
 }
