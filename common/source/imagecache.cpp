@@ -145,14 +145,14 @@ bool ImageCache::Load(SourceImage& record, bool noSearch, bool inBackground)
         slot.AllowBackgroundDecode(inBackground);
         ok = slot.Assign(record);
         slot.AllowBackgroundDecode(false);
+        // Rows left decoding keep the load running, without a moment between.
+        backgroundLoad_ = ok && slot.IsDecodingInBackground();
+        if (backgroundLoad_)
+            ++g_loadsRunning;
     }
     if (!ok) {
         current_ = previous;
         return false;
-    }
-    if (slot.IsDecodingInBackground()) {
-        ++g_loadsRunning;
-        backgroundLoad_ = true;
     }
     record.ConfigureLineCache();
     return true;
