@@ -139,13 +139,16 @@ bool ResizeBase::OpenOutput()
         return false;
 
     // The source is delivered in the output's layout, so rows need no
-    // conversion beyond the depth on their way through the pipeline. Its
-    // rows are decoded beside everything up to the run's first window
-    // (output file, metadata, encoder, the run's set-up), and the run reads
-    // them as they come; FinishSourceLoad waits for the last of them.
+    // conversion beyond the depth on their way through the pipeline. For a
+    // file its rows are decoded beside everything up to the run's first
+    // window (output file, metadata, encoder, the run's set-up), and the run
+    // reads them as they come; FinishSourceLoad waits for the last of them.
+    // A preview decodes first, as before: while rows are still arriving the
+    // source counts as loading, and the window that paints from it would
+    // find it so for the whole render instead of only for the decode.
     const vex::PixelFormat format = GetOutputFormat();
     SourceImage& source = m_doc->GetSourceImage();
-    if (!source.StartLoad(format))
+    if (!(inMemory ? source.Load(format) : source.StartLoad(format)))
         return false;  // the image cache has reported why
 
     ImageInfo description;
