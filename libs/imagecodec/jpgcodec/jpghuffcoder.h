@@ -1,0 +1,70 @@
+#pragma once
+// Baseline Huffman coding of quantised 8x8 blocks, bit for bit as libjpeg
+// codes them with the same tables, into a plain bit stream (no 0xFF
+// stuffing yet: where a stream's bytes fall in the file is only known once
+// the streams before it are complete).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE
+#include <vector>
+
+#include <jpeglib.h>
+
+// The code and its length of every symbol of one table; length 0 for a
+// symbol the table does not hold.
+struct JpgHuffCodes {
+    std::array<std::uint16_t, 256> code{};
+    std::array<std::uint8_t, 256> size{};
+};
+
+// The canonical codes of a table as the JPEG standard assigns them from the
+// counts per length (its Annex C).
+JpgHuffCodes DeriveJpgHuffCodes(const JHUFF_TBL& table);
+
+// Most bits one block can take: an 11-bit DC difference, 63 coefficients of
+// at most 10 bits and an end of block, every code at most 16 bits long.
+inline constexpr std::size_t kMaxJpgBlockBits = (16 + 11) + 63 * (16 + 10) + 16;
+
+// Bits appended most significant first. Room is reserved ahead (Reserve),
+// so that appending never allocates and may run inside the library.
+class JpgBitStream {
+public:
+    // Empties the stream and makes room for `bits` more bits.
+    void Reset(std::size_t bits);
+    // Appends the low `count` bits of `bits` (count at most 32).
+    void Put(std::uint32_t bits, int count)
+    {
+        m_acc = (m_acc << count) | bits;
+        m_accBits += count;
+        if (m_accBits >= 32) {
+            m_accBits -= 32;
+            StoreWord(std::uint32_t(m_acc >> m_accBits));
+        }
+    }
+    // Writes out the bits still held back; the last byte is filled with 0s.
+    void Close();
+
+    // After Close: the bytes and how many bits of them count.
+    const std::uint8_t* Data() const { return m_bytes.data(); }
+    std::size_t BitCount() const { return m_bitCount; }
+
+private:
+    void StoreWord(std::uint32_t word)
+    {
+        const std::uint32_t bigEndian = __builtin_bswap32(word);
+        __builtin_memcpy(m_bytes.data() + m_used, &bigEndian, 4);
+        m_used += 4;
+    }
+
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_used = 0;  // bytes stored
+    std::size_t m_bitCount = 0;
+    std::uint64_t m_acc = 0;  // low m_accBits bits are pending
+    int m_accBits = 0;
+};
+
+// Codes one block (natural order, as the library's forward DCT leaves it)
+// whose DC value is predicted by `predictor`.
+void EncodeJpgBlock(JpgBitStream& out, const JCOEF* block, int predictor, const JpgHuffCodes& dc,
+                    const JpgHuffCodes& ac);
