@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+
+constexpr char kNoMemory[] = "Not enough memory";
+
+}  // namespace
+
 JpgStripQueue::JpgStripQueue(const JpgCompressorSettings& settings, const JpgScanLayout& layout, int workers,
                              int strips, int stripRows, std::size_t rowBytes)
 {
@@ -85,11 +91,10 @@ void JpgStripQueue::ReleaseOldest()
 void JpgStripQueue::Work(const JpgCompressorSettings& settings, const JpgScanLayout& layout)
 {
     std::unique_ptr<JpgStripCompressor> compressor;
-    std::string setupFailure;
     try {
         compressor = std::make_unique<JpgStripCompressor>(settings, layout);
     } catch (const std::bad_alloc&) {
-        setupFailure = "Not enough memory";
+        compressor.reset();
     }
     const std::size_t stride = std::size_t(settings.width) * std::size_t(settings.components);
     for (;;) {
@@ -102,23 +107,26 @@ void JpgStripQueue::Work(const JpgCompressorSettings& settings, const JpgScanLay
             strip = m_toCode.front();
             m_toCode.pop_front();
         }
+        // The strip is this thread's until it is marked coded or failed.
+        // Messages fit the room the strip reserved: nothing here allocates
+        // but the coding.
         bool coded = false;
-        std::string message = setupFailure;
-        if (compressor) {
-            try {
+        strip->message.clear();
+        try {
+            if (compressor) {
                 coded = compressor->Compress(strip->pixels.data(), stride, strip->rows, strip->code);
                 if (!coded)
-                    message = compressor->Message();
-            } catch (const std::bad_alloc&) {
-                message = "Not enough memory";
+                    strip->message = compressor->Message();
             }
+        } catch (const std::bad_alloc&) {
+            coded = false;
         }
+        if (!coded && strip->message.empty())
+            strip->message = kNoMemory;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             strip->coded = coded;
             strip->failed = !coded;
-            if (!coded)
-                strip->message = message.empty() ? "JPEG strip could not be coded" : message;
         }
         m_coded.notify_all();
     }

@@ -17,6 +17,8 @@
 #include "imagecodec/jpgcodec/jpgstripcompressor.h"
 
 struct JpgStrip {
+    JpgStrip() { message.reserve(JMSG_LENGTH_MAX); }
+
     std::vector<std::uint8_t> pixels;  // the strip's rows, as the file's compressor takes them
     int rows = 0;                      // rows filled
     JpgStripCode code;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include <jpegint.h>
 
@@ -12,8 +13,18 @@ namespace {
 // rows come.
 constexpr std::size_t kStripPixelBytes = std::size_t{256} << 10;
 // Strips per worker: one being coded, one coded and waiting to be written
-// or filled; a bound on the memory the strips take.
+// or filled.
 constexpr int kStripsPerWorker = 2;
+// What all strips together may take (pixels and room for their code), and
+// the most workers: many more threads than cores would only wait.
+constexpr std::size_t kStripMemoryBudget = std::size_t{64} << 20;
+constexpr int kMaxWorkers = 32;
+
+int WorkerCount(int threads)
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, std::min(kMaxWorkers, std::max(cores, 2)));
+}
 
 }  // namespace
 
@@ -38,9 +49,15 @@ JpgStripWriter::JpgStripWriter(j_compress_ptr cinfo, JpgErrorManager& errors,
       m_stripRows(std::max(stripRows, 1)), m_scan(cinfo)
 {
     m_firstMcu.Reset(std::size_t(m_layout.blocksInMcu) * kMaxJpgBlockBits);
-    const int workers = std::max(threads, 1);
-    m_queue = std::make_unique<JpgStripQueue>(m_settings, m_layout, workers, workers * kStripsPerWorker,
-                                              m_stripRows, m_rowBytes);
+    const std::size_t mcuBytes = (std::size_t(m_layout.blocksInMcu) * kMaxJpgBlockBits + 7) / 8;
+    const std::size_t mcusAcross =
+        (m_settings.width + std::size_t(m_layout.mcuWidth) - 1) / std::size_t(m_layout.mcuWidth);
+    const std::size_t stripBytes = std::size_t(m_stripRows) * m_rowBytes +
+                                   mcusAcross * std::size_t(m_stripRows / m_layout.mcuHeight + 1) * mcuBytes;
+    const int workers = WorkerCount(threads);
+    const int strips = int(std::clamp<std::size_t>(kStripMemoryBudget / std::max<std::size_t>(stripBytes, 1),
+                                                   2, std::size_t(workers * kStripsPerWorker)));
+    m_queue = std::make_unique<JpgStripQueue>(m_settings, m_layout, workers, strips, m_stripRows, m_rowBytes);
 }
 
 bool JpgStripWriter::WriteRow(const std::uint8_t* row)
