@@ -232,8 +232,9 @@ TEST(JpgStripsTest, TheImagesTryStuffingAndLongZeroRuns)
         const Result result = Encode(Description(1000, 37, vex::kPixelRGB8, false), Encoding{});
         ASSERT_TRUE(result.closed);
         EXPECT_TRUE(HasStuffedByte(result.bytes)) << "quality " << quality;
-        if (quality == 75)
+        if (quality == 75) {
             EXPECT_TRUE(HasLongZeroRunBeforeACoefficient(result.bytes));
+        }
     }
 }
 
