@@ -14,7 +14,7 @@ JpgStripQueue::JpgStripQueue(const JpgCompressorSettings& settings, const JpgSca
 {
     for (int i = 0; i < std::max(strips, 1); ++i) {
         auto strip = std::make_unique<JpgStrip>();
-        strip->pixels.resize(std::size_t(stripRows) * rowBytes);
+        strip->pixels = vex::NewMemArray<std::uint8_t>(std::size_t(stripRows) * rowBytes);
         m_empty.push_back(strip.get());
         m_strips.push_back(std::move(strip));
     }
@@ -114,7 +114,7 @@ void JpgStripQueue::Work(const JpgCompressorSettings& settings, const JpgScanLay
         strip->message.clear();
         try {
             if (compressor) {
-                coded = compressor->Compress(strip->pixels.data(), stride, strip->rows, strip->code);
+                coded = compressor->Compress(strip->pixels.get(), stride, strip->rows, strip->code);
                 if (!coded)
                     strip->message = compressor->Message();
             }

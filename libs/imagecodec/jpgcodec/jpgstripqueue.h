@@ -15,12 +15,15 @@
 #include "imagecodec/jpgcodec/jpgcompressorsettings.h"
 #include "imagecodec/jpgcodec/jpgscanlayout.h"
 #include "imagecodec/jpgcodec/jpgstripcompressor.h"
+#include "vex/memory.h"
 
 struct JpgStrip {
     JpgStrip() { message.reserve(JMSG_LENGTH_MAX); }
 
-    std::vector<std::uint8_t> pixels;  // the strip's rows, as the file's compressor takes them
-    int rows = 0;                      // rows filled
+    // The strip's rows, as the file's compressor takes them; not cleared,
+    // rows are written before they are coded.
+    vex::MemArray<std::uint8_t> pixels;
+    int rows = 0;  // rows filled
     JpgStripCode code;
     bool coded = false;   // set by the worker, under the queue's lock
     bool failed = false;  // likewise; `message` says why

@@ -76,7 +76,7 @@ bool JpgStripWriter::TakeRow(const std::uint8_t* row)
         if (m_filling == nullptr && !WriteOldestStrip())
             return false;
     }
-    std::uint8_t* target = m_filling->pixels.data() + std::size_t(m_filling->rows) * m_rowBytes;
+    std::uint8_t* target = m_filling->pixels.get() + std::size_t(m_filling->rows) * m_rowBytes;
     if (m_settings.components == 4) {
         // CMYK is stored inverted (0 is full ink).
         for (std::size_t i = 0; i < m_rowBytes; ++i)
