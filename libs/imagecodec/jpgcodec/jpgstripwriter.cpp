@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sched.h>
+
 #include <jpegint.h>
 
 namespace {
@@ -20,10 +22,19 @@ constexpr int kStripsPerWorker = 2;
 constexpr std::size_t kStripMemoryBudget = std::size_t{64} << 20;
 constexpr int kMaxWorkers = 32;
 
+// The cores this process may run on (fewer than the machine's under
+// taskset or in a container).
+int UsableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return CPU_COUNT(&cores);
+    return int(std::thread::hardware_concurrency());
+}
+
 int WorkerCount(int threads)
 {
-    const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(threads, 1, std::min(kMaxWorkers, std::max(cores, 2)));
+    return std::clamp(threads, 1, std::min(kMaxWorkers, std::max(UsableCores(), 2)));
 }
 
 }  // namespace
