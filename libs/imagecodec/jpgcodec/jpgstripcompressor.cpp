@@ -1,5 +1,6 @@
 #include "imagecodec/jpgcodec/jpgstripcompressor.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <jpegint.h>
@@ -130,8 +131,10 @@ bool JpgStripCompressor::Run(int rows)
     jpeg_start_compress(&m_cinfo, TRUE);
     // Swapped in after the start, which set up the library's own coder.
     m_cinfo.entropy = &m_entropy->pub;
-    if (m_cinfo.blocks_in_MCU != m_layout.blocksInMcu)
+    if (m_cinfo.blocks_in_MCU != m_layout.blocksInMcu) {
+        std::snprintf(m_errors.message, sizeof m_errors.message, "A strip's MCUs differ from the image's");
         return false;
+    }
     return jpeg_write_scanlines(&m_cinfo, m_rows.data(), JDIMENSION(rows)) == JDIMENSION(rows) &&
            m_entropy->firstMcuSeen;
 }
