@@ -1,8 +1,8 @@
 #pragma once
 // Baseline Huffman coding of quantised 8x8 blocks, bit for bit as libjpeg
 // codes them with the same tables, into a plain bit stream (no 0xFF
-// stuffing yet: where a stream's bytes fall in the file is only known once
-// the streams before it are complete).
+// stuffing): the first MCU of each strip, coded once the DC values before it
+// are known.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -12,6 +12,13 @@ JpgScanLayout ReadJpgScanLayout(j_compress_ptr cinfo)
         layout.dcCodes[std::size_t(c)] = DeriveJpgHuffCodes(*cinfo->dc_huff_tbl_ptrs[component->dc_tbl_no]);
         layout.acCodes[std::size_t(c)] = DeriveJpgHuffCodes(*cinfo->ac_huff_tbl_ptrs[component->ac_tbl_no]);
     }
+    for (int b = 0; b < layout.blocksInMcu; ++b) {
+        const std::size_t c = std::size_t(layout.membership[std::size_t(b)]);
+        const std::uint32_t dcZero = layout.dcCodes[c].entry[0];
+        const std::uint32_t endOfBlock = layout.acCodes[c].entry[0];
+        layout.flatMcuBits += int(dcZero & 0xFF) + int(endOfBlock & 0xFF);
+        layout.flatMcuEndsWithZero = (endOfBlock & 0xFF) > 0 && ((endOfBlock >> 8) & 1u) == 0;
+    }
     // One component alone is coded block by block, several in MCUs of the
     // largest sampling factors.
     const bool interleaved = cinfo->comps_in_scan > 1;

@@ -15,6 +15,11 @@ struct JpgScanLayout {
     int componentsInScan = 0;
     std::array<JpgHuffCodes, MAX_COMPS_IN_SCAN> dcCodes{};
     std::array<JpgHuffCodes, MAX_COMPS_IN_SCAN> acCodes{};
+    // An MCU of flat blocks, each predicted exactly: its length in bits, and
+    // whether its last bit is 0 (so that the library's 1-bit fill after it
+    // can be told apart).
+    int flatMcuBits = 0;
+    bool flatMcuEndsWithZero = false;
     // Pixels an MCU covers.
     int mcuWidth = 8;
     int mcuHeight = 8;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include <sched.h>
@@ -32,9 +33,13 @@ int UsableCores()
     return int(std::thread::hardware_concurrency());
 }
 
+// While rows flow, the run's own threads keep every core busy resampling,
+// and the coding is about an eighth of that work: a quarter of the threads
+// keep pace with room to spare, where as many workers as threads only take
+// turns with the resampling (measured slower).
 int WorkerCount(int threads)
 {
-    return std::clamp(threads, 1, std::min(kMaxWorkers, std::max(UsableCores(), 2)));
+    return std::clamp(threads / 4, 2, std::min(kMaxWorkers, std::max(UsableCores(), 2)));
 }
 
 }  // namespace
@@ -59,6 +64,8 @@ JpgStripWriter::JpgStripWriter(j_compress_ptr cinfo, JpgErrorManager& errors,
       m_rowBytes(std::size_t(settings.width) * std::size_t(settings.components)),
       m_stripRows(std::max(stripRows, 1)), m_scan(cinfo)
 {
+    if (!m_layout.flatMcuEndsWithZero)
+        throw std::runtime_error("The end of a strip's data cannot be told from its fill");
     m_firstMcu.Reset(std::size_t(m_layout.blocksInMcu) * kMaxJpgBlockBits);
     const std::size_t mcuBytes = (std::size_t(m_layout.blocksInMcu) * kMaxJpgBlockBits + 7) / 8;
     const std::size_t mcusAcross =
@@ -142,7 +149,7 @@ void JpgStripWriter::WriteStrip(const JpgStrip& strip)
     }
     m_firstMcu.Close();
     m_scan.Append(m_firstMcu.Data(), m_firstMcu.BitCount());
-    m_scan.Append(strip.code.rest.Data(), strip.code.rest.BitCount());
+    m_scan.Append(strip.code.RestData(), strip.code.restBits);
     m_lastDc = strip.code.lastDc;
 }
 
