@@ -12,6 +12,7 @@
 #include "common/method/imageaccessorsource.h"
 #include "common/resizebase/resizebase.h"
 #include "common/source/sourceimage.h"
+#include "common/trellis/trellisthreads.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/formatencoder.h"
 #include "imagecodec/formatutil.h"
@@ -187,6 +188,9 @@ bool ResizeBase::OpenOutput()
         file = vex::NewMemFile(m_targetImage->GetFirstRow(),
                                std::int64_t(m_targetImage->GetBytesPerLine()) * m_targetImage->GetHeight());
     }
+    // The encoder may spread its coding over as many threads as the run
+    // resamples with; the bytes it writes are the same for any count.
+    m_encoder->SetEncodeThreads(trellis::RunThreads());
     // The encoder owns the file from here on, also when opening fails.
     if (!m_encoder->Open(file, description)) {
         if (!inMemory)

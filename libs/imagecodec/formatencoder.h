@@ -29,6 +29,9 @@ public:
     virtual const vex::PixelFormat* SupportedFormats() const = 0;
     // False limits width and height to MaxStandardImageSide.
     virtual bool AllowsLargeImages() const { return true; }
+    // How many threads the encoder may spread its work over; called before
+    // Open. Encoders that work on one thread ignore it.
+    virtual void SetEncodeThreads(int /*threads*/) {}
     // Starts the file in GetInfo()->GetFormat(). Failure: Fail("...") and false.
     virtual bool WriteHeader() = 0;
     // Writes rows 0 to height - 1 in that order, each in the output format.

@@ -57,6 +57,7 @@ const vex::PixelFormat* JpgEncoder::SupportedFormats() const
 
 void JpgEncoder::DestroyCompressor()
 {
+    strips_.reset();
     if (cinfo_)
         jpeg_destroy_compress(cinfo_.get());
     cinfo_.reset();
@@ -95,13 +96,47 @@ bool JpgEncoder::WriteHeader()
     }
     std::memset(cinfo_.get(), 0, sizeof(jpeg_compress_struct));
 
+    JpgCompressorSettings settings;
+    settings.width = static_cast<JDIMENSION>(info->GetWidth());
+    settings.height = static_cast<JDIMENSION>(info->GetHeight());
+    switch (formatId) {
+    case vex::kPixelRGB8:
+        settings.components = 3;
+        settings.colorSpace = JCS_RGB;
+        break;
+    case vex::kPixelCMYK8:
+        settings.components = 4;
+        settings.colorSpace = JCS_CMYK;
+        break;
+    default:
+        settings.components = 1;
+        settings.colorSpace = JCS_GRAYSCALE;
+        break;
+    }
+    settings.quality = GetJpegQuality();
+
     const bool embedIcc = ShouldEmbedIcc() && info->GetIccSize() <= kMaxIccBytes;
-    if (!StartCompressor(embedIcc))
+    if (!StartCompressor(settings, embedIcc))
         return LibraryFailed();
+    StartStrips(settings);
     return true;
 }
 
-bool JpgEncoder::StartCompressor(bool embedIcc)
+void JpgEncoder::StartStrips(const JpgCompressorSettings& settings)
+{
+    const int stripRows = JpgStripWriter::ChooseStripRows(cinfo_.get(), encodeThreads_, stripMcuRows_);
+    if (stripRows <= 0)
+        return;
+    try {
+        strips_ =
+            std::make_unique<JpgStripWriter>(cinfo_.get(), *errors_, settings, encodeThreads_, stripRows);
+    } catch (const std::exception&) {
+        // Without memory or threads for strips, one thread codes it all.
+        strips_.reset();
+    }
+}
+
+bool JpgEncoder::StartCompressor(const JpgCompressorSettings& settings, bool embedIcc)
 {
     const ImageInfo* info = GetInfo();
     jpeg_compress_struct* cinfo = cinfo_.get();
@@ -111,27 +146,10 @@ bool JpgEncoder::StartCompressor(bool embedIcc)
 
     jpeg_create_compress(cinfo);
     InstallJpgDestination(cinfo, *destination_, this);
-    cinfo->image_width = static_cast<JDIMENSION>(info->GetWidth());
-    cinfo->image_height = static_cast<JDIMENSION>(info->GetHeight());
-    switch (info->GetFormat().GetId()) {
-    case vex::kPixelRGB8:
-        cinfo->input_components = 3;
-        cinfo->in_color_space = JCS_RGB;
-        break;
-    case vex::kPixelCMYK8:
-        cinfo->input_components = 4;
-        cinfo->in_color_space = JCS_CMYK;
-        break;
-    default:
-        cinfo->input_components = 1;
-        cinfo->in_color_space = JCS_GRAYSCALE;
-        break;
-    }
-    jpeg_set_defaults(cinfo);
+    ApplyJpgCompressorSettings(cinfo, settings);
     cinfo->density_unit = 1;  // dots per inch
     cinfo->X_density = DensityField(info->GetXResolution());
     cinfo->Y_density = DensityField(info->GetYResolution());
-    jpeg_set_quality(cinfo, GetJpegQuality(), TRUE);
     jpeg_start_compress(cinfo, TRUE);
     if (embedIcc)
         jpeg_write_icc_profile(cinfo, info->GetIccData(), info->GetIccSize());
@@ -148,6 +166,11 @@ bool JpgEncoder::WriteRow(const LineBuffer& line)
         return false;
 
     const uint8_t* row = line.GetData();
+    if (strips_) {
+        if (!strips_->WriteRow(row))
+            return LibraryFailed();
+        return true;
+    }
     if (cinfo_->input_components == 4) {
         // CMYK is stored inverted (0 is full ink).
         if (cmykRow_.size() < rowBytes)

@@ -10,6 +10,7 @@
 #include "imagecodec/formatencoder.h"
 #include "imagecodec/jpgcodec/jpgdestination.h"
 #include "imagecodec/jpgcodec/jpgerrors.h"
+#include "imagecodec/jpgcodec/jpgstripwriter.h"
 
 class JpgEncoder : public FormatEncoder {
 public:
@@ -22,13 +23,21 @@ public:
     int SupportedFormatCount() const override;
     const vex::PixelFormat* SupportedFormats() const override;
     bool AllowsLargeImages() const override { return false; }
+    // More than one thread codes a large image in strips, with the same bytes.
+    void SetEncodeThreads(int threads) override { encodeThreads_ = threads; }
+    // Strips of this many MCU rows whatever the image's size, once threads
+    // are allowed (tests); 0 lets the encoder choose.
+    void SetStripMcuRows(int rows) { stripMcuRows_ = rows; }
+    // Whether the open encode codes in strips.
+    bool CodesInStrips() const { return strips_ != nullptr; }
     bool WriteHeader() override;
     bool WriteRow(const LineBuffer& line) override;
     bool OnClose() override;
 
 private:
     // The library parts, under the error jump.
-    bool StartCompressor(bool embedIcc);
+    bool StartCompressor(const JpgCompressorSettings& settings, bool embedIcc);
+    void StartStrips(const JpgCompressorSettings& settings);
     bool WriteScanline(const uint8_t* row, bool last);
     bool LibraryFailed();
     void DestroyCompressor();
@@ -42,4 +51,9 @@ private:
     std::unique_ptr<JpgErrorManager> errors_;
     std::unique_ptr<JpgDestinationManager> destination_;
     std::vector<uint8_t> cmykRow_;
+    int encodeThreads_ = 1;
+    int stripMcuRows_ = 0;
+    // Codes the rows when strips pay; declared last, so its threads stop
+    // before anything they use goes.
+    std::unique_ptr<JpgStripWriter> strips_;
 };

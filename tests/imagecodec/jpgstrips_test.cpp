@@ -1,0 +1,298 @@
+// The JPEG encoder spreading its coding over threads in strips of rows: the
+// file must be the one a single thread writes, byte for byte, and a write
+// that fails or an encode left unfinished must end cleanly.
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "codec_test_support.h"
+#include "imagecodec/jpgcodec/jpgcodec.h"
+#include "imagecodec/jpgcodec/jpgencoder.h"
+#include "imagecodec/reportsink.h"
+
+namespace {
+
+using codectest::Bytes;
+
+// Flat areas (long runs of zero coefficients), a smooth gradient, a pattern
+// of the highest horizontal frequency alone (one coefficient after many
+// zeros), and noise (dense data, where 0xFF bytes come up); in bands of
+// whole blocks that change down the image, so that strips differ.
+uint32_t Hash(int x, int y, int c)
+{
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(c) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+
+uint8_t Sample(int x, int y, int c)
+{
+    const int band = (y / 16) % 4;
+    const int region = (x / 16 + band) % 4;
+    switch (region) {
+    case 0:
+        return uint8_t(band == 1 ? 255 : 40 + 50 * c);
+    case 1:
+        return uint8_t((x * 3 + y * 2 + c * 40) & 0xFF);
+    case 2: {
+        // The same in every component, so the colour difference stays flat.
+        static const int kWave[8] = {148, 72, 211, 30,
+                                     226, 45, 184, 108};  // 128 + 100 cos((2x + 1) 7 pi / 16)
+        return uint8_t(kWave[x % 8]);
+    }
+    default:
+        return uint8_t(Hash(x, y, c) >> 24);
+    }
+}
+
+// A profile whose header names the colour space the encoder checks.
+Bytes ProfileFor(vex::PixelFormat format)
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    if (format.GetId() == vex::kPixelGrey8)
+        cmsSetColorSpace(profile, cmsSigGrayData);
+    else if (format.GetId() == vex::kPixelCMYK8)
+        cmsSetColorSpace(profile, cmsSigCmykData);
+    return codectest::SaveProfile(profile);
+}
+
+struct Encoding {
+    int threads = 1;
+    int stripMcuRows = 0;  // 0: the encoder chooses
+    int rows = -1;         // rows to write before closing; all when negative
+    int64_t writeLimit = -1;
+};
+
+struct Result {
+    Bytes bytes;
+    bool inStrips = false;
+    bool rowsWritten = true;
+    bool closed = false;
+    std::string message;
+};
+
+Result Encode(const ImageInfo& info, const Encoding& how)
+{
+    Result result;
+    JpgEncoder encoder;
+    encoder.SetEncodeThreads(how.threads);
+    encoder.SetStripMcuRows(how.stripMcuRows);
+    ClearLastReportMessage();
+    bool ok = encoder.Open(codectest::BytesFile::Create(result.bytes, how.writeLimit), info);
+    result.inStrips = encoder.CodesInStrips();
+    const int components = info.GetFormat().GetBytesPerPixel();
+    const int rows = how.rows < 0 ? info.GetHeight() : how.rows;
+    LineBuffer line(info.GetWidth(), info.GetFormat());
+    for (int y = 0; ok && y < rows; ++y) {
+        for (int x = 0; x < info.GetWidth(); ++x)
+            for (int c = 0; c < components; ++c)
+                line.GetData()[x * components + c] = Sample(x, y, c);
+        ok = encoder.WriteLine(line);
+    }
+    result.rowsWritten = ok;
+    result.closed = encoder.Close();
+    result.message = GetLastReportMessage();
+    return result;
+}
+
+ImageInfo Description(int width, int height, vex::PixelFormat format, bool icc)
+{
+    ImageInfo info;
+    info.Set(width, height, format, 300.0, 300.0);
+    if (icc) {
+        const Bytes profile = ProfileFor(format);
+        info.SetIccProfile(profile.data(), profile.size(), "ICC Profile");
+    }
+    return info;
+}
+
+// Restores the process-wide quality however a test ends.
+class QualityScope {
+public:
+    explicit QualityScope(int quality) : saved_(GetJpegQuality()) { SetJpegQuality(quality); }
+    ~QualityScope() { SetJpegQuality(saved_); }
+
+private:
+    int saved_;
+};
+
+bool EndsTheImage(const Bytes& bytes)
+{
+    return bytes.size() >= 2 && bytes[bytes.size() - 2] == 0xFF && bytes.back() == 0xD9;
+}
+
+// Whether some block of the file has a zero run of 16 or more before a
+// non-zero coefficient (coded with ZRL), read back through the library.
+bool HasLongZeroRunBeforeACoefficient(const Bytes& file)
+{
+    static const int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    bool found = false;
+    if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK) {
+        jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&cinfo);
+        for (int ci = 0; ci < cinfo.num_components && !found; ++ci) {
+            const jpeg_component_info& component = cinfo.comp_info[ci];
+            for (JDIMENSION row = 0; row < component.height_in_blocks && !found; ++row) {
+                JBLOCKARRAY blocks = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                                      coefficients[ci], row, 1, FALSE);
+                for (JDIMENSION col = 0; col < component.width_in_blocks && !found; ++col) {
+                    int run = 0;
+                    for (int k = 1; k < 64 && !found; ++k) {
+                        if (blocks[0][col][kZigzag[k]] == 0) {
+                            ++run;
+                            continue;
+                        }
+                        found = run >= 16;
+                        run = 0;
+                    }
+                }
+            }
+        }
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return found;
+}
+
+// Bytes 0xFF 0x00 in the entropy-coded data (after the scan header).
+bool HasStuffedByte(const Bytes& file)
+{
+    for (size_t i = 0; i + 1 < file.size(); ++i) {
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) {
+            for (size_t j = i + 2; j + 1 < file.size(); ++j)
+                if (file[j] == 0xFF && file[j + 1] == 0x00)
+                    return true;
+            return false;
+        }
+    }
+    return false;
+}
+
+TEST(JpgStripsTest, StripsWriteTheBytesOfOneThread)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    // One pixel; less than an MCU; MCU and strip edges missed by one either
+    // way; wide and short.
+    const Size sizes[] = {{1, 1},   {17, 9},  {33, 35}, {1000, 37}, {16, 16},
+                          {15, 17}, {31, 33}, {1, 40},  {64, 47}};
+    const vex::PixelFormat formats[] = {vex::kPixelGrey8, vex::kPixelRGB8, vex::kPixelCMYK8};
+    const int threadCounts[] = {2, 3, 8};
+    int caseIndex = 0;
+    for (const int quality : {100, 75}) {
+        QualityScope scope(quality);
+        for (const vex::PixelFormat format : formats) {
+            for (const Size& size : sizes) {
+                const bool icc = caseIndex++ % 2 == 0;
+                const ImageInfo info = Description(size.width, size.height, format, icc);
+                const Result serial = Encode(info, Encoding{});
+                ASSERT_TRUE(serial.closed) << serial.message;
+                for (const int threads : threadCounts) {
+                    // Strips of one MCU row and of two: every join is tried.
+                    for (const int stripMcuRows : {1, 2}) {
+                        const Result strips = Encode(info, Encoding{threads, stripMcuRows});
+                        ASSERT_TRUE(strips.inStrips);
+                        EXPECT_TRUE(strips.closed) << strips.message;
+                        EXPECT_TRUE(strips.bytes == serial.bytes)
+                            << "format " << format.GetId() << ", " << size.width << "x" << size.height
+                            << ", quality " << quality << (icc ? ", ICC" : "") << ", " << threads
+                            << " threads, strips of " << stripMcuRows << " MCU rows";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(JpgStripsTest, TheImagesTryStuffingAndLongZeroRuns)
+{
+    // The identity above only means something if the data goes through
+    // both rare paths of the coder. At quality 100 the rounding of the
+    // pattern's pixels leaves small coefficients between, so the long runs
+    // are tried at 75.
+    for (const int quality : {100, 75}) {
+        QualityScope scope(quality);
+        const Result result = Encode(Description(1000, 37, vex::kPixelRGB8, false), Encoding{});
+        ASSERT_TRUE(result.closed);
+        EXPECT_TRUE(HasStuffedByte(result.bytes)) << "quality " << quality;
+        if (quality == 75) {
+            EXPECT_TRUE(HasLongZeroRunBeforeACoefficient(result.bytes));
+        }
+    }
+}
+
+TEST(JpgStripsTest, ALargeImageIsCodedInStripsOfTheEncodersChoice)
+{
+    // Tall enough for several strips of the size the encoder picks.
+    for (const vex::PixelFormat format : {vex::kPixelRGB8, vex::kPixelGrey8}) {
+        const ImageInfo info = Description(300, 1500, format, true);
+        const Result serial = Encode(info, Encoding{});
+        const Result strips = Encode(info, Encoding{8});
+        ASSERT_FALSE(serial.inStrips);
+        ASSERT_TRUE(strips.inStrips);
+        ASSERT_TRUE(serial.closed && strips.closed) << strips.message;
+        EXPECT_TRUE(strips.bytes == serial.bytes) << "format " << format.GetId();
+    }
+}
+
+TEST(JpgStripsTest, AWriteThatFailsHalfWayFailsTheEncode)
+{
+    const ImageInfo info = Description(400, 400, vex::kPixelRGB8, false);
+    const Result whole = Encode(info, Encoding{});
+    ASSERT_TRUE(whole.closed);
+    // In the headers, in the first strip, and in the middle of the data.
+    for (const int64_t limit : {int64_t(100), int64_t(5000), int64_t(whole.bytes.size() / 2)}) {
+        for (const int threads : {2, 8}) {
+            const Result result = Encode(info, Encoding{threads, 1, -1, limit});
+            ASSERT_TRUE(result.inStrips);
+            EXPECT_FALSE(result.rowsWritten && result.closed)
+                << "limit " << limit << ", " << threads << " threads";
+            EXPECT_NE(result.message.find("write"), std::string::npos) << result.message;
+            EXPECT_FALSE(EndsTheImage(result.bytes));
+        }
+    }
+}
+
+TEST(JpgStripsTest, AnEncodeLeftUnfinishedIsNoImage)
+{
+    const ImageInfo info = Description(400, 400, vex::kPixelCMYK8, false);
+    // Stopped before the first strip is full, with strips queued, and one
+    // row short of the end.
+    for (const int rows : {0, 3, 200, 399}) {
+        const Result result = Encode(info, Encoding{8, 1, rows});
+        EXPECT_TRUE(result.rowsWritten);
+        EXPECT_FALSE(result.closed) << rows << " rows";
+        EXPECT_FALSE(EndsTheImage(result.bytes)) << rows << " rows";
+    }
+    // Deleted without closing, while strips are being coded.
+    Bytes bytes;
+    {
+        JpgEncoder encoder;
+        encoder.SetEncodeThreads(8);
+        encoder.SetStripMcuRows(1);
+        ASSERT_TRUE(encoder.Open(codectest::BytesFile::Create(bytes), info));
+        LineBuffer line(info.GetWidth(), info.GetFormat());
+        for (int y = 0; y < 100; ++y)
+            ASSERT_TRUE(encoder.WriteLine(line));
+    }
+    EXPECT_FALSE(EndsTheImage(bytes));
+}
+
+}  // namespace
