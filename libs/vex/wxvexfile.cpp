@@ -132,27 +132,17 @@ int64_t wxVexFile::Write(const void* source, int64_t count)
         }
         written += static_cast<int64_t>(n);
     }
-    StartWriteBack(written);
+    NoteWritten(written);
     return written;
 }
 
-void wxVexFile::StartWriteBack(int64_t written)
+void wxVexFile::NoteWritten(int64_t written)
 {
-    // A big output file is synced before it is closed. Left to itself the
-    // system writes little of it to disk until then, and the sync waits for
-    // all of it (a second and more for a gigabyte); asked along the way, the
-    // disk works while the picture is still being made. Only a request to
-    // start: it neither waits for the disk nor reports errors, which the
-    // sync at the close does. Asked every few megabytes, the sync finds
-    // little left to write also for a file of tens of megabytes.
-    constexpr int64_t kWriteBackBytes = int64_t{4} << 20;
-    bytesSinceWriteBack_ += written;
-    if (bytesSinceWriteBack_ < kWriteBackBytes)
-        return;
-    bytesSinceWriteBack_ = 0;
-#if defined(__linux__)
-    ::sync_file_range(file_.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+    if (!backgroundSync_) {
+        const int fd = file_.fd();
+        backgroundSync_ = std::make_unique<BackgroundSync>([fd] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+    }
+    backgroundSync_->Written(written);
 }
 
 int64_t wxVexFile::Tell()
@@ -209,6 +199,15 @@ bool wxVexFile::CloseHandle()
     if (!file_.IsOpened())
         return error_ == 0;
     bool ok = true;
+    // The background flushes end before the handle does. One that failed
+    // may have taken the error the sync below would report.
+    if (backgroundSync_) {
+        if (const int error = backgroundSync_->Finish(); error != 0) {
+            NoteError(error);
+            ok = false;
+        }
+        backgroundSync_.reset();
+    }
     if (mode_ != kModeRead && ::fsync(file_.fd()) != 0) {
         NoteError(errno);
         ok = false;

@@ -3,9 +3,11 @@
 // the toolkit's file class. Made only by the file system (FileSys), which
 // never hands out an unopened one; ended with Close().
 #include <cstdint>
+#include <memory>
 
 #include <wx/file.h>
 
+#include "vex/backgroundsync.h"
 #include "vex/vexfile.h"
 
 namespace vex {
@@ -34,7 +36,9 @@ public:
     // Closes the file, sets its codes when this object created it, deletes it.
     bool Destroy() override;
     // A file written to is synced to its device (fsync) before it is closed,
-    // so that a full disk or a failing device shows here and not later.
+    // so that a full disk or a failing device shows here and not later. A
+    // big one has been flushed along the way (BackgroundSync), so little is
+    // left for that sync.
     bool FinishWriting() override;
     int GetError() const override { return error_; }
     // Maps the whole file read-only, once; later calls give the same address.
@@ -60,14 +64,12 @@ private:
     uint32_t type_ = 0;
     uint32_t creator_ = 0;
     int error_ = 0;  // the first failure's errno
-    // Bytes written since the system was last asked to start writing the
-    // file's pages to disk.
-    int64_t bytesSinceWriteBack_ = 0;
+    // Flushes a big file while it is written; made with the first write.
+    std::unique_ptr<BackgroundSync> backgroundSync_;
 
     void NoteError(int code);
-    // Asks the system to start writing the file's dirty pages to disk once
-    // enough has been written since the last time.
-    void StartWriteBack(int64_t written);
+    // Counts bytes written towards the next background flush.
+    void NoteWritten(int64_t written);
     // Closes the handle once (syncing first when written to); false on failure.
     bool CloseHandle();
 };
