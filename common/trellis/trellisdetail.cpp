@@ -42,34 +42,64 @@ inline std::int64_t LatticeHash(std::int64_t ix, std::int64_t iy)
     return HashResidue(kHashFactorX * ix + kHashFactorY * iy);
 }
 
+// One step over rows begin..end-1 of a level: its means of the finer
+// level's 2 x 2 blocks, or the finer level's differences from them.
+using PyramidStep = void (*)(int width, int begin, int end, int channels, const std::uint32_t* finer,
+                             std::uint32_t* level);
+
+struct PyramidSteps {
+    PyramidStep mean = &DownsampleMean2x2;
+    PyramidStep difference = &DetailDifference2x2;
+};
+
+PyramidSteps ChoosePyramidSteps([[maybe_unused]] bool wideVectors)
+{
+    PyramidSteps steps;
+#if TRELLIS_HAS_AVX2_PATH
+    if (wideVectors) {
+        steps.mean = &DownsampleMean2x2Avx2;
+        steps.difference = &DetailDifference2x2Avx2;
+    }
+#endif
+    return steps;
+}
+
+// Calls level(step, k, finer) for the pyramid's steps in their order: means
+// first, coarse to fine differences after, so every mean is still there
+// when the level below it needs it. Level 0's finer level is `source`.
+template <typename Level>
+void ForPyramidSteps(bool wideVectors, const std::uint32_t* source, const std::vector<std::uint32_t>* levels,
+                     Level&& level)
+{
+    const PyramidSteps steps = ChoosePyramidSteps(wideVectors);
+    level(steps.mean, 0, source);
+    level(steps.mean, 1, levels[0].data());
+    level(steps.mean, 2, levels[1].data());
+    level(steps.difference, 2, levels[1].data());
+    level(steps.difference, 1, levels[0].data());
+    level(steps.difference, 0, source);
+}
+
 }  // namespace
 
 void TrellisEngine::BuildPyramid()
 {
     // One step over a whole level, its rows spread over the threads; the
     // levels themselves go one after the other.
-    using Step = void (*)(int, int, int, int, const std::uint32_t*, std::uint32_t*);
-    auto level = [&](Step step, int k, const std::uint32_t* finer) {
-        m_workers->ForChunks(m_levelHeight[k], kPyramidRowChunk, [&](int begin, int end) {
-            step(m_levelWidth[k], begin, end, m_channels, finer, m_level[k].data());
-        });
-    };
-    Step mean = &DownsampleMean2x2;
-    Step difference = &DetailDifference2x2;
-#if TRELLIS_HAS_AVX2_PATH
-    if (m_wideVectors) {
-        mean = &DownsampleMean2x2Avx2;
-        difference = &DetailDifference2x2Avx2;
-    }
-#endif
-    // Means first, coarse to fine differences after, so every mean is still
-    // there when the level below it needs it.
-    level(mean, 0, m_interpSrc);
-    level(mean, 1, m_level[0].data());
-    level(mean, 2, m_level[1].data());
-    level(difference, 2, m_level[1].data());
-    level(difference, 1, m_level[0].data());
-    level(difference, 0, m_interpSrc);
+    ForPyramidSteps(m_wideVectors, m_interpSrc, m_level.data(),
+                    [&](PyramidStep step, int k, const std::uint32_t* finer) {
+                        m_workers->ForChunks(m_levelHeight[k], kPyramidRowChunk, [&](int begin, int end) {
+                            step(m_levelWidth[k], begin, end, m_channels, finer, m_level[k].data());
+                        });
+                    });
+}
+
+void TrellisEngine::BuildPyramidOnThisThread()
+{
+    ForPyramidSteps(m_wideVectors, m_interpSrc, m_level.data(),
+                    [&](PyramidStep step, int k, const std::uint32_t* finer) {
+                        step(m_levelWidth[k], 0, m_levelHeight[k], m_channels, finer, m_level[k].data());
+                    });
 }
 
 // Gradient noise on a lattice of Q14 units: each lattice corner has a random

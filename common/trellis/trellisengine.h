@@ -97,12 +97,18 @@ public:
     void ComputeEnvelopes(int first, int last);
     // Both at once, for when the envelopes read the source rows (no
     // template map): edge rows edgeFirst..edgeLast-1 and envelope rows
-    // envelopeFirst..envelopeLast-1 in one pass over the threads.
-    void ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int envelopeFirst, int envelopeLast);
+    // envelopeFirst..envelopeLast-1 in one pass over the threads. With
+    // `pyramid`, the detail pyramid is built in the same pass (it then
+    // reads the source rows as well).
+    void ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int envelopeFirst, int envelopeLast,
+                                 bool pyramid);
     // Fills rows of m_template and marks matched pixels as full edges.
     // Answers false (leaving the rows alone) when the run was aborted.
     bool EdgeTemplatePass(int first, int last);
+    // The detail pyramid of the window, each level's rows spread over the
+    // threads, or all of it on the calling thread.
     void BuildPyramid();
+    void BuildPyramidOnThisThread();
 
     // Artificial detail for the output pixel at fixed-point source (x, y).
     std::uint32_t AddArtificialDetail(std::uint32_t pixel, std::int64_t x, std::int64_t y,

@@ -46,19 +46,37 @@ void TrellisEngine::ComputeEnvelopes(int first, int last)
     });
 }
 
-void TrellisEngine::ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int envelopeFirst, int envelopeLast)
+void TrellisEngine::ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int envelopeFirst, int envelopeLast,
+                                            bool pyramid)
 {
     // One share-out over both: the edge rows first, then the envelope rows.
+    // The pyramid, when asked for, is one more item and goes first: it is
+    // built from the source rows like the maps, and a whole pyramid takes
+    // about as long as one thread's share of the maps, while its own levels
+    // spread over the threads would each wait for their slowest piece.
     const int edgeRows = std::max(edgeLast - edgeFirst, 0);
     const int envelopeRows = std::max(envelopeLast - envelopeFirst, 0);
-    ForMapRows(0, edgeRows + envelopeRows, [&](int item, int begin, int end) {
-        WithChannelCount(m_channels, [&](auto channels) {
-            constexpr int C = decltype(channels)::value;
-            if (item < edgeRows)
-                GradientRow<C>(edgeFirst + item, begin, end);
-            else
-                EnvelopeRow<C>(envelopeFirst + item - edgeRows, begin, end);
-        });
+    const int chunksPerRow = (m_width + kMapColumnChunk - 1) / kMapColumnChunk;
+    const int pyramidItems = pyramid ? 1 : 0;
+    const int items = pyramidItems + (edgeRows + envelopeRows) * chunksPerRow;
+    m_workers->ForChunks(items, 1, [&](int begin, int end) {
+        for (int item = begin; item < end; ++item) {
+            if (item < pyramidItems) {
+                BuildPyramidOnThisThread();
+                continue;
+            }
+            const int mapItem = item - pyramidItems;
+            const int row = mapItem / chunksPerRow;
+            const int column = (mapItem % chunksPerRow) * kMapColumnChunk;
+            const int columnEnd = std::min(column + kMapColumnChunk, m_width);
+            WithChannelCount(m_channels, [&](auto channels) {
+                constexpr int C = decltype(channels)::value;
+                if (row < edgeRows)
+                    GradientRow<C>(edgeFirst + row, column, columnEnd);
+                else
+                    EnvelopeRow<C>(envelopeFirst + row - edgeRows, column, columnEnd);
+            });
+        }
     });
 }
 

@@ -390,10 +390,13 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
     const int lo2 = std::max(lo - 2, 2);
     const int hi2 = std::max(hi - 2, 2);
     // Without the template pass the envelopes read only the source rows, so
-    // they are made beside the edge map, in one pass over the threads.
+    // they are made beside the edge map, in one pass over the threads; so is
+    // the detail pyramid, which then reads the source rows too.
     const bool envelopesBeside = (flags & kWindowEdge) && (flags & kWindowEnvelopes) && !m_params.m_bAntiAliasing;
+    const bool pyramid = m_params.m_detail != 0 && (flags & kWindowPyramid);
+    const bool pyramidBeside = envelopesBeside && pyramid && m_interpSrc == m_rows.data();
     if (envelopesBeside)
-        ComputeEdgeAndEnvelopes(lo, hi, lo2, hi2);
+        ComputeEdgeAndEnvelopes(lo, hi, lo2, hi2, pyramidBeside);
     else if (flags & kWindowEdge)
         ComputeGradientMap(lo, hi);
     if (m_params.m_bAntiAliasing) {
@@ -410,7 +413,7 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
     }
     if ((flags & kWindowEnvelopes) && !envelopesBeside)
         ComputeEnvelopes(lo2, hi2);
-    if (m_params.m_detail != 0 && (flags & kWindowPyramid))
+    if (pyramid && !pyramidBeside)
         BuildPyramid();
 }
 

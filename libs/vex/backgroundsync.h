@@ -50,7 +50,7 @@ private:
     std::int64_t bytesSinceFlush_ = 0;  // only the writing thread touches it
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    bool wanted_ = false;   // a flush was asked for and has not begun
+    bool wanted_ = false;  // a flush was asked for and has not begun
     bool stopping_ = false;
     int error_ = 0;
     int flushesStarted_ = 0;
