@@ -257,17 +257,18 @@ bool UnsharpMaskPostProcess::Init(const vex::IntRect& rect, const vex::PixelForm
         const size_t span = size_t(std::min<size_t>(size_t(m_spanSamples), outSamples));
         const size_t extent = span + size_t(2 * m_r) * size_t(m_channels);
         m_scratch.resize(size_t(threads));
+        // Only allocated here: the samples stay uninitialised.
         for (Scratch& scratch : m_scratch) {
             if (m_bWideSums) {
-                scratch.sums64.resize(span);
+                scratch.sums64 = std::make_unique_for_overwrite<int64_t[]>(span);
             } else {
-                scratch.sums32.resize(span);
+                scratch.sums32 = std::make_unique_for_overwrite<int32_t[]>(span);
             }
-            scratch.folded.resize(extent * size_t(m_r + 1));
-            scratch.columnMin.resize(extent);
-            scratch.columnMax.resize(extent);
-            scratch.bandMin.resize(span);
-            scratch.bandMax.resize(span);
+            scratch.folded = std::make_unique_for_overwrite<uint32_t[]>(extent * size_t(m_r + 1));
+            scratch.columnMin = std::make_unique_for_overwrite<uint16_t[]>(extent);
+            scratch.columnMax = std::make_unique_for_overwrite<uint16_t[]>(extent);
+            scratch.bandMin = std::make_unique_for_overwrite<uint16_t[]>(span);
+            scratch.bandMax = std::make_unique_for_overwrite<uint16_t[]>(span);
         }
     } catch (const std::bad_alloc&) {
         Release();
@@ -295,7 +296,7 @@ void UnsharpMaskPostProcess::Release()
     m_slotRows = {};
     m_slots = 0;
     m_outputBlock.reset();
-    m_scratch = {};
+    m_scratch = std::vector<Scratch>();
 }
 
 void UnsharpMaskPostProcess::Emit(int row, int width, uint16_t* data)
@@ -369,7 +370,7 @@ void UnsharpMaskPostProcess::FoldSpan(const uint8_t* const* rows, size_t begin, 
     // The widened input samples the span reads: its own and 2r pixels more.
     const size_t extent = count + size_t(2 * r) * channels;
 
-    uint32_t* folded = scratch.folded.data();
+    uint32_t* folded = scratch.folded.get();
     for (int i = 0; i < r; ++i) {
         AddRows(folded + size_t(i) * extent, reinterpret_cast<const Sample*>(rows[i]) + begin,
                 reinterpret_cast<const Sample*>(rows[n - 1 - i]) + begin, extent);
@@ -384,8 +385,8 @@ void UnsharpMaskPostProcess::FoldSpan(const uint8_t* const* rows, size_t begin, 
     const int last = BandLast();
     const size_t bandBegin = size_t(first) * channels;
     const size_t bandCount = count + size_t(last - first) * channels;
-    uint16_t* columnMin = scratch.columnMin.data();
-    uint16_t* columnMax = scratch.columnMax.data();
+    uint16_t* columnMin = scratch.columnMin.get();
+    uint16_t* columnMax = scratch.columnMax.get();
     CopyMinMax(columnMin + bandBegin, columnMax + bandBegin,
                reinterpret_cast<const Sample*>(rows[first]) + begin + bandBegin, bandCount);
     for (int i = first + 1; i <= last; ++i) {
@@ -405,18 +406,18 @@ void UnsharpMaskPostProcess::SharpenSpan(const uint8_t* const* rows, Sample* out
     const size_t count = end - begin;
     const size_t extent = count + size_t(2 * r) * channels;
     FoldSpan<Sample>(rows, begin, count, scratch);
-    const uint32_t* folded = scratch.folded.data();
+    const uint32_t* folded = scratch.folded.get();
     const int first = BandFirst();
     const int last = BandLast();
     const size_t bandBegin = size_t(first) * channels;
-    const uint16_t* columnMin = scratch.columnMin.data();
-    const uint16_t* columnMax = scratch.columnMax.data();
+    const uint16_t* columnMin = scratch.columnMin.get();
+    const uint16_t* columnMax = scratch.columnMax.get();
 
     Accumulator* sums = nullptr;
     if constexpr (sizeof(Accumulator) == sizeof(int32_t)) {
-        sums = scratch.sums32.data();
+        sums = scratch.sums32.get();
     } else {
-        sums = scratch.sums64.data();
+        sums = scratch.sums64.get();
     }
     std::fill(sums, sums + count, Accumulator(0));
 
@@ -437,8 +438,8 @@ void UnsharpMaskPostProcess::SharpenSpan(const uint8_t* const* rows, Sample* out
     }
 
     // The band across the window's columns.
-    uint16_t* bandMin = scratch.bandMin.data();
-    uint16_t* bandMax = scratch.bandMax.data();
+    uint16_t* bandMin = scratch.bandMin.get();
+    uint16_t* bandMax = scratch.bandMax.get();
     CopyPair(bandMin, bandMax, columnMin + bandBegin, columnMax + bandBegin, count);
     for (int j = first + 1; j <= last; ++j) {
         const size_t offset = size_t(j) * channels;
@@ -460,8 +461,8 @@ UnsharpMaskPostProcess::SharpenSpanAvx2(const uint8_t* const* rows, Sample* out,
         // limited result.
         const size_t count = end - begin;
         FoldSpan<Sample>(rows, begin, count, scratch);
-        const unsharp::FoldedSpan span{scratch.folded.data(), scratch.columnMin.data(),
-                                       scratch.columnMax.data(), count + size_t(2 * m_r) * m_channels, count};
+        const unsharp::FoldedSpan span{scratch.folded.get(), scratch.columnMin.get(), scratch.columnMax.get(),
+                                       count + size_t(2 * m_r) * m_channels, count};
         const int maxSample = (1 << m_bitsPerChannel) - 1;
         const unsharp::SpanKernel kernel{m_kernel.data(), m_r,        m_channels,
                                          BandFirst(),     BandLast(), (4096 - kBandScale) * maxSample};

@@ -89,15 +89,20 @@ public:
     const std::vector<int>& GetKernel() const { return m_kernel; }
 
 private:
-    // What one thread needs to sharpen one span of a row.
+    // What one thread needs to sharpen one span of a row. Not cleared:
+    // every span writes what it reads. So Init only allocates, and each
+    // thread first touches its own scratch when it first sharpens, beside
+    // the others, rather than all of it on the thread that sets the mask up
+    // before the first row (on some virtual machines a first touch costs
+    // about 15 us for every 4 KiB, and a thread's scratch is about 170 KiB).
     struct Scratch {
-        std::vector<uint32_t> folded;  // rows i and n-1-i added, for i = 0..r
-        std::vector<uint16_t> columnMin;
-        std::vector<uint16_t> columnMax;
-        std::vector<int32_t> sums32;
-        std::vector<int64_t> sums64;
-        std::vector<uint16_t> bandMin;  // per output sample
-        std::vector<uint16_t> bandMax;
+        std::unique_ptr<uint32_t[]> folded;  // rows i and n-1-i added, for i = 0..r
+        std::unique_ptr<uint16_t[]> columnMin;
+        std::unique_ptr<uint16_t[]> columnMax;
+        std::unique_ptr<int32_t[]> sums32;  // one of the two, as m_bWideSums says
+        std::unique_ptr<int64_t[]> sums64;
+        std::unique_ptr<uint16_t[]> bandMin;  // per output sample
+        std::unique_ptr<uint16_t[]> bandMax;
     };
 
     // Output rows first..last being sharpened together. Its pieces read
