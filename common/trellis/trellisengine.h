@@ -236,7 +236,10 @@ private:
 
     // Calls work(mapRow, begin, end) for map rows first..last-1, in column
     // chunks spread over the run's threads. Rows must not depend on each other.
-    void ForMapRows(int first, int last, const std::function<void(int, int, int)>& work);
+    // `beside`, when given, is one more item of the same share-out, handed
+    // out first and run whole by one thread.
+    void ForMapRows(int first, int last, const std::function<void(int, int, int)>& work,
+                    const std::function<void()>& beside = {});
 
     // Whether pattern `index` of size s matches the binarised neighbourhood of
     // channel c at map (x, y), and its correlation when it does.

@@ -17,15 +17,24 @@ constexpr int kMapColumnChunk = 256;
 
 }  // namespace
 
-void TrellisEngine::ForMapRows(int first, int last, const std::function<void(int, int, int)>& work)
+void TrellisEngine::ForMapRows(int first, int last, const std::function<void(int, int, int)>& work,
+                               const std::function<void()>& beside)
 {
-    if (last <= first)
-        return;
+    const int rowItems = std::max(last - first, 0);
+    const int besideItems = beside ? 1 : 0;
     const int chunksPerRow = (m_width + kMapColumnChunk - 1) / kMapColumnChunk;
-    m_workers->ForChunks((last - first) * chunksPerRow, 1, [&](int begin, int end) {
+    const int items = besideItems + rowItems * chunksPerRow;
+    if (items == 0)
+        return;
+    m_workers->ForChunks(items, 1, [&](int begin, int end) {
         for (int item = begin; item < end; ++item) {
-            const int column = (item % chunksPerRow) * kMapColumnChunk;
-            work(first + item / chunksPerRow, column, std::min(column + kMapColumnChunk, m_width));
+            if (item < besideItems) {
+                beside();
+                continue;
+            }
+            const int rowItem = item - besideItems;
+            const int column = (rowItem % chunksPerRow) * kMapColumnChunk;
+            work(first + rowItem / chunksPerRow, column, std::min(column + kMapColumnChunk, m_width));
         }
     });
 }
@@ -56,28 +65,19 @@ void TrellisEngine::ComputeEdgeAndEnvelopes(int edgeFirst, int edgeLast, int env
     // spread over the threads would each wait for their slowest piece.
     const int edgeRows = std::max(edgeLast - edgeFirst, 0);
     const int envelopeRows = std::max(envelopeLast - envelopeFirst, 0);
-    const int chunksPerRow = (m_width + kMapColumnChunk - 1) / kMapColumnChunk;
-    const int pyramidItems = pyramid ? 1 : 0;
-    const int items = pyramidItems + (edgeRows + envelopeRows) * chunksPerRow;
-    m_workers->ForChunks(items, 1, [&](int begin, int end) {
-        for (int item = begin; item < end; ++item) {
-            if (item < pyramidItems) {
-                BuildPyramidOnThisThread();
-                continue;
-            }
-            const int mapItem = item - pyramidItems;
-            const int row = mapItem / chunksPerRow;
-            const int column = (mapItem % chunksPerRow) * kMapColumnChunk;
-            const int columnEnd = std::min(column + kMapColumnChunk, m_width);
+    const auto buildPyramid = [this] { BuildPyramidOnThisThread(); };
+    ForMapRows(
+        0, edgeRows + envelopeRows,
+        [&](int item, int begin, int end) {
             WithChannelCount(m_channels, [&](auto channels) {
                 constexpr int C = decltype(channels)::value;
-                if (row < edgeRows)
-                    GradientRow<C>(edgeFirst + row, column, columnEnd);
+                if (item < edgeRows)
+                    GradientRow<C>(edgeFirst + item, begin, end);
                 else
-                    EnvelopeRow<C>(envelopeFirst + row - edgeRows, column, columnEnd);
+                    EnvelopeRow<C>(envelopeFirst + item - edgeRows, begin, end);
             });
-        }
-    });
+        },
+        pyramid ? std::function<void()>(buildPyramid) : std::function<void()>());
 }
 
 // Edge strength per channel: the larger of a weighted sum of first
