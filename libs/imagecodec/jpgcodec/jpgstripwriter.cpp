@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
-
-#include <sched.h>
 
 #include <jpegint.h>
+#include <tbb/info.h>
 
 namespace {
 
@@ -15,38 +13,31 @@ namespace {
 // beside its coding, few enough that several strips are in flight while the
 // rows come.
 constexpr std::size_t kStripPixelBytes = std::size_t{256} << 10;
-// Strips per worker: one being coded, one coded and waiting to be written
+// Strips per coder: one being coded, one coded and waiting to be written
 // or filled.
-constexpr int kStripsPerWorker = 2;
+constexpr int kStripsPerCoder = 2;
 // What all strips together may take (pixels and room for their code), and
-// the most workers: many more threads than cores would only wait.
+// the most coders at once.
 constexpr std::size_t kStripMemoryBudget = std::size_t{64} << 20;
-constexpr int kMaxWorkers = 32;
-
-// The cores this process may run on (fewer than the machine's under
-// taskset or in a container).
-int UsableCores()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return CPU_COUNT(&cores);
-    return int(std::thread::hardware_concurrency());
-}
+constexpr int kMaxCoders = 32;
 
 // While rows flow, the run's own threads keep every core busy resampling,
-// and the coding is about an eighth of that work: a quarter of the threads
-// keep pace with room to spare, where as many workers as threads only take
-// turns with the resampling (measured slower).
-int WorkerCount(int threads)
+// and the coding is about an eighth of that work: strips for a quarter of
+// the threads keep pace with room to spare. Never more than the task
+// library has threads (it follows the cores the process may use).
+int CoderCount(int threads)
 {
-    return std::clamp(threads / 4, 2, std::min(kMaxWorkers, std::max(UsableCores(), 2)));
+    const int libraryThreads = std::max(tbb::info::default_concurrency() - 1, 1);
+    return std::min(std::clamp(threads / 4, 2, kMaxCoders), libraryThreads);
 }
 
 }  // namespace
 
 int JpgStripWriter::ChooseStripRows(j_compress_ptr cinfo, int threads, int mcuRowsAsked)
 {
-    if (threads < 2)
+    // The strips are coded on the task library's threads, of which there is
+    // none where it may use only one core.
+    if (threads < 2 || tbb::info::default_concurrency() < 2)
         return 0;
     const int mcuRows = DCTSIZE * (cinfo->comps_in_scan > 1 ? cinfo->max_v_samp_factor : 1);
     if (mcuRowsAsked > 0)
@@ -72,10 +63,10 @@ JpgStripWriter::JpgStripWriter(j_compress_ptr cinfo, JpgErrorManager& errors,
         (m_settings.width + std::size_t(m_layout.mcuWidth) - 1) / std::size_t(m_layout.mcuWidth);
     const std::size_t stripBytes = std::size_t(m_stripRows) * m_rowBytes +
                                    mcusAcross * std::size_t(m_stripRows / m_layout.mcuHeight + 1) * mcuBytes;
-    const int workers = WorkerCount(threads);
+    const int coders = CoderCount(threads);
     const int strips = int(std::clamp<std::size_t>(kStripMemoryBudget / std::max<std::size_t>(stripBytes, 1),
-                                                   2, std::size_t(workers * kStripsPerWorker)));
-    m_queue = std::make_unique<JpgStripQueue>(m_settings, m_layout, workers, strips, m_stripRows, m_rowBytes);
+                                                   2, std::size_t(coders * kStripsPerCoder)));
+    m_queue = std::make_unique<JpgStripQueue>(m_settings, m_layout, strips, m_stripRows, m_rowBytes);
 }
 
 bool JpgStripWriter::WriteRow(const std::uint8_t* row)

@@ -19,14 +19,14 @@
 class JpgStripWriter {
 public:
     // Rows per strip for the image, or 0 when strips would not pay: one
-    // thread, or too few rows for two strips. A positive `mcuRowsAsked`
+    // thread, one core for the task library that codes them, or too few
+    // rows for two strips. A positive `mcuRowsAsked`
     // sets the strip height in MCU rows and always gives strips (tests).
     static int ChooseStripRows(j_compress_ptr cinfo, int threads, int mcuRowsAsked);
 
     // `cinfo` is the file's compressor, started, with its headers and any
     // ICC profile written and no row yet; `errors` is its error manager.
-    // Throws std::bad_alloc or std::system_error when the strips or threads
-    // cannot be had.
+    // Throws std::bad_alloc when the strips cannot be had.
     JpgStripWriter(j_compress_ptr cinfo, JpgErrorManager& errors, const JpgCompressorSettings& settings,
                    int threads, int stripRows);
 
@@ -47,7 +47,7 @@ private:
     j_compress_ptr m_cinfo;
     JpgErrorManager& m_errors;
     JpgCompressorSettings m_settings;
-    JpgScanLayout m_layout;  // the workers read it: declared before the queue
+    JpgScanLayout m_layout;  // the coders read it: declared before the queue
     std::size_t m_rowBytes;
     int m_stripRows;
     JpgScanWriter m_scan;
@@ -55,5 +55,5 @@ private:
     std::array<int, MAX_COMPS_IN_SCAN> m_lastDc{};  // DC predictors where the written scan ends
     JDIMENSION m_rowsTaken = 0;
     JpgStrip* m_filling = nullptr;
-    std::unique_ptr<JpgStripQueue> m_queue;  // last: its threads stop first
+    std::unique_ptr<JpgStripQueue> m_queue;  // last: its coders end first
 };
