@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sched.h>
+
 namespace trellis {
 
 namespace {
@@ -31,6 +33,12 @@ int RunThreads()
     const int asked = g_runThreads.load();
     if (asked > 0)
         return asked;
+    // The cores this process may run on: fewer than the machine has under
+    // taskset or in a container, where more threads would only take turns
+    // (and ask the task library for more threads than it has).
+    cpu_set_t usable;
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0)
+        return CPU_COUNT(&usable);
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : int(cores);
 }

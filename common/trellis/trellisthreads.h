@@ -1,12 +1,12 @@
 #pragma once
 // How many threads a Trellis run spreads its columns over, and whether the
 // AVX2 code paths may be used. Both are process-wide choices: the application
-// keeps the defaults (every core, AVX2 where the processor has it); the
+// keeps the defaults (every usable core, AVX2 where the processor has it); the
 // measuring tools and the tests change them to compare runs. Every choice
 // gives the same output bytes.
 namespace trellis {
 
-// 0 (the default) means one thread per core.
+// 0 (the default) means one thread per core the process may run on.
 void SetRunThreads(int count);
 // The thread count a run starts with: at least 1.
 int RunThreads();
