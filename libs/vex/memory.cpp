@@ -1,5 +1,6 @@
 #include "vex/memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -19,10 +20,20 @@ void* MemAlloc(std::size_t bytes)
     if (t_allocationsLeft > 0)
         --t_allocationsLeft;
     if (bytes >= kHugePageBytes) {
+        // A last part of at least half a huge page is rounded up to a whole
+        // one: it then costs one fault instead of hundreds, for at most half
+        // a huge page more memory. A smaller one stays in small pages.
+        std::size_t size = bytes;
+        const std::size_t tail = bytes % kHugePageBytes;
+        if (tail >= kHugePageBytes / 2) {
+            if (bytes > SIZE_MAX - kHugePageBytes)
+                return nullptr;
+            size = bytes - tail + kHugePageBytes;
+        }
         void* block = nullptr;
-        if (posix_memalign(&block, kHugePageBytes, bytes) != 0)
+        if (posix_memalign(&block, kHugePageBytes, size) != 0)
             return nullptr;
-        AdviseHugePages(block, bytes);
+        AdviseHugePages(block, size);
         return block;
     }
     return std::malloc(bytes == 0 ? 1 : bytes);

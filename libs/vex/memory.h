@@ -13,7 +13,8 @@ namespace vex {
 
 // malloc/free with a test hook; MemAlloc(0) answers a valid unique block.
 // Blocks of kHugePageBytes and more start on a huge-page boundary and are
-// offered to the kernel for huge pages (see AdviseHugePages).
+// offered to the kernel for huge pages (see AdviseHugePages); a last part
+// that fills at least half a huge page is given a whole one.
 void* MemAlloc(std::size_t bytes);
 void MemFree(void* block);
 

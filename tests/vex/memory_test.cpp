@@ -25,6 +25,9 @@ TEST(MemoryTest, LargeBlocksStartOnAHugePageBoundaryAndHoldTheirWholeSize)
                                  vex::kHugePageBytes - 1,
                                  vex::kHugePageBytes,
                                  vex::kHugePageBytes + 1,
+                                 3 * vex::kHugePageBytes / 2 - 1,
+                                 3 * vex::kHugePageBytes / 2,
+                                 2 * vex::kHugePageBytes - 1,
                                  5 * vex::kHugePageBytes / 2};
     for (std::size_t bytes : sizes) {
         SCOPED_TRACE(bytes);
@@ -53,6 +56,14 @@ TEST(MemoryTest, PageAdviceKeepsTheContents)
         for (std::size_t i = 0; i < bytes; i += 4093)
             ASSERT_EQ(block[i], 7) << i;
     }
+}
+
+TEST(MemoryTest, BlocksTooLargeToRoundUpAreRefused)
+{
+    // Rounding the last part up to a whole huge page must not wrap around
+    // to a small block.
+    for (std::size_t bytes : {SIZE_MAX, SIZE_MAX - 1000})
+        EXPECT_EQ(vex::MemAlloc(bytes), nullptr) << bytes;
 }
 
 TEST(MemoryTest, ArraysThatCannotBeHadThrowBadAlloc)
