@@ -6,8 +6,16 @@
 
 #include <dirent.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include "common/trellis/trellisthreads.h"
 #include "jobs_test_support.h"
@@ -27,6 +35,29 @@ int ThreadCount()
         closedir(dir);
     }
     return count;
+}
+
+// Has the task library start every thread it will ever have: a run may
+// leave some unstarted that a later run starts, which are the library's,
+// not the run's. Each thread takes one task that waits until all have one.
+void StartEveryTaskThread()
+{
+    const int threads = int(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+    std::atomic<int> arrived{0};
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+        tbb::parallel_for(
+            0, threads,
+            [&](int) {
+                ++arrived;
+                // Idle threads come at once; the bound only keeps a fault
+                // from hanging the test.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (arrived.load() < threads && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::yield();
+            },
+            tbb::simple_partitioner());
+    });
 }
 
 // A file job that says "stop" at its n-th abort test (the engine asks once
@@ -83,11 +114,13 @@ protected:
 TEST_F(AbortThreadsTest, StopsWithinARowAndCleansUpOnEveryThreadCount)
 {
     // A complete run first brings up the task library's own threads, which
-    // stay for later runs; after that no run may leave a thread behind.
+    // stay for later runs, and then the rest of them; after that no run may
+    // leave a thread behind.
     trellis::SetRunThreads(8);
     AbortingJob warmUp(1 << 30);
     Run(warmUp, dir.file("whole.jpg"));
     ASSERT_TRUE(warmUp.GetResult());
+    StartEveryTaskThread();
     const int threadsAtRest = ThreadCount();
 
     for (int threads : {1, 2, 3, 8}) {
