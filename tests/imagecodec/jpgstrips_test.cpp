@@ -266,8 +266,8 @@ TEST(JpgStripsTest, StripsWriteTheBytesOfOneThread)
 TEST(JpgStripsTest, TheEncodeGoesOnWhileTheTaskThreadsAreBusy)
 {
     // The strips are tasks of the task library; with all its threads taken
-    // the encoder's own thread codes them, and closing does not wait for
-    // the tasks still queued.
+    // the encoder's own thread codes them, and at the close it ends the
+    // tasks still queued itself rather than wait for a thread to come.
     if (tbb::info::default_concurrency() < 2)
         GTEST_SKIP() << "one core: no strips";
     const ImageInfo info = Description(300, 400, vex::kPixelRGB8, false);
@@ -281,8 +281,7 @@ TEST(JpgStripsTest, TheEncodeGoesOnWhileTheTaskThreadsAreBusy)
     ASSERT_TRUE(strips.inStrips);
     EXPECT_TRUE(strips.closed) << strips.message;
     EXPECT_TRUE(strips.bytes == serial.bytes);
-    // The tasks left queued find nothing to do once the threads are free,
-    // and the next encode is not disturbed by them.
+    // Nothing of that encode is left to disturb the next one.
     const Result after = Encode(info, Encoding{8, 1});
     EXPECT_TRUE(after.closed && after.bytes == serial.bytes);
 }

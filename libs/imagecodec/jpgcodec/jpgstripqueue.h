@@ -8,12 +8,17 @@
 // resampling runs, its threads keep every core busy, and a thread of the
 // task library that runs out of resampling work takes up a strip instead of
 // waiting for more, where threads of our own would only take turns with it.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include "imagecodec/jpgcodec/jpgcompressorsettings.h"
 #include "imagecodec/jpgcodec/jpgscanlayout.h"
@@ -35,13 +40,14 @@ struct JpgStrip {
 
 class JpgStripQueue {
 public:
-    // `strips` strips of `stripRows` rows of `rowBytes` each. The strips are
-    // coded as tasks of the task library, which needs a thread besides the
-    // caller's (see JpgStripWriter::ChooseStripRows).
-    JpgStripQueue(const JpgCompressorSettings& settings, const JpgScanLayout& layout, int strips,
+    // At most `coders` of the task library's threads code strips at once
+    // (with none, the encoder's thread codes them all); `strips` strips of
+    // `stripRows` rows of `rowBytes` each. `layout` must outlive the queue.
+    JpgStripQueue(const JpgCompressorSettings& settings, const JpgScanLayout& layout, int coders, int strips,
                   int stripRows, std::size_t rowBytes);
-    // Drops the strips not yet coded and waits for those being coded. Tasks
-    // not yet begun find nothing to do when they run.
+    // Drops the strips not yet coded and waits for those being coded. The
+    // tasks still queued are ended on the calling thread if no thread of the
+    // task library is there to end them.
     ~JpgStripQueue();
     JpgStripQueue(const JpgStripQueue&) = delete;
     JpgStripQueue& operator=(const JpgStripQueue&) = delete;
@@ -62,12 +68,25 @@ public:
     void ReleaseOldest();
 
 private:
-    // What the queue shares with the coding tasks, which may run after the
-    // queue is gone.
-    struct Coding;
+    // Codes the oldest strip no coder has taken up yet, if there is one.
+    // `lock` holds m_mutex on entry and on return.
+    void CodeNext(std::unique_lock<std::mutex>& lock);
 
+    JpgCompressorSettings m_settings;
+    const JpgScanLayout& m_layout;
     std::vector<std::unique_ptr<JpgStrip>> m_strips;
     std::vector<JpgStrip*> m_empty;
     std::deque<JpgStrip*> m_toWrite;  // submitted, in image order
-    std::shared_ptr<Coding> m_coding;
+    std::mutex m_mutex;
+    std::condition_variable m_coded;  // a strip was coded
+    std::deque<JpgStrip*> m_toCode;   // submitted, no coder yet
+    // Compressors not in use: a coder takes one, or makes one when none is left.
+    std::vector<std::unique_ptr<JpgStripCompressor>> m_idleCompressors;
+    bool m_stopping = false;
+    int m_coders;
+    // The strips' tasks: one per strip submitted, each coding whichever
+    // strip is oldest when it runs. The arena keeps one place for the
+    // encoder's thread, which ends the tasks left when the queue goes.
+    tbb::task_arena m_arena;
+    tbb::task_group m_tasks;
 };

@@ -22,12 +22,13 @@ constexpr std::size_t kStripMemoryBudget = std::size_t{64} << 20;
 constexpr int kMaxCoders = 32;
 
 // While rows flow, the run's own threads keep every core busy resampling,
-// and the coding is about an eighth of that work: strips for a quarter of
-// the threads keep pace with room to spare. Never more than the task
-// library has threads (it follows the cores the process may use).
+// and the coding is about an eighth of that work: a quarter of the threads
+// keep pace with room to spare. Never more than the task library has
+// threads of its own (it follows the cores the process may use): on one core
+// it has none, and the encoder's thread codes every strip.
 int CoderCount(int threads)
 {
-    const int libraryThreads = std::max(tbb::info::default_concurrency() - 1, 1);
+    const int libraryThreads = std::max(tbb::info::default_concurrency() - 1, 0);
     return std::min(std::clamp(threads / 4, 2, kMaxCoders), libraryThreads);
 }
 
@@ -35,9 +36,7 @@ int CoderCount(int threads)
 
 int JpgStripWriter::ChooseStripRows(j_compress_ptr cinfo, int threads, int mcuRowsAsked)
 {
-    // The strips are coded on the task library's threads, of which there is
-    // none where it may use only one core.
-    if (threads < 2 || tbb::info::default_concurrency() < 2)
+    if (threads < 2)
         return 0;
     const int mcuRows = DCTSIZE * (cinfo->comps_in_scan > 1 ? cinfo->max_v_samp_factor : 1);
     if (mcuRowsAsked > 0)
@@ -65,8 +64,8 @@ JpgStripWriter::JpgStripWriter(j_compress_ptr cinfo, JpgErrorManager& errors,
                                    mcusAcross * std::size_t(m_stripRows / m_layout.mcuHeight + 1) * mcuBytes;
     const int coders = CoderCount(threads);
     const int strips = int(std::clamp<std::size_t>(kStripMemoryBudget / std::max<std::size_t>(stripBytes, 1),
-                                                   2, std::size_t(coders * kStripsPerCoder)));
-    m_queue = std::make_unique<JpgStripQueue>(m_settings, m_layout, strips, m_stripRows, m_rowBytes);
+                                                   2, std::size_t(std::max(coders, 1) * kStripsPerCoder)));
+    m_queue = std::make_unique<JpgStripQueue>(m_settings, m_layout, coders, strips, m_stripRows, m_rowBytes);
 }
 
 bool JpgStripWriter::WriteRow(const std::uint8_t* row)

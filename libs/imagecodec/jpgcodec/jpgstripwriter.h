@@ -19,8 +19,7 @@
 class JpgStripWriter {
 public:
     // Rows per strip for the image, or 0 when strips would not pay: one
-    // thread, one core for the task library that codes them, or too few
-    // rows for two strips. A positive `mcuRowsAsked`
+    // thread, or too few rows for two strips. A positive `mcuRowsAsked`
     // sets the strip height in MCU rows and always gives strips (tests).
     static int ChooseStripRows(j_compress_ptr cinfo, int threads, int mcuRowsAsked);
 
