@@ -5,23 +5,20 @@
 
 #include <lcms2.h>
 
-#include <atomic>
-#include <chrono>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
 #include <tbb/info.h>
-#include <tbb/task_arena.h>
 
 #include "codec_test_support.h"
 #include "imagecodec/jpgcodec/jpgcodec.h"
 #include "imagecodec/jpgcodec/jpgencoder.h"
 #include "imagecodec/reportsink.h"
+#include "support/task_threads_held.h"
 
 namespace {
 
@@ -188,43 +185,6 @@ bool HasStuffedByte(const Bytes& file)
     return false;
 }
 
-// Keeps every thread of the task library in a task of its own until it goes,
-// as a long resampling elsewhere in the process would.
-class TaskThreadsHeld {
-public:
-    TaskThreadsHeld() : threads_(tbb::info::default_concurrency() - 1), arena_(threads_, 0)
-    {
-        for (int i = 0; i < threads_; ++i) {
-            arena_.enqueue([this] {
-                ++holding_;
-                while (!released_)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                --holding_;
-            });
-        }
-        // Idle threads come at once; the bound only keeps a fault from
-        // hanging the test.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (holding_ < threads_ && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ~TaskThreadsHeld()
-    {
-        released_ = true;
-        while (holding_ > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    bool AllHeld() const { return holding_ == threads_; }
-    TaskThreadsHeld(const TaskThreadsHeld&) = delete;
-    TaskThreadsHeld& operator=(const TaskThreadsHeld&) = delete;
-
-private:
-    const int threads_;
-    tbb::task_arena arena_;
-    std::atomic<int> holding_{0};
-    std::atomic<bool> released_{false};
-};
-
 TEST(JpgStripsTest, StripsWriteTheBytesOfOneThread)
 {
     struct Size {
@@ -274,7 +234,7 @@ TEST(JpgStripsTest, TheEncodeGoesOnWhileTheTaskThreadsAreBusy)
     const Result serial = Encode(info, Encoding{});
     Result strips;
     {
-        TaskThreadsHeld held;
+        testing_support::TaskThreadsHeld held;
         ASSERT_TRUE(held.AllHeld());
         strips = Encode(info, Encoding{8, 1});
     }

@@ -6,19 +6,12 @@
 
 #include <dirent.h>
 
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <tbb/global_control.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
 
 #include "common/trellis/trellisthreads.h"
 #include "jobs_test_support.h"
+#include "support/task_threads_held.h"
 
 using namespace jobtest;
 
@@ -35,29 +28,6 @@ int ThreadCount()
         closedir(dir);
     }
     return count;
-}
-
-// Has the task library start every thread it will ever have: a run may
-// leave some unstarted that a later run starts, which are the library's,
-// not the run's. Each thread takes one task that waits until all have one.
-void StartEveryTaskThread()
-{
-    const int threads = int(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
-    std::atomic<int> arrived{0};
-    tbb::task_arena arena(threads);
-    arena.execute([&] {
-        tbb::parallel_for(
-            0, threads,
-            [&](int) {
-                ++arrived;
-                // Idle threads come at once; the bound only keeps a fault
-                // from hanging the test.
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (arrived.load() < threads && std::chrono::steady_clock::now() < giveUp)
-                    std::this_thread::yield();
-            },
-            tbb::simple_partitioner());
-    });
 }
 
 // A file job that says "stop" at its n-th abort test (the engine asks once
@@ -120,7 +90,12 @@ TEST_F(AbortThreadsTest, StopsWithinARowAndCleansUpOnEveryThreadCount)
     AbortingJob warmUp(1 << 30);
     Run(warmUp, dir.file("whole.jpg"));
     ASSERT_TRUE(warmUp.GetResult());
-    StartEveryTaskThread();
+    // The task library may leave some of its threads unstarted, which a
+    // later run starts: they are the library's, not the run's.
+    {
+        const testing_support::TaskThreadsHeld everyThread;
+        ASSERT_TRUE(everyThread.AllHeld());
+    }
     const int threadsAtRest = ThreadCount();
 
     for (int threads : {1, 2, 3, 8}) {
