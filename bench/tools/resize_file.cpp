@@ -29,6 +29,7 @@
 #include "common/document/filterdocsizes.h"
 #include "common/method/filtertrellis.h"
 #include "common/resizebase/resizesavebase.h"
+#include "common/trellis/threadwarmup.h"
 #include "common/trellis/trellisthreads.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
@@ -263,7 +264,6 @@ int Run(const Options& options)
         return 2;
     }
 
-    trellis::SetRunThreads(int(options.threads));
     const auto start = Clock::now();
     FileJob job;
     job.Start(&doc, nullptr);
@@ -314,6 +314,10 @@ int main(int argc, char** argv)
         return 1;
     }
     RegisterEverything();
+    // The application starts the resampling's threads at start-up, long
+    // before its first job; so does this tool, before the clock starts.
+    trellis::SetRunThreads(int(options.threads));
+    trellis::StartTaskThreads();
     const int status = Run(options);
     UnregisterAllMethods();
     DeleteAllCodecs();

@@ -9,6 +9,17 @@
 
 namespace trellis {
 
+void StartTaskThreads()
+{
+    const int threads = RunThreads();
+    if (threads <= 1)
+        return;
+    // The calling thread does the few empty items itself if no thread is
+    // there yet; asking for the arena's threads is what starts them.
+    tbb::task_arena arena(threads);
+    arena.execute([threads] { tbb::parallel_for(0, threads, [](int) {}); });
+}
+
 ThreadWarmUp::ThreadWarmUp()
 {
     const int threads = RunThreads();

@@ -2,6 +2,7 @@
 
 #include <wx/sysopt.h>
 
+#include "common/trellis/threadwarmup.h"
 #include "guicontrols/appbusyhook.h"
 #include "vex/drawwindow.h"
 #include "vex/pixelformat.h"
@@ -46,6 +47,8 @@ bool dmApp::OnInit()
     wxSystemOptions::SetOption(L"msw.remap", 0);
     // Logged errors are shown in the program's own message boxes.
     delete wxLog::SetActiveTarget(new MessageBoxLog);
+    // The previews and the job find the resampling's threads ready.
+    trellis::StartTaskThreads();
     // The command line is not parsed: "--noversion" and any file names
     // handed over by the system are accepted and change nothing.
     return InitApplication();

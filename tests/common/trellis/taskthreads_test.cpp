@@ -1,0 +1,60 @@
+// The task library's threads, started once on the program's main thread,
+// stay for the runs that come later, also for runs made on threads that come
+// and go as the application's jobs and previews do.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "common/trellis/columnworkers.h"
+#include "common/trellis/threadwarmup.h"
+#include "common/trellis/trellisthreads.h"
+
+namespace {
+
+int ProcessThreads()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// The exit code of the fresh copy of the program: 0 when the threads came
+// and were still there after a job's thread had ended.
+int ThreadsStayAfterAJobsThreadEnds()
+{
+    const int wanted = trellis::RunThreads();  // this thread and the library's
+    trellis::StartTaskThreads();
+    // They come in the background; the bound only keeps a fault from
+    // hanging the test.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ProcessThreads() < wanted && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (ProcessThreads() < wanted)
+        return 2;
+
+    std::thread job([wanted] {
+        trellis::ColumnWorkers workers(wanted);
+        workers.ForChunks(1000, 1, [](int, int) {});
+    });
+    job.join();
+    // Without a thread that holds on to the library, it ends its threads
+    // within milliseconds of the job's thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return ProcessThreads() >= wanted ? 0 : 1;
+}
+
+TEST(StartTaskThreadsTest, TheThreadsOutliveTheThreadOfAJob)
+{
+    if (trellis::RunThreads() < 2)
+        GTEST_SKIP() << "one core: no thread to start";
+    // A fresh copy of this program (a death test that re-executes it), in
+    // which the task library has not run yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ThreadsStayAfterAJobsThreadEnds()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
