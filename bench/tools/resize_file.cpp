@@ -9,7 +9,8 @@
 // OUTPUT's extension; an existing OUTPUT is replaced. Prints the input and
 // output size, the wall time (with the time until the first row reached the
 // encoder, between the first and the last row, and after the last), output
-// megapixels per second and the peak resident memory of the process.
+// megapixels per second and the peak resident memory of the process. As in
+// the application, the resampling's threads are started before the job.
 #include <sys/resource.h>
 
 #include <atomic>
@@ -101,6 +102,8 @@ constexpr const char* kDetails =
     "resident memory. The wall time is also split at the first and the last row\n"
     "that reached the encoder: before them the input is read, the run set up and\n"
     "its first rows made (and sharpened); after them the file is finished.\n"
+    "As in the application, the resampling's threads are started before the job\n"
+    "and its clock.\n"
     "\n"
     "  --width N      output width in pixels (1 to 30000)\n"
     "  --height N     output height in pixels; without it the height keeps the\n"
