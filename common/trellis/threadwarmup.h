@@ -12,8 +12,8 @@ namespace trellis {
 // the rest of the process. The library keeps its threads only while a thread
 // that has used it lives: called on the program's main thread at start-up,
 // every later job and preview finds them there instead of creating them
-// again (a warm-up on a thread that ends loses them with it). Returns at
-// once; the threads come up in the background. Does nothing with one thread.
+// again (a warm-up on a thread that ends loses them with it). Returns once
+// they are there, within milliseconds. Does nothing with one thread.
 void StartTaskThreads();
 
 // Starts the threads a run would use (RunThreads() of them) on a thread of

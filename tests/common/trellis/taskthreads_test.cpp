@@ -28,13 +28,8 @@ int ThreadsStayAfterAJobsThreadEnds()
 {
     const int wanted = trellis::RunThreads();  // this thread and the library's
     trellis::StartTaskThreads();
-    // They come in the background; the bound only keeps a fault from
-    // hanging the test.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ProcessThreads() < wanted && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (ProcessThreads() < wanted)
-        return 2;
+        return 2;  // not all there when it returned
 
     std::thread job([wanted] {
         trellis::ColumnWorkers workers(wanted);
