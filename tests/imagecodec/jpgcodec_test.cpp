@@ -740,15 +740,20 @@ TEST_F(JpgEncoderTest, StoppingHalfWayLeavesNoEndMarkerAndNoMetadata)
     EXPECT_EQ(text.find("TestMaker"), std::string::npos);
 }
 
-// A file that takes the first `capacity` bytes and then nothing more.
+// A file that takes the first `capacity` bytes and then nothing more; how
+// far it got is also counted in `*written`, which outlives the file.
 class FullDiskFile : public vex::VexFile {
 public:
-    explicit FullDiskFile(int64_t capacity) : VexFile(kModeWrite), capacity_(capacity) {}
+    explicit FullDiskFile(int64_t capacity, int64_t* written = nullptr)
+        : VexFile(kModeWrite), capacity_(capacity), written_(written)
+    {}
     int64_t Read(void*, int64_t) override { return 0; }
     int64_t Write(const void*, int64_t count) override
     {
         const int64_t taken = std::max<int64_t>(0, std::min(count, capacity_ - position_));
         position_ += taken;
+        if (written_ != nullptr)
+            *written_ = std::max(*written_, position_);
         return taken;
     }
     int64_t Tell() override { return position_; }
@@ -756,25 +761,54 @@ public:
 
 private:
     int64_t capacity_;
+    int64_t* written_;
     int64_t position_ = 0;
 };
 
+// Writes a busy picture (so the file is large) to `file`: how many rows it
+// took, and whether the close succeeded after them.
+struct FullDiskOutcome {
+    int rows = 0;
+    bool closed = false;
+};
+
+FullDiskOutcome EncodeBusyPicture(int size, FullDiskFile* file)
+{
+    JpgEncoder encoder;
+    FullDiskOutcome outcome;
+    bool ok = encoder.Open(file, Description(size, size, vex::kPixelRGB8));
+    for (int y = 0; ok && y < size; ++y) {
+        LineBuffer line(size, vex::kPixelRGB8);
+        for (int i = 0; i < size * 3; ++i)
+            line.GetData()[i] = static_cast<uint8_t>((i * 31 + y * 17) & 0xFF);
+        ok = encoder.WriteLine(line);
+        outcome.rows += ok ? 1 : 0;
+    }
+    outcome.closed = ok && encoder.Close();
+    return outcome;
+}
+
 TEST_F(JpgEncoderTest, AFullDiskFailsWithTheLibraryMessage)
 {
-    const int size = 256;
-    for (int64_t capacity : {int64_t(0), int64_t(5000)}) {
-        JpgEncoder encoder;
+    // The small picture's whole size, from a disk with room for it.
+    int64_t smallSize = 0;
+    ASSERT_TRUE(EncodeBusyPicture(256, new FullDiskFile(int64_t{1} << 40, &smallSize)).closed);
+
+    struct Case {
+        int size;
+        int64_t capacity;
+        bool midway;  // the disk fills while many rows are still to come
+    };
+    // Full from the start; full only for the last bytes; and full after
+    // several whole pieces of the coded rows have gone out.
+    for (const auto [size, capacity, midway] :
+         {Case{256, 0, false}, Case{256, smallSize - 100, false}, Case{1024, 900000, true}}) {
         ClearLastReportMessage();
-        const ImageInfo info = Description(size, size, vex::kPixelRGB8);
-        bool ok = encoder.Open(new FullDiskFile(capacity), info);
-        for (int y = 0; ok && y < size; ++y) {
-            LineBuffer line(size, vex::kPixelRGB8);
-            for (int i = 0; i < size * 3; ++i)
-                line.GetData()[i] =
-                    static_cast<uint8_t>((i * 31 + y * 17) & 0xFF);  // busy, so the file is large
-            ok = encoder.WriteLine(line);
+        const FullDiskOutcome outcome = EncodeBusyPicture(size, new FullDiskFile(capacity));
+        EXPECT_FALSE(outcome.closed) << "capacity " << capacity;
+        if (midway) {
+            EXPECT_LT(outcome.rows, size * 9 / 10) << "capacity " << capacity;
         }
-        EXPECT_FALSE(ok && encoder.Close()) << "capacity " << capacity;
         EXPECT_NE(GetLastReportMessage().find("write"), std::string::npos) << GetLastReportMessage();
     }
 }

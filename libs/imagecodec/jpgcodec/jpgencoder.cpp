@@ -88,7 +88,8 @@ bool JpgEncoder::WriteHeader()
             cmykRow_.resize(static_cast<size_t>(info->GetBytesPerLine()));
         cinfo_ = std::make_unique<jpeg_compress_struct>();
         errors_ = std::make_unique<JpgErrorManager>();
-        destination_ = std::make_unique<JpgDestinationManager>();
+        // The buffer is written before it is read; only its header is set up.
+        destination_ = std::make_unique_for_overwrite<JpgDestinationManager>();
     } catch (const std::bad_alloc&) {
         DestroyCompressor();
         cmykRow_.clear();
