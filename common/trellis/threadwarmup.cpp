@@ -1,10 +1,12 @@
 #include "common/trellis/threadwarmup.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <system_error>
 #include <thread>
 
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -12,29 +14,40 @@
 
 namespace trellis {
 
-void StartTaskThreads()
+namespace {
+
+// Has the task library create the threads of an arena of `threads` and
+// returns once each of them runs. Every item waits until all of them run,
+// each on a thread of its own: the library creates threads only while work
+// waits for them, and the calling thread alone would finish empty items
+// before most threads came. No more items than the library can have threads
+// (it follows the cores the process may use), and the bound only keeps a
+// fault from making the caller wait long.
+void RunOnEveryThread(int threads)
 {
-    const int threads = RunThreads();
-    if (threads <= 1)
-        return;
-    // Every item waits until all of them run, each on a thread of its own:
-    // the library creates threads only while work waits for them, and the
-    // calling thread alone would finish empty items before most threads
-    // came. The bound keeps the start-up from waiting long where fewer
-    // threads can come (more asked for than there are cores).
+    const int items = std::min(threads, tbb::info::default_concurrency());
     std::atomic<int> running{0};
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     tbb::task_arena arena(threads);
     arena.execute([&] {
         tbb::parallel_for(
-            0, threads,
+            0, items,
             [&](int) {
                 ++running;
-                while (running.load() < threads && std::chrono::steady_clock::now() < giveUp)
+                while (running.load() < items && std::chrono::steady_clock::now() < giveUp)
                     std::this_thread::sleep_for(std::chrono::microseconds(50));
             },
             tbb::simple_partitioner());
     });
+}
+
+}  // namespace
+
+void StartTaskThreads()
+{
+    const int threads = RunThreads();
+    if (threads > 1)
+        RunOnEveryThread(threads);
 }
 
 ThreadWarmUp::ThreadWarmUp()
@@ -43,12 +56,10 @@ ThreadWarmUp::ThreadWarmUp()
     if (threads <= 1)
         return;
     try {
-        // Asking an arena of that many threads for work makes the library
-        // set itself up and create its threads; they stay for later arenas.
-        m_thread = std::thread([threads] {
-            tbb::task_arena arena(threads);
-            arena.execute([threads] { tbb::parallel_for(0, threads, [](int) {}); });
-        });
+        // The threads stay while something holds on to the library: the
+        // program's main thread after StartTaskThreads, or else the run's
+        // arena when it is made before this thread ends.
+        m_thread = std::thread([threads] { RunOnEveryThread(threads); });
     } catch (const std::system_error&) {
         // No thread to spare: the run starts the threads itself.
     }
