@@ -46,8 +46,8 @@ template <class Conv, int C> struct Interpolator<Conv, kTrellisNearest, C> {
     {
         const int half = e.m_phases / 2;
         const int col = static_cast<int>((x + half) >> e.m_bits) - e.m_originX;
-        const int row = static_cast<int>((y + half) >> e.m_bits) - e.m_ringTop;
-        return e.InterpRow(row)[col];
+        const int row = static_cast<int>((y + half) >> e.m_bits) - e.m_view.ringTop;
+        return e.m_view.InterpRow(row, e.m_width)[col];
     }
 };
 
@@ -56,10 +56,10 @@ std::uint32_t ConvolveTable(const TrellisEngine& e, const KernelTable& table, in
                             std::int64_t y)
 {
     const int xi = static_cast<int>(x >> e.m_bits) - e.m_originX;
-    const int yi = static_cast<int>(y >> e.m_bits) - e.m_ringTop;
+    const int yi = static_cast<int>(y >> e.m_bits) - e.m_view.ringTop;
     const int px = static_cast<int>(x & e.m_phaseMask);
     const int py = static_cast<int>(y & e.m_phaseMask);
-    return Conv::template Apply<C, Taps>(e.m_interpSrc, xi - offset, yi - offset, e.m_width,
+    return Conv::template Apply<C, Taps>(e.m_view.interp, xi - offset, yi - offset, e.m_width,
                                          BlockWeights<Taps>(&table[px * Taps], &table[py * Taps]));
 }
 
@@ -98,26 +98,26 @@ std::uint32_t AdaptiveAt(const TrellisEngine& e, int xi, int yi, const BlockWeig
         auto convolve = [&](const std::uint32_t* map, int offset, const auto& weights) {
             return lanes::FromSums<C>(Avx2Convolver::Sums(map, xi - offset, yi - offset, w, weights));
         };
-        const __m128i upper = convolve(e.m_maxEnv.data(), 1, smooth);
-        const __m128i lower = convolve(e.m_minEnv.data(), 1, smooth);
-        const __m128i edge = convolve(e.m_edge.data(), 1, smooth);
-        const __m128i bspline = convolve(e.m_interpSrc, 1, smooth);
-        const __m128i lanczos = convolve(e.m_interpSrc, 2, sharp);
+        const __m128i upper = convolve(e.m_view.maxEnv, 1, smooth);
+        const __m128i lower = convolve(e.m_view.minEnv, 1, smooth);
+        const __m128i edge = convolve(e.m_view.edge, 1, smooth);
+        const __m128i bspline = convolve(e.m_view.interp, 1, smooth);
+        const __m128i lanczos = convolve(e.m_view.interp, 2, sharp);
         const __m128i blended = lanes::BlendByEdge(lanczos, bspline, edge);
         return lanes::ToWord(
             lanes::RefineEdge(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits));
     }
 #endif
     const std::uint32_t upper =
-        Conv::template Apply<C, kBSplineTaps>(e.m_maxEnv.data(), xi - 1, yi - 1, w, smooth);
+        Conv::template Apply<C, kBSplineTaps>(e.m_view.maxEnv, xi - 1, yi - 1, w, smooth);
     const std::uint32_t lower =
-        Conv::template Apply<C, kBSplineTaps>(e.m_minEnv.data(), xi - 1, yi - 1, w, smooth);
+        Conv::template Apply<C, kBSplineTaps>(e.m_view.minEnv, xi - 1, yi - 1, w, smooth);
     const std::uint32_t edge =
-        Conv::template Apply<C, kBSplineTaps>(e.m_edge.data(), xi - 1, yi - 1, w, smooth);
+        Conv::template Apply<C, kBSplineTaps>(e.m_view.edge, xi - 1, yi - 1, w, smooth);
     const std::uint32_t bspline =
-        Conv::template Apply<C, kBSplineTaps>(e.m_interpSrc, xi - 1, yi - 1, w, smooth);
+        Conv::template Apply<C, kBSplineTaps>(e.m_view.interp, xi - 1, yi - 1, w, smooth);
     const std::uint32_t lanczos =
-        Conv::template Apply<C, kLanczosTaps>(e.m_interpSrc, xi - 2, yi - 2, w, sharp);
+        Conv::template Apply<C, kLanczosTaps>(e.m_view.interp, xi - 2, yi - 2, w, sharp);
     const std::uint32_t blended = BlendByEdge<C>(lanczos, bspline, edge);
     return RefineEdge<C>(blended, lower, upper, edge, e.m_raisedSine.data(), kQ14Shift - e.m_bits);
 }
@@ -128,7 +128,8 @@ template <class Conv, int C> struct Interpolator<Conv, kTrellisAdaptive, C> {
         const int px = static_cast<int>(x & e.m_phaseMask);
         const int py = static_cast<int>(y & e.m_phaseMask);
         return AdaptiveAt<Conv, C>(
-            e, static_cast<int>(x >> e.m_bits) - e.m_originX, static_cast<int>(y >> e.m_bits) - e.m_ringTop,
+            e, static_cast<int>(x >> e.m_bits) - e.m_originX,
+            static_cast<int>(y >> e.m_bits) - e.m_view.ringTop,
             BlockWeights<kBSplineTaps>(&e.m_bspline[px * kBSplineTaps], &e.m_bspline[py * kBSplineTaps]),
             BlockWeights<kLanczosTaps>(&e.m_lanczos[px * kLanczosTaps], &e.m_lanczos[py * kLanczosTaps]));
     }
@@ -188,8 +189,8 @@ TRELLIS_AVX2_FLATTEN int TrellisEngine::AdaptiveRowsAvx2(const OutputRow* const*
     // Both caches were planned from the same column phases, so one slot
     // table serves the smooth and the sharp weights.
     const int* slots = m_smoothWeights.Slots();
-    const AdaptiveMaps maps{m_maxEnv.data(), m_minEnv.data(),     m_edge.data(),     m_interpSrc,
-                            m_width,         m_raisedSine.data(), kQ14Shift - m_bits};
+    const AdaptiveMaps maps{m_view.maxEnv, m_view.minEnv,       m_view.edge,       m_view.interp,
+                            m_width,       m_raisedSine.data(), kQ14Shift - m_bits};
     const std::int64_t* columnX = m_columnX.data();
     GroupWeights weights[R];
     std::uint32_t* groupOut[R];

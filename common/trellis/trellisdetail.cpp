@@ -145,7 +145,7 @@ std::uint32_t TrellisEngine::AddArtificialDetail(std::uint32_t pixel, std::int64
     // Position relative to the window; 64 bits, since the product with a
     // level width outgrows 32 bits on ordinary photos.
     const std::int64_t xr = x - (static_cast<std::int64_t>(m_originX) << m_bits);
-    const std::int64_t yr = y - (static_cast<std::int64_t>(m_ringTop) << m_bits);
+    const std::int64_t yr = y - (static_cast<std::int64_t>(m_view.ringTop) << m_bits);
     std::uint32_t levels[3];
     int noise[3];
     for (int k = 0; k < 3; ++k) {
@@ -215,7 +215,7 @@ bool TrellisEngine::PrepareDetailRow(std::int64_t y, DetailRow& row, DetailWeigh
                                     [](const DetailColumns& columns) { return columns.weights.Enabled(); });
     if (!shared && !m_detailColumnsWide)
         return false;
-    const std::int64_t yr = y - (static_cast<std::int64_t>(m_ringTop) << m_bits);
+    const std::int64_t yr = y - (static_cast<std::int64_t>(m_view.ringTop) << m_bits);
     for (int k = 0; k < 3; ++k) {
         const std::int64_t uy = LevelPosition(yr, k);
         const int phase = static_cast<int>(uy & m_phaseMask);

@@ -216,7 +216,7 @@ __attribute__((target("avx2"))) inline bool TrellisEngine::AddDetailColumnsAvx2(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columns.doubledTapPairs[1][column]))};
         // The rows share their level rows (the caller sees to it).
         const std::uint32_t* levelRows =
-            m_level[k].data() + static_cast<std::ptrdiff_t>(rows[0]->levelY[k]) * m_levelWidth[k] + base[k];
+            m_view.level[k] + static_cast<std::ptrdiff_t>(rows[0]->levelY[k]) * m_levelWidth[k] + base[k];
         const std::uint32_t* rowTaps[R];
         for (int r = 0; r < R; ++r)
             rowTaps[r] = rows[r]->doubledRowTaps[k];

@@ -45,7 +45,7 @@ inline std::uint32_t
 TrellisEngine::SampleLevel(int k, int levelX, int levelY,
                            const trellis::BlockWeights<trellis::kBSplineTaps>& weights) const
 {
-    return Conv::template Apply<C, trellis::kBSplineTaps>(m_level[k].data(), levelX, levelY, m_levelWidth[k],
+    return Conv::template Apply<C, trellis::kBSplineTaps>(m_view.level[k], levelX, levelY, m_levelWidth[k],
                                                           weights);
 }
 
@@ -96,9 +96,9 @@ inline std::uint32_t TrellisEngine::AddDetailFromTables(std::uint32_t pixel, int
         bool anyDetail = false;
         for (int k = 0; k < 3; ++k) {
             const DetailColumns& columns = m_detailColumns[k];
-            const __m128i level = trellis::lanes::FromSums<C>(trellis::Avx2Convolver::Sums(
-                m_level[k].data(), columns.levelX[column], row.levelY[k], m_levelWidth[k],
-                row.weights[k][columns.weights.Slot(column)]));
+            const __m128i level = trellis::lanes::FromSums<C>(
+                trellis::Avx2Convolver::Sums(m_view.level[k], columns.levelX[column], row.levelY[k],
+                                             m_levelWidth[k], row.weights[k][columns.weights.Slot(column)]));
             const std::int64_t levelTotal = 64 * static_cast<std::int64_t>(trellis::lanes::Sum(level));
             // A level without texture here adds exactly nothing, whatever its noise.
             if (levelTotal != 0) {

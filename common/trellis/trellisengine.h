@@ -126,6 +126,25 @@ public:
     }
     std::uint32_t* InterpRow(int row) const { return m_interpSrc + static_cast<std::size_t>(row) * m_width; }
 
+    // What the rows being made read of the window: the maps of the position
+    // they were started at. With two sets of maps the next position is made
+    // in the other set meanwhile, so the row loops never read the members.
+    struct WindowView {
+        const std::uint32_t* minEnv = nullptr;
+        const std::uint32_t* maxEnv = nullptr;
+        const std::uint32_t* edge = nullptr;
+        const std::uint32_t* interp = nullptr;
+        std::array<const std::uint32_t*, 3> level{};
+        int ringTop = 0;
+        const std::uint32_t* InterpRow(int row, int width) const
+        {
+            return interp + static_cast<std::size_t>(row) * width;
+        }
+    };
+    WindowView m_view;
+    // Points m_view at the maps of the window as it stands.
+    void ViewWindow();
+
     TrellisParams& m_params;
     int m_channels = 0;
 
@@ -141,6 +160,16 @@ public:
     std::array<std::vector<std::uint32_t>, 3> m_level;
     std::array<int, 3> m_levelWidth{};
     std::array<int, 3> m_levelHeight{};
+
+    // The second set of maps (with threads, and when the maps are small):
+    // the window's next position is made here while the threads make the
+    // rows of the current one, then the sets trade places.
+    struct SpareMaps {
+        std::vector<std::uint32_t> minEnv, maxEnv, edge, rows, tmpl;
+        std::array<std::vector<std::uint32_t>, 3> level;
+    };
+    SpareMaps m_spare;
+    bool m_twoMapSets = false;
 
     int m_width = 0;       // W
     int m_windowRows = 0;  // R
@@ -395,6 +424,18 @@ private:
     // Reads the rows the window needs for output row `row` (when it has to
     // move for it) into m_readAhead. Does nothing past the last row.
     void ReadSourceRowsAhead(int row);
+    // With two sets of maps: moves the window for output row `row` into the
+    // other set while the threads still read this one (see m_spare).
+    void MakeNextWindow(int row, int flags);
+    // Trades the sets and fills the new one as an in-place move to `first`
+    // leaves the maps: kept rows moved up, the others as they were.
+    void TradeMapSets(int first, int flags);
+    // Set while the maps already hold the kept rows of the coming move.
+    bool m_mapsMoved = false;
+    // Allocates the second set on the run's threads from Setup on; the
+    // first move into it waits for it. Declared after the maps and the
+    // threads, so that it is over before either goes.
+    trellis::ColumnWorkers::Job m_spareAllocation;
     // The window rows a move of the window's top to `first` keeps (they move
     // up); the rows below them are read anew.
     int KeptWindowRows(int first) const;

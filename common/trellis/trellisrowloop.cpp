@@ -177,16 +177,22 @@ void TrellisEngine::RunRows(int mode)
                         break;
         }
         std::uint32_t* batch = buffers[1 - readyBuffer];
-        if (count > 0)
+        if (count > 0) {
+            ViewWindow();
             StartRows(next, count, batch, produce);
+        }
         bool going = false;
         try {
             going = HandOnRows(readyFirst, readyCount, buffers[readyBuffer]);
-            // The calling thread reads the next window's source rows while
-            // the threads still make this batch; after the rows before have
-            // gone on, as the move itself would. One thread has made the
-            // batch already, so it reads them when the window moves.
-            if (going && count > 0 && m_workers->Threads() > 1)
+            // While the threads still make this batch, the calling thread
+            // moves the window on in the second set of maps, with the
+            // threads' help where it can be shared; without a second set it
+            // reads the next window's source rows. Both after the rows
+            // before have gone on, as the move itself would. One thread has
+            // made the batch already, so the window moves at the top.
+            if (going && count > 0 && m_twoMapSets)
+                MakeNextWindow(next + count, flags);
+            else if (going && count > 0 && m_workers->Threads() > 1)
                 ReadSourceRowsAhead(next + count);
         } catch (...) {
             m_workers->Cancel();
@@ -321,7 +327,7 @@ void TrellisEngine::PrepareRowTables(int row, std::int64_t y, RowTables& tables)
     OutputRow& desc = tables.desc;
     desc = OutputRow{};
     desc.y = y;
-    desc.yi = static_cast<int>(y >> m_bits) - m_ringTop;
+    desc.yi = static_cast<int>(y >> m_bits) - m_view.ringTop;
     if (m_rowMode == kTrellisAdaptive && m_allowWeightCache && m_smoothWeights.Enabled()) {
         const int py = static_cast<int>(y & m_phaseMask);
         m_smoothWeights.Fill(m_bspline, py, tables.smooth);
@@ -337,6 +343,16 @@ void TrellisEngine::PrepareRowTables(int row, std::int64_t y, RowTables& tables)
 
 void TrellisEngine::AdvanceWindow(int first, int last, int flags)
 {
+    // The rows made from here on read the window as it is after the move;
+    // a move into the other set of maps waits for the next batch instead.
+    struct ViewAfterMove {
+        TrellisEngine& engine;
+        ~ViewAfterMove()
+        {
+            if (!engine.m_mapsMoved)
+                engine.ViewWindow();
+        }
+    } viewAfterMove{*this};
     const int rows = m_windowRows;
     if (static_cast<std::int64_t>(m_ringTop) + rows > last)
         return;
@@ -362,7 +378,7 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
         if ((flags & kWindowTemplate) && m_params.m_bAntiAliasing)
             maps.push_back(&m_template);
     }
-    if (kept > 0 || newRows != nullptr)
+    if ((kept > 0 || newRows != nullptr) && !m_mapsMoved)
         MoveRowsUp(*m_workers, maps, m_width, rows, static_cast<int>(shift), kept, newRows);
     m_ringTop = first;
     const int firstNew = kept;
@@ -415,6 +431,68 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
         ComputeEnvelopes(lo2, hi2);
     if (pyramid && !pyramidBeside)
         BuildPyramid();
+}
+
+void TrellisEngine::MakeNextWindow(int row, int flags)
+{
+    if (row >= m_params.m_dstRect.height)
+        return;
+    const int yi = static_cast<int>(RowY(row) >> m_bits);
+    if (static_cast<std::int64_t>(m_ringTop) + m_windowRows > yi + kMargin)
+        return;  // the rows still fit the window as it stands
+    TradeMapSets(yi - kMargin, flags);
+    m_mapsMoved = true;
+    AdvanceWindow(yi - kMargin, yi + kMargin, flags);
+    m_mapsMoved = false;
+}
+
+void TrellisEngine::TradeMapSets(int first, int flags)
+{
+    m_spareAllocation.Wait();
+    if (flags & kWindowTemplate)
+        flags |= kWindowEdge;
+    const int rows = m_windowRows;
+    const int shift = static_cast<int>(static_cast<std::int64_t>(first) - m_ringTop);
+    const int kept = KeptWindowRows(first);
+    // The maps an in-place move moves up (see AdvanceWindow); the others
+    // keep their rows where they are.
+    struct Trade {
+        std::vector<std::uint32_t>* map;
+        std::vector<std::uint32_t>* spare;
+        bool moves;
+    };
+    const std::array<Trade, 5> trades{{
+        {&m_rows, &m_spare.rows, kept > 0},
+        {&m_minEnv, &m_spare.minEnv, kept > 0 && (flags & kWindowEnvelopes) != 0},
+        {&m_maxEnv, &m_spare.maxEnv, kept > 0 && (flags & kWindowEnvelopes) != 0},
+        {&m_edge, &m_spare.edge, kept > 0 && (flags & kWindowEdge) != 0},
+        {&m_template, &m_spare.tmpl, kept > 0 && (flags & kWindowTemplate) != 0 && m_params.m_bAntiAliasing},
+    }};
+    for (const Trade& trade : trades)
+        trade.map->swap(*trade.spare);
+    for (int k = 0; k < 3; ++k)
+        m_level[k].swap(m_spare.level[k]);  // rebuilt whole with every move
+    m_interpSrc = m_params.m_bAntiAliasing ? m_template.data() : m_rows.data();
+
+    const int width = m_width;
+    const int strips = (width + kMoveColumnStrip - 1) / kMoveColumnStrip;
+    m_workers->ForChunks(static_cast<int>(trades.size()) * strips, 1, [&](int begin, int end) {
+        for (int item = begin; item < end; ++item) {
+            const Trade& trade = trades[static_cast<std::size_t>(item / strips)];
+            if (trade.map->empty())
+                continue;
+            std::uint32_t* to = trade.map->data();
+            const std::uint32_t* from = trade.spare->data();
+            const int column = (item % strips) * kMoveColumnStrip;
+            const std::size_t bytes =
+                static_cast<std::size_t>(std::min(kMoveColumnStrip, width - column)) * 4;
+            for (int row = 0; row < rows; ++row) {
+                const int source = trade.moves && row < kept ? row + shift : row;
+                std::memcpy(to + static_cast<std::size_t>(row) * width + column,
+                            from + static_cast<std::size_t>(source) * width + column, bytes);
+            }
+        }
+    });
 }
 
 bool RunTrellis(TrellisParams* params, int mode)

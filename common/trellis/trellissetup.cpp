@@ -22,6 +22,10 @@ namespace {
 constexpr float kMaxSourceExtent = 16777216.0f;
 // The phase count is capped at 2^14; larger ratios only need to stay finite.
 constexpr float kMaxPhaseRatio = 1048576.0f;
+// With threads, a second set of maps lets the window move while the rows of
+// its last position are made; only for maps up to this size in all, which
+// keeps large pictures within their memory.
+constexpr std::size_t kTwoMapSetsBytes = std::size_t{4} << 20;
 
 int TruncatedRatio(std::int64_t numerator, float denominator)
 {
@@ -129,6 +133,7 @@ bool TrellisEngine::Setup(int mode)
             BuildTemplateProbes();
         });
     }
+    std::size_t setWords = 4 * mapSize + (m_params.m_bAntiAliasing ? mapSize : 0);
     if (m_params.m_detail != 0) {
         for (int k = 0; k < 3; ++k) {
             m_levelWidth[k] = m_width >> (k + 1);
@@ -136,6 +141,7 @@ bool TrellisEngine::Setup(int mode)
             // The detail stage relies on each level being an exact power-of-two fraction.
             assert(m_levelWidth[k] << (k + 1) == m_width && m_levelHeight[k] << (k + 1) == m_windowRows);
             clear(m_level[k], static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
+            setWords += static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k];
         }
         pieces.emplace_back([this] {
             TrellisRandom random;
@@ -148,15 +154,36 @@ bool TrellisEngine::Setup(int mode)
         m_noiseRatioX = static_cast<std::int64_t>(std::min(ratioX, 1048576.0));
         m_noiseRatioY = static_cast<std::int64_t>(std::min(ratioY, 1048576.0));
     }
+    m_twoMapSets = m_workers->Threads() > 1 && setWords * sizeof(std::uint32_t) <= kTwoMapSetsBytes;
+    std::vector<std::pair<std::vector<std::uint32_t>*, std::size_t>> spare;
+    if (m_twoMapSets) {
+        for (auto* map : {&m_spare.minEnv, &m_spare.maxEnv, &m_spare.edge, &m_spare.rows})
+            spare.emplace_back(map, mapSize);
+        if (m_params.m_bAntiAliasing)
+            spare.emplace_back(&m_spare.tmpl, mapSize);
+        if (m_params.m_detail != 0)
+            for (int k = 0; k < 3; ++k)
+                spare.emplace_back(&m_spare.level[k],
+                                   static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
+    }
     pieces.emplace_back([this] { m_bspline = BuildBSplineKernel(m_phases); });
     pieces.emplace_back([this] { m_cubic = BuildCubicKernel(m_phases); });
     pieces.emplace_back([this] { m_lanczos = BuildLanczosKernel(m_phases); });
     pieces.emplace_back([this] { m_raisedSine = BuildRaisedSineCurve(m_phases); });
     pieces.emplace_back([this] { m_sinc8 = BuildSincKernel(m_phases); });
     m_workers->RunSideBySide(pieces);
+    // Nothing reads the second set before the first move into it, which
+    // comes once the first rows are being made: its pages are first touched
+    // until then by threads that would otherwise wait.
+    m_workers->Start(m_spareAllocation, static_cast<int>(spare.size()), 1, [spare](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            *spare[static_cast<std::size_t>(i)].first =
+                ZeroFilled<std::uint32_t>(spare[static_cast<std::size_t>(i)].second);
+    });
     m_interpSrc = m_params.m_bAntiAliasing ? m_template.data() : m_rows.data();
 
     m_ringTop = -m_windowRows - 64;  // so the first request loads every row
+    ViewWindow();
 
     m_edgeWeightQ = RoundToInt(static_cast<double>(m_params.m_edgeWeight) * kQ14One);
     m_strengthQ = RoundToInt(static_cast<double>(m_params.m_strength) * kQ14One);
@@ -172,6 +199,17 @@ bool TrellisEngine::Setup(int mode)
     return true;
 }
 
+void TrellisEngine::ViewWindow()
+{
+    m_view.minEnv = m_minEnv.data();
+    m_view.maxEnv = m_maxEnv.data();
+    m_view.edge = m_edge.data();
+    m_view.interp = m_interpSrc;
+    for (int k = 0; k < 3; ++k)
+        m_view.level[k] = m_level[k].data();
+    m_view.ringTop = m_ringTop;
+}
+
 void TrellisEngine::Release()
 {
     // Swapping with empty vectors returns the memory now, not at destruction.
@@ -179,6 +217,15 @@ void TrellisEngine::Release()
         std::vector<std::uint32_t>().swap(*map);
     for (auto& level : m_level)
         std::vector<std::uint32_t>().swap(level);
+    m_spareAllocation.Cancel();
+    try {
+        m_spareAllocation.Wait();
+    } catch (...) {
+        // Out of memory for a set that is let go anyway.
+    }
+    m_spare = SpareMaps();
+    m_twoMapSets = false;
+    m_view = WindowView();
     m_interpSrc = nullptr;
     for (auto* table : {&m_cubic, &m_bspline, &m_lanczos, &m_sinc8, &m_raisedSine})
         KernelTable().swap(*table);

@@ -263,9 +263,9 @@ TEST(TrellisEngineTest, TransposedInputGivesTransposedOutput)
 TEST(TrellisEngineTest, SlidingWindowMatchesWholeImageComputation)
 {
     // Tall enough that the window moves many times; sub-rectangles and
-    // uneven ratios included. On several threads the next window's rows are
-    // read while rows are made, and the wide picture's maps move in several
-    // strips of columns.
+    // uneven ratios included. On several threads the next window is made in
+    // a second set of maps while rows are made, and the wide picture's maps
+    // move in several strips of columns.
     TestImage image = MakeTexturedImage(37, 420, 3, 11);
     TestImage wide = MakeTexturedImage(600, 200, 3, 5);
     struct Case {
@@ -298,6 +298,30 @@ TEST(TrellisEngineTest, SlidingWindowMatchesWholeImageComputation)
             // Every source row is read once: the window keeps what it still needs.
             EXPECT_EQ(params.m_sourceRowsRead, params.m_highestIndex - params.m_lowestIndex + 1);
         }
+    }
+    trellis::SetRunThreads(0);
+}
+
+TEST(TrellisEngineTest, TheWindowMovesIntoASecondSetOfMapsOnlyWithThreadsAndSmallMaps)
+{
+    // With threads the next window is made in a second set of maps while
+    // rows are made (the bytes are compared above and in the recorded
+    // table); alone, or with maps too large to have twice, there is one set.
+    const TestImage narrow = MakeTexturedImage(37, 120, 3, 3);
+    const TestImage huge = MakeTexturedImage(20000, 80, 1, 3);
+    struct Case {
+        const TestImage* image;
+        int threads;
+        bool twoSets;
+    };
+    const Case cases[] = {{&narrow, 1, false}, {&narrow, 3, true}, {&narrow, 8, true}, {&huge, 8, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.image->width << " wide, " << c.threads << " threads");
+        trellis::SetRunThreads(c.threads);
+        MemoryParams params(*c.image, c.image->width * 2, c.image->height * 2);
+        TrellisEngine engine(params);
+        ASSERT_TRUE(engine.Setup(kTrellisAdaptive));
+        EXPECT_EQ(engine.m_twoMapSets, c.twoSets);
     }
     trellis::SetRunThreads(0);
 }
