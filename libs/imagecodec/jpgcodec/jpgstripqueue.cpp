@@ -12,7 +12,8 @@ constexpr char kNoMemory[] = "Not enough memory";
 
 JpgStripQueue::JpgStripQueue(const JpgCompressorSettings& settings, const JpgScanLayout& layout, int coders,
                              int strips, int stripRows, std::size_t rowBytes)
-    : m_settings(settings), m_layout(layout), m_coders(std::max(coders, 0)), m_arena(m_coders + 1, 1)
+    : m_settings(settings), m_layout(layout), m_coders(std::max(coders, 0)),
+      m_arena(m_coders + 1, 1, tbb::task_arena::priority::high)
 {
     for (int i = 0; i < std::max(strips, 1); ++i) {
         auto strip = std::make_unique<JpgStrip>();

@@ -86,7 +86,10 @@ private:
     int m_coders;
     // The strips' tasks: one per strip submitted, each coding whichever
     // strip is oldest when it runs. The arena keeps one place for the
-    // encoder's thread, which ends the tasks left when the queue goes.
+    // encoder's thread, which ends the tasks left when the queue goes. Its
+    // priority is high: a thread that finishes a piece of other work takes
+    // up a waiting strip first, so the encoder's thread seldom codes one
+    // itself while the rows behind it wait and the queue before it fills.
     tbb::task_arena m_arena;
     tbb::task_group m_tasks;
 };
