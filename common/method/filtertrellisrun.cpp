@@ -24,7 +24,7 @@ namespace {
 // out of the queue.
 constexpr std::size_t kQueuedBytes = std::size_t{4} << 20;
 constexpr int kMinQueuedRows = 8;
-constexpr int kMaxQueuedRows = 64;
+constexpr int kMaxQueuedRows = 128;
 
 // Publishes or withdraws the parameters the progress queries read. The job's
 // GUI thread reads them under the job's clone lock, so they are never freed
