@@ -84,8 +84,10 @@ public:
     void RunRows(int mode);
 
     // Makes the ring hold at least source rows first..last and refreshes the
-    // maps named by `flags` for the rows that changed.
-    void AdvanceWindow(int first, int last, int flags);
+    // maps named by `flags` for the rows that changed. `intoOtherSet`: the
+    // maps are the second set, which already holds the kept rows (see
+    // TradeMapSets), and the rows being made still read the first.
+    void AdvanceWindow(int first, int last, int flags, bool intoOtherSet = false);
 
     // Frees every map and table.
     void Release();
@@ -430,8 +432,9 @@ private:
     // Trades the sets and fills the new one as an in-place move to `first`
     // leaves the maps: kept rows moved up, the others as they were.
     void TradeMapSets(int first, int flags);
-    // Set while the maps already hold the kept rows of the coming move.
-    bool m_mapsMoved = false;
+    // The maps whose rows move up with the window, the source rows first;
+    // the others keep their rows where they are. `flags` as AdvanceWindow's.
+    std::vector<std::vector<std::uint32_t>*> MapsThatMove(int flags);
     // Allocates the second set on the run's threads from Setup on; the
     // first move into it waits for it. Declared after the maps and the
     // threads, so that it is over before either goes.

@@ -45,28 +45,35 @@ constexpr int kPieceAlignment = 8;
 // Columns of the maps one thread moves at a time when the window moves.
 constexpr int kMoveColumnStrip = 256;
 
-// Moves rows shift..shift+keptRows-1 of every map up to rows 0..keptRows-1,
-// in strips of columns spread over the threads; `newRows`, when given, goes
-// below the kept rows of maps[0]. A strip goes down its rows in order, so
-// each row is read before it is overwritten, and strips share no pixel.
+// Calls copy(map, column, bytes) for every strip of kMoveColumnStrip columns
+// (the last one narrower) of maps 0..maps-1, spread over the threads.
+// Strips share no pixel.
+template <class Copy> void ForMapStrips(ColumnWorkers& workers, int maps, int width, const Copy& copy)
+{
+    const int strips = (width + kMoveColumnStrip - 1) / kMoveColumnStrip;
+    workers.ForChunks(maps * strips, 1, [&](int begin, int end) {
+        for (int item = begin; item < end; ++item) {
+            const int column = (item % strips) * kMoveColumnStrip;
+            copy(item / strips, column, static_cast<std::size_t>(std::min(kMoveColumnStrip, width - column)) * 4);
+        }
+    });
+}
+
+// Moves rows shift..shift+keptRows-1 of every map up to rows 0..keptRows-1;
+// `newRows`, when given, goes below the kept rows of maps[0]. A strip goes
+// down its rows in order, so each row is read before it is overwritten.
 void MoveRowsUp(ColumnWorkers& workers, const std::vector<std::vector<std::uint32_t>*>& maps, int width,
                 int rows, int shift, int keptRows, const std::uint32_t* newRows)
 {
-    const int strips = (width + kMoveColumnStrip - 1) / kMoveColumnStrip;
-    const int count = static_cast<int>(maps.size()) * strips;
-    workers.ForChunks(count, 1, [&](int begin, int end) {
-        for (int item = begin; item < end; ++item) {
-            std::uint32_t* map = maps[static_cast<std::size_t>(item / strips)]->data();
-            const int column = (item % strips) * kMoveColumnStrip;
-            const std::size_t bytes = static_cast<std::size_t>(std::min(kMoveColumnStrip, width - column)) * 4;
-            for (int row = 0; row < keptRows; ++row)
+    ForMapStrips(workers, static_cast<int>(maps.size()), width, [&](int index, int column, std::size_t bytes) {
+        std::uint32_t* map = maps[static_cast<std::size_t>(index)]->data();
+        for (int row = 0; row < keptRows; ++row)
+            std::memcpy(map + static_cast<std::size_t>(row) * width + column,
+                        map + static_cast<std::size_t>(row + shift) * width + column, bytes);
+        if (newRows != nullptr && index == 0)
+            for (int row = keptRows; row < rows; ++row)
                 std::memcpy(map + static_cast<std::size_t>(row) * width + column,
-                            map + static_cast<std::size_t>(row + shift) * width + column, bytes);
-            if (newRows != nullptr && item < strips)
-                for (int row = keptRows; row < rows; ++row)
-                    std::memcpy(map + static_cast<std::size_t>(row) * width + column,
-                                newRows + static_cast<std::size_t>(row - keptRows) * width + column, bytes);
-        }
+                            newRows + static_cast<std::size_t>(row - keptRows) * width + column, bytes);
     });
 }
 
@@ -341,18 +348,35 @@ void TrellisEngine::PrepareRowTables(int row, std::int64_t y, RowTables& tables)
     tables.row = row;
 }
 
-void TrellisEngine::AdvanceWindow(int first, int last, int flags)
+std::vector<std::vector<std::uint32_t>*> TrellisEngine::MapsThatMove(int flags)
+{
+    if (flags & kWindowTemplate)
+        flags |= kWindowEdge;
+    std::vector<std::vector<std::uint32_t>*> maps{&m_rows};
+    if (flags & kWindowEnvelopes) {
+        maps.push_back(&m_minEnv);
+        maps.push_back(&m_maxEnv);
+    }
+    if (flags & kWindowEdge)
+        maps.push_back(&m_edge);
+    if ((flags & kWindowTemplate) && m_params.m_bAntiAliasing)
+        maps.push_back(&m_template);
+    return maps;
+}
+
+void TrellisEngine::AdvanceWindow(int first, int last, int flags, bool intoOtherSet)
 {
     // The rows made from here on read the window as it is after the move;
     // a move into the other set of maps waits for the next batch instead.
     struct ViewAfterMove {
         TrellisEngine& engine;
+        bool intoOtherSet;
         ~ViewAfterMove()
         {
-            if (!engine.m_mapsMoved)
+            if (!intoOtherSet)
                 engine.ViewWindow();
         }
-    } viewAfterMove{*this};
+    } viewAfterMove{*this, intoOtherSet};
     const int rows = m_windowRows;
     if (static_cast<std::int64_t>(m_ringTop) + rows > last)
         return;
@@ -367,19 +391,10 @@ void TrellisEngine::AdvanceWindow(int first, int last, int flags)
     m_readAhead.valid = false;
     const bool readAheadFailed = readAhead && m_readAhead.failed;
     const std::uint32_t* newRows = readAhead && !readAheadFailed ? m_readAhead.pixels.data() : nullptr;
-    std::vector<std::vector<std::uint32_t>*> maps{&m_rows};  // the source rows first
-    if (kept > 0) {
-        if (flags & kWindowEnvelopes) {
-            maps.push_back(&m_minEnv);
-            maps.push_back(&m_maxEnv);
-        }
-        if (flags & kWindowEdge)
-            maps.push_back(&m_edge);
-        if ((flags & kWindowTemplate) && m_params.m_bAntiAliasing)
-            maps.push_back(&m_template);
-    }
-    if ((kept > 0 || newRows != nullptr) && !m_mapsMoved)
+    if ((kept > 0 || newRows != nullptr) && !intoOtherSet) {
+        const auto maps = kept > 0 ? MapsThatMove(flags) : std::vector<std::vector<std::uint32_t>*>{&m_rows};
         MoveRowsUp(*m_workers, maps, m_width, rows, static_cast<int>(shift), kept, newRows);
+    }
     m_ringTop = first;
     const int firstNew = kept;
     if (readAheadFailed) {
@@ -441,56 +456,49 @@ void TrellisEngine::MakeNextWindow(int row, int flags)
     if (static_cast<std::int64_t>(m_ringTop) + m_windowRows > yi + kMargin)
         return;  // the rows still fit the window as it stands
     TradeMapSets(yi - kMargin, flags);
-    m_mapsMoved = true;
-    AdvanceWindow(yi - kMargin, yi + kMargin, flags);
-    m_mapsMoved = false;
+    AdvanceWindow(yi - kMargin, yi + kMargin, flags, true);
 }
 
 void TrellisEngine::TradeMapSets(int first, int flags)
 {
     m_spareAllocation.Wait();
-    if (flags & kWindowTemplate)
-        flags |= kWindowEdge;
     const int rows = m_windowRows;
     const int shift = static_cast<int>(static_cast<std::int64_t>(first) - m_ringTop);
     const int kept = KeptWindowRows(first);
     // The maps an in-place move moves up (see AdvanceWindow); the others
     // keep their rows where they are.
+    const auto moving = MapsThatMove(flags);
     struct Trade {
         std::vector<std::uint32_t>* map;
         std::vector<std::uint32_t>* spare;
         bool moves;
     };
-    const std::array<Trade, 5> trades{{
-        {&m_rows, &m_spare.rows, kept > 0},
-        {&m_minEnv, &m_spare.minEnv, kept > 0 && (flags & kWindowEnvelopes) != 0},
-        {&m_maxEnv, &m_spare.maxEnv, kept > 0 && (flags & kWindowEnvelopes) != 0},
-        {&m_edge, &m_spare.edge, kept > 0 && (flags & kWindowEdge) != 0},
-        {&m_template, &m_spare.tmpl, kept > 0 && (flags & kWindowTemplate) != 0 && m_params.m_bAntiAliasing},
+    std::array<Trade, 5> trades{{
+        {&m_rows, &m_spare.rows, false},
+        {&m_minEnv, &m_spare.minEnv, false},
+        {&m_maxEnv, &m_spare.maxEnv, false},
+        {&m_edge, &m_spare.edge, false},
+        {&m_template, &m_spare.tmpl, false},
     }};
-    for (const Trade& trade : trades)
+    for (Trade& trade : trades) {
+        trade.moves = kept > 0 && std::find(moving.begin(), moving.end(), trade.map) != moving.end();
         trade.map->swap(*trade.spare);
+    }
     for (int k = 0; k < 3; ++k)
         m_level[k].swap(m_spare.level[k]);  // rebuilt whole with every move
     m_interpSrc = m_params.m_bAntiAliasing ? m_template.data() : m_rows.data();
 
     const int width = m_width;
-    const int strips = (width + kMoveColumnStrip - 1) / kMoveColumnStrip;
-    m_workers->ForChunks(static_cast<int>(trades.size()) * strips, 1, [&](int begin, int end) {
-        for (int item = begin; item < end; ++item) {
-            const Trade& trade = trades[static_cast<std::size_t>(item / strips)];
-            if (trade.map->empty())
-                continue;
-            std::uint32_t* to = trade.map->data();
-            const std::uint32_t* from = trade.spare->data();
-            const int column = (item % strips) * kMoveColumnStrip;
-            const std::size_t bytes =
-                static_cast<std::size_t>(std::min(kMoveColumnStrip, width - column)) * 4;
-            for (int row = 0; row < rows; ++row) {
-                const int source = trade.moves && row < kept ? row + shift : row;
-                std::memcpy(to + static_cast<std::size_t>(row) * width + column,
-                            from + static_cast<std::size_t>(source) * width + column, bytes);
-            }
+    ForMapStrips(*m_workers, static_cast<int>(trades.size()), width, [&](int index, int column, std::size_t bytes) {
+        const Trade& trade = trades[static_cast<std::size_t>(index)];
+        if (trade.map->empty())
+            return;
+        std::uint32_t* to = trade.map->data();
+        const std::uint32_t* from = trade.spare->data();
+        for (int row = 0; row < rows; ++row) {
+            const int source = trade.moves && row < kept ? row + shift : row;
+            std::memcpy(to + static_cast<std::size_t>(row) * width + column,
+                        from + static_cast<std::size_t>(source) * width + column, bytes);
         }
     });
 }
