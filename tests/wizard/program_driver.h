@@ -75,6 +75,29 @@ inline std::optional<int> WaitFor(int pid, std::chrono::milliseconds timeout)
     }
 }
 
+// CPU time a process has used, user and system, in clock ticks; -1 when it
+// cannot be read.
+inline long CpuTicks(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which is in parentheses and
+    // may hold blanks: utime and stime are the 12th and 13th of them.
+    const size_t close = text.rfind(')');
+    if (pid <= 0 || close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    long utime = -1, stime = -1;
+    for (int index = 1; index <= 13 && fields >> field; ++index) {
+        if (index == 12)
+            utime = std::stol(field);
+        if (index == 13)
+            stime = std::stol(field);
+    }
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
 inline std::vector<std::string> CurrentEnvironment()
 {
     std::vector<std::string> environment;
@@ -134,6 +157,7 @@ public:
 
     bool ok() const { return pid_ > 0 && !name_.empty(); }
     const std::string& name() const { return name_; }
+    int pid() const { return pid_; }
 
 private:
     int pid_ = -1;
@@ -175,44 +199,36 @@ public:
 
     // CPU time the program has used, user and system, in clock ticks; -1
     // when it cannot be read.
-    long CpuTicks() const
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // The fields after the command name, which is in parentheses and
-        // may hold blanks: utime and stime are the 12th and 13th of them.
-        const size_t close = text.rfind(')');
-        if (pid_ <= 0 || close == std::string::npos)
-            return -1;
-        std::istringstream fields(text.substr(close + 1));
-        std::string field;
-        long utime = -1, stime = -1;
-        for (int index = 1; index <= 13 && fields >> field; ++index) {
-            if (index == 12)
-                utime = std::stol(field);
-            if (index == 13)
-                stime = std::stol(field);
-        }
-        return utime < 0 || stime < 0 ? -1 : utime + stime;
-    }
+    long CpuTicks() const { return detail::CpuTicks(pid_); }
 
-    // Waits until the program computes nothing: its CPU time stays the same
-    // (but for a tick of the GUI's own) for `quietMs`. A program that works
-    // on never gets there; the answer is whether it did within the timeout.
+    // Waits until the program computes nothing: its CPU time and its X
+    // server's stay the same (but for a tick of the GUI's own) for
+    // `quietMs`. A program that works on never gets there; the answer is
+    // whether it did within the timeout. A spell in which this process did
+    // not run either (a busy or stalled machine) says nothing of the program
+    // and starts the quiet time anew.
     bool WaitUntilIdle(int quietMs, int timeoutSeconds) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-        long before = CpuTicks();
-        auto quietSince = std::chrono::steady_clock::now();
-        while (before >= 0 && std::chrono::steady_clock::now() < end) {
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::seconds(timeoutSeconds);
+        const auto busyTicks = [this] {
+            const long program = CpuTicks();
+            const long server = detail::CpuTicks(display_.pid());
+            return program < 0 || server < 0 ? -1 : program + server;
+        };
+        long before = busyTicks();
+        auto quietSince = Clock::now();
+        while (before >= 0 && Clock::now() < end) {
+            const auto asleep = Clock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const long now = CpuTicks();
+            const bool stalled = Clock::now() - asleep > std::chrono::milliseconds(150);
+            const long now = busyTicks();
             if (now < 0)
                 return false;
-            if (now - before > 1) {
+            if (now - before > 1 || stalled) {
                 before = now;
-                quietSince = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - quietSince >= std::chrono::milliseconds(quietMs)) {
+                quietSince = Clock::now();
+            } else if (Clock::now() - quietSince >= std::chrono::milliseconds(quietMs)) {
                 return true;
             }
         }
@@ -278,6 +294,15 @@ public:
     bool FocusWindow(const std::string& window) const
     {
         return Xdotool({"windowfocus", "--sync", window}).status == 0;
+    }
+
+    // A page gives its first control the keyboard when the wizard becomes
+    // active. On a busy machine the program may handle that activation only
+    // after keys sent at once; keys that depend on where the focus is wait
+    // until it has.
+    bool FocusAndSettle(const std::string& window) const
+    {
+        return FocusWindow(window) && WaitUntilIdle(300, 60);
     }
 
     bool Keys(const std::string& window, const std::vector<std::string>& keys) const

@@ -87,8 +87,18 @@ TEST(Program, TheLanguageChosenIsTheNextStartsLanguage)
     ASSERT_FALSE(wizard.empty());
     // Next has the keyboard on the welcome page; Shift+Tab leads back over
     // Check for Update to the language list. Deutsch is the sixth language
-    // after English.
-    ASSERT_TRUE(program.Keys(wizard, {"shift+Tab", "shift+Tab", "alt+Down"}));
+    // after English. Each step waits until the program has handled the one
+    // before: until the program is first idle Tab follows the controls'
+    // places on screen, not their order, and a list that is not open yet
+    // lets its keys fall to the page.
+    ASSERT_TRUE(program.FocusAndSettle(wizard));
+    // The open list would choose the item under the pointer.
+    ASSERT_EQ(program.Xdotool({"mousemove", "0", "0"}).status, 0);
+    for (const char* key : {"shift+Tab", "shift+Tab", "alt+Down"}) {
+        ASSERT_EQ(program.Xdotool({"key", key}).status, 0);
+        ASSERT_TRUE(program.WaitUntilIdle(500, 60));
+    }
+    program.Screenshot("language-list");
     ASSERT_EQ(
         program.Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Down", "Down", "Down", "Return"})
             .status,

@@ -47,12 +47,9 @@ protected:
     // Next has the keyboard on the welcome page and the button comes just
     // before it. (Its access key C is also GTK's own for Cancel, so Alt+C
     // only moves the focus between the two.)
-    // The welcome page gives Next the focus when the wizard becomes active:
-    // the keys wait until the program has handled that activation.
     void PressCheckForUpdate()
     {
-        ASSERT_TRUE(program_.FocusWindow(wizard_));
-        ASSERT_TRUE(program_.WaitUntilIdle(300, 60));
+        ASSERT_TRUE(program_.FocusAndSettle(wizard_));
         ASSERT_TRUE(program_.Keys(wizard_, {"shift+Tab", "space"}));
     }
 
