@@ -119,29 +119,33 @@ bool TrellisEngine::Setup(int mode)
     // the tables depend on nothing but the geometry: done one after the
     // other they take milliseconds before the first row, so they are done
     // side by side on the run's threads.
+    // Each map is noted with its twin in the second set (see below).
     std::vector<std::function<void()>> pieces;
-    const auto clear = [&pieces](std::vector<std::uint32_t>& map, std::size_t size) {
+    std::vector<std::pair<std::vector<std::uint32_t>*, std::size_t>> spare;
+    const auto clear = [&pieces, &spare](std::vector<std::uint32_t>& map, std::vector<std::uint32_t>& twin,
+                                         std::size_t size) {
         pieces.emplace_back([&map, size] { map = ZeroFilled<std::uint32_t>(size); });
+        spare.emplace_back(&twin, size);
     };
     const std::size_t mapSize = static_cast<std::size_t>(m_width) * m_windowRows;
-    for (auto* map : {&m_minEnv, &m_maxEnv, &m_edge, &m_rows})
-        clear(*map, mapSize);
+    clear(m_minEnv, m_spare.minEnv, mapSize);
+    clear(m_maxEnv, m_spare.maxEnv, mapSize);
+    clear(m_edge, m_spare.edge, mapSize);
+    clear(m_rows, m_spare.rows, mapSize);
     if (m_params.m_bAntiAliasing) {
-        clear(m_template, mapSize);
+        clear(m_template, m_spare.tmpl, mapSize);
         pieces.emplace_back([this] {
             m_templates = BuildEdgeTemplates();
             BuildTemplateProbes();
         });
     }
-    std::size_t setWords = 4 * mapSize + (m_params.m_bAntiAliasing ? mapSize : 0);
     if (m_params.m_detail != 0) {
         for (int k = 0; k < 3; ++k) {
             m_levelWidth[k] = m_width >> (k + 1);
             m_levelHeight[k] = m_windowRows >> (k + 1);
             // The detail stage relies on each level being an exact power-of-two fraction.
             assert(m_levelWidth[k] << (k + 1) == m_width && m_levelHeight[k] << (k + 1) == m_windowRows);
-            clear(m_level[k], static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
-            setWords += static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k];
+            clear(m_level[k], m_spare.level[k], static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
         }
         pieces.emplace_back([this] {
             TrellisRandom random;
@@ -154,18 +158,12 @@ bool TrellisEngine::Setup(int mode)
         m_noiseRatioX = static_cast<std::int64_t>(std::min(ratioX, 1048576.0));
         m_noiseRatioY = static_cast<std::int64_t>(std::min(ratioY, 1048576.0));
     }
+    std::size_t setWords = 0;
+    for (const auto& twin : spare)
+        setWords += twin.second;
     m_twoMapSets = m_workers->Threads() > 1 && setWords * sizeof(std::uint32_t) <= kTwoMapSetsBytes;
-    std::vector<std::pair<std::vector<std::uint32_t>*, std::size_t>> spare;
-    if (m_twoMapSets) {
-        for (auto* map : {&m_spare.minEnv, &m_spare.maxEnv, &m_spare.edge, &m_spare.rows})
-            spare.emplace_back(map, mapSize);
-        if (m_params.m_bAntiAliasing)
-            spare.emplace_back(&m_spare.tmpl, mapSize);
-        if (m_params.m_detail != 0)
-            for (int k = 0; k < 3; ++k)
-                spare.emplace_back(&m_spare.level[k],
-                                   static_cast<std::size_t>(m_levelWidth[k]) * m_levelHeight[k]);
-    }
+    if (!m_twoMapSets)
+        spare.clear();
     pieces.emplace_back([this] { m_bspline = BuildBSplineKernel(m_phases); });
     pieces.emplace_back([this] { m_cubic = BuildCubicKernel(m_phases); });
     pieces.emplace_back([this] { m_lanczos = BuildLanczosKernel(m_phases); });

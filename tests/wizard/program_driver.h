@@ -296,10 +296,10 @@ public:
         return Xdotool({"windowfocus", "--sync", window}).status == 0;
     }
 
-    // A page gives its first control the keyboard when the wizard becomes
-    // active. On a busy machine the program may handle that activation only
-    // after keys sent at once; keys that depend on where the focus is wait
-    // until it has.
+    // Keys that depend on where the focus is wait until the program has
+    // handled its window's activation (when a page gives its first control
+    // the keyboard) and has been idle once: until then Tab follows the
+    // controls' places on screen rather than their order.
     bool FocusAndSettle(const std::string& window) const
     {
         return FocusWindow(window) && WaitUntilIdle(300, 60);
