@@ -305,9 +305,9 @@ bool ResizeBase::RunJobSteps()
         MarkFailed();
         return false;
     }
-    // The run's threads start while the output is opened and the run set
-    // up; the run need not wait for all of them to be there.
-    const trellis::ThreadWarmUp warmUp;
+    // The run's threads start while the output is opened; the run need not
+    // wait for all of them to be there.
+    trellis::ThreadWarmUp warmUp;
     const bool opened = OpenOutput();
     if (!opened) {
         MarkFailed();
@@ -315,6 +315,9 @@ bool ResizeBase::RunJobSteps()
         CloseOutput();
         return false;
     }
+    // Threads the warm-up is still waiting for are busy elsewhere; the ones
+    // it has must not wait for them while the run needs them.
+    warmUp.StopWaiting();
     if (CloneMethod()) {
         RunMethod();
     } else {

@@ -52,4 +52,28 @@ TEST(StartTaskThreadsTest, TheThreadsOutliveTheThreadOfAJob)
     EXPECT_EXIT(std::exit(ThreadsStayAfterAJobsThreadEnds()), ::testing::ExitedWithCode(0), "");
 }
 
+// The exit code of the fresh copy of the program: 0 when a job's warm-up
+// starts the threads before StartTaskThreads and leaves them alone after it.
+// A warm-up beside a run whose threads are already there only has its items
+// wait for threads the run has taken, and keeps the ones it got from the run.
+int AJobsWarmUpStopsOnceTheThreadsAreHeld()
+{
+    {
+        trellis::ThreadWarmUp first;
+        if (!first.Started())
+            return 1;
+    }
+    trellis::StartTaskThreads();
+    trellis::ThreadWarmUp later;
+    return later.Started() ? 2 : 0;
+}
+
+TEST(StartTaskThreadsTest, AJobsWarmUpIsLeftOutOnceTheThreadsAreStarted)
+{
+    if (trellis::RunThreads() < 2)
+        GTEST_SKIP() << "one core: no thread to start";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(AJobsWarmUpStopsOnceTheThreadsAreHeld()), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
