@@ -52,7 +52,7 @@ std::atomic<bool> g_threadsHeld{false};
 void StartTaskThreads()
 {
     const int threads = RunThreads();
-    if (threads <= 1 || g_threadsHeld)
+    if (threads <= 1)
         return;
     RunOnEveryThread(threads);
     g_threadsHeld = true;
