@@ -315,11 +315,16 @@ TEST_F(FilterTrellisRunTest, EveryThreadCountWritesTheSameRowsInOrder)
 // A sink that stops the job in the middle of the image, as a failed write
 // does: the run ends early on every thread count, with the rows before in
 // order, although the mask hands its rows on some way behind the engine.
+// The picture is tall enough that the rows between the engine and the sink
+// (up to 128 in the row queue and about a quarter of the image in the
+// mask) cannot reach its end: with a short one, a sink thread that fell
+// behind on a busy machine only heard of the stop once the engine had made
+// every row.
 TEST_F(FilterTrellisRunTest, ASinkThatStopsTheJobEndsTheRunEarlyOnEveryThreadCount)
 {
-    MemoryAccessor src(90, 60, vex::kPixelBGR16);
+    MemoryAccessor src(90, 150, vex::kPixelBGR16);
     FillPicture(src);
-    const vex::IntRect rect{0, 0, 360, 240};
+    const vex::IntRect rect{0, 0, 360, 600};
     for (bool unsharp : {true, false})
         for (int threads : {1, 2, 3, 8}) {
             SCOPED_TRACE(::testing::Message()
@@ -332,7 +337,7 @@ TEST_F(FilterTrellisRunTest, ASinkThatStopsTheJobEndsTheRunEarlyOnEveryThreadCou
                     job.Stop();
             };
             std::unique_ptr<Filter> method = Method(unsharp);
-            method->Run(&src, vex::FloatRect{0, 0, 90, 60}, &dst, rect, &job, false, 0);
+            method->Run(&src, vex::FloatRect{0, 0, 90, 150}, &dst, rect, &job, false, 0);
             ASSERT_GE(dst.rowsWritten.size(), 41u);
             EXPECT_LT(dst.rowsWritten.size(), size_t(rect.height));
             for (size_t i = 0; i < dst.rowsWritten.size(); ++i)
