@@ -61,22 +61,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A photo-like test picture: soft colour clouds, hard shapes and fine grain.
 if [[ -z $input ]]; then
   input=$work/photo.jpg
-  if [[ -n $imagemagick ]]; then
-    "$imagemagick" -size "$size" -seed 29 plasma:fractal -blur 0x2 \
-      -fill '#20303a' -draw "circle $((${size%x*} / 3)),$((${size#*x} / 2)) $((${size%x*} / 3 + ${size#*x} / 5)),$((${size#*x} / 2))" \
-      -fill '#f0e8d0' -draw "polygon 0,0 $((${size%x*} / 2)),0 0,$((${size#*x} / 3))" \
-      -attenuate 0.4 +noise Gaussian -quality 95 "$input"
-  elif [[ -n $vips ]]; then
-    "$vips" perlin "$work/clouds.v" "${size%x*}" "${size#*x}" --cell-size 64
-    "$vips" linear "$work/clouds.v" "$work/grey.v" 120 128 --uchar
-    "$vips" bandjoin "$work/grey.v $work/grey.v $work/grey.v" "$input[Q=95]"
-  else
-    echo "no ImageMagick or libvips to make a test photo: give --input" >&2
-    exit 1
-  fi
+  IMAGEMAGICK=${imagemagick:-none} VIPS=${vips:-none} "$(dirname "$0")/make_test_photo.sh" "$input" "$size"
 fi
 
 read -r in_w in_h < <("$resize_file" "$input" "$work/probe.$format" --width 8 | awk '/^input/ {print $2, $4}')
@@ -119,7 +106,7 @@ run() {
 }
 
 vips_out="$work/out.$format"
-[[ -n $quality ]] && vips_out="$vips_out[Q=$quality]"
+[[ -n $quality ]] && vips_out="${vips_out}[Q=$quality]"
 
 echo "input ${in_w}x${in_h} -> ${out_w}x${out_h} $format ($megapixels MP), preset \"$preset\", $runs runs each, $(nproc) cores"
 run "grandix" "$resize_file" "$input" "$work/out.$format" --width "$out_w" --height "$out_h" --preset "$preset"
