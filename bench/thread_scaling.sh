@@ -39,7 +39,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [[ -n $input ]] || { input=$work/photo.jpg; "$(dirname "$0")/make_test_photo.sh" "$input" 1500x1000; }
 
-read -r in_w < <("$resize_file" "$input" "$work/probe.jpg" --width 8 | awk '/^input/ {print $2}')
+in_w=$("$resize_file" "$input" "$work/probe.jpg" --width 8 | awk '/^input/ {print $2}') || true
+[[ -n $in_w ]] || { echo "$resize_file cannot read $input" >&2; exit 1; }
 out_w=$((in_w * 4))
 many=()
 [[ $threads -gt 0 ]] && many=(--threads "$threads")
