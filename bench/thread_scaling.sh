@@ -28,7 +28,7 @@ while [[ $# -gt 0 ]]; do
     --threads) threads=$2; shift 2 ;;
     --input) input=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ {sub(/^# ?/, ""); print; next} NR > 1 {exit}' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 64 ;;
   esac
 done
@@ -42,36 +42,37 @@ trap 'rm -rf "$work"' EXIT
 in_w=$("$resize_file" "$input" "$work/probe.jpg" --width 8 | awk '/^input/ {print $2}') || true
 [[ -n $in_w ]] || { echo "$resize_file cannot read $input" >&2; exit 1; }
 out_w=$((in_w * 4))
+# Without --threads resize_file, like the application, uses every core the
+# process may run on, which is what nproc counts.
 many=()
 [[ $threads -gt 0 ]] && many=(--threads "$threads")
+[[ $threads -gt 0 ]] || threads=$(nproc)
 
 # Prints the job's wall time in seconds.
 job_seconds() {
   "$resize_file" "$input" "$work/out.jpg" --width "$out_w" "$@" | awk '/^wall time/ {print $3}'
 }
 
-echo "input ${in_w} wide -> ${out_w} wide JPEG, $rounds rounds, $(nproc) cores"
+echo "input ${in_w} wide -> ${out_w} wide JPEG, $rounds rounds, 1 thread against $threads"
 for ((i = 0; i < rounds; i++)); do
   printf '%s %s\n' "$(job_seconds --threads 1)" "$(job_seconds "${many[@]}")"
 done >"$work/times.txt"
 
-"$resize_file" "$input" "$work/out.jpg" --width 8 "${many[@]}" | awk '/^threads/ {sub(",", "", $2); print "all cores: " $2 " threads"}'
 awk '
   function median(v, n,   i, j, t) {
     for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
     return (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
-  { one[NR] = $1; all[NR] = $2; ratio[NR] = $2 > 0 ? $1 / $2 : 0; sorted[NR] = $1 }
+  { one[NR] = $1; all[NR] = $2; ratio[NR] = $2 > 0 ? $1 / $2 : 0 }
   END {
     n = NR
-    m1 = median(one, n); m8 = median(all, n)
-    printf "one thread  median %.3f s\n", m1
-    printf "all cores   median %.3f s\n", m8
+    m1 = median(one, n); m8 = median(all, n)  # sorts both
+    printf "1 thread    median %.3f s\n", m1
+    printf "%d threads   median %.3f s\n", threads, m8
     printf "ratio of the medians %.2f\n", (m8 > 0 ? m1 / m8 : 0)
     r = median(ratio, n)  # sorts them
     printf "per round   median %.2f, quartiles %.2f and %.2f\n", r, ratio[int((n + 3) / 4)], ratio[int((3 * n + 3) / 4)]
-    median(sorted, n)  # sorts them
     printf "one-thread times in order:"
-    for (i = 1; i <= n; i++) printf " %.2f", sorted[i]
+    for (i = 1; i <= n; i++) printf " %.2f", one[i]
     printf "\n"
-  }' "$work/times.txt"
+  }' threads="$threads" "$work/times.txt"
