@@ -45,8 +45,7 @@ out_w=$((in_w * 4))
 # Without --threads resize_file, like the application, uses every core the
 # process may run on, which is what nproc counts.
 many=()
-[[ $threads -gt 0 ]] && many=(--threads "$threads")
-[[ $threads -gt 0 ]] || threads=$(nproc)
+if [[ $threads -gt 0 ]]; then many=(--threads "$threads"); else threads=$(nproc); fi
 
 # Prints the job's wall time in seconds.
 job_seconds() {
