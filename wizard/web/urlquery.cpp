@@ -31,6 +31,29 @@ bool IsBlankOrControl(wxUint32 c)
     }
 }
 
+// Unicode's format characters (category Cf): invisible, yet they change how
+// an address is shown. A zero-width space or a byte-order mark hides part of
+// an address from the user's eye, and a direction override shows its
+// characters in another order than they are read.
+bool IsFormatCharacter(wxUint32 c)
+{
+    static constexpr struct {
+        wxUint32 first;
+        wxUint32 last;
+    } kFormatRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& range : kFormatRanges) {
+        if (c >= range.first && c <= range.last)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 wxString PercentEncode(const wxString& text)
@@ -57,7 +80,7 @@ bool IsWebAddress(const wxString& address)
     // Blanks and control characters never belong in an address; a browser
     // launcher might read them as a second argument.
     for (const wxUniChar c : address) {
-        if (IsBlankOrControl(c.GetValue()))
+        if (IsBlankOrControl(c.GetValue()) || IsFormatCharacter(c.GetValue()))
             return false;
     }
     const wxURI uri(address);

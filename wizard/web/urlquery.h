@@ -7,7 +7,8 @@
 wxString PercentEncode(const wxString& text);
 
 // True for an absolute http or https address with a host and without blanks
-// (Unicode's too) or control characters. Only such addresses are handed to
-// the browser or fetched: any other scheme could open a local file or start
-// a program.
+// (Unicode's too), control characters or invisible format characters (such
+// as a zero-width space or a direction override). Only such addresses are
+// handed to the browser or fetched: any other scheme could open a local file
+// or start a program.
 bool IsWebAddress(const wxString& address);

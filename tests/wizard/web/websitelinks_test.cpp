@@ -92,27 +92,46 @@ TEST(UrlQueryTest, OnlyHttpAndHttpsAddressesAreWebAddresses)
         EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
 }
 
-TEST(UrlQueryTest, BlanksAndControlCharactersOfAnyKindAreRefused)
+// An address with the character inside its path and inside its query.
+std::vector<wxString> AddressesWith(wxUint32 code)
 {
-    // C0, DEL, C1 (U+0085 among them) and every Unicode space, line and
-    // paragraph separator.
-    const wxUint32 refused[] = {0x01,   0x09,   0x1F,   0x20,   0x7F,   0x80,   0x85,   0x9F,   0xA0,  0x1680,
-                                0x180E, 0x2000, 0x2003, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
-    // Their neighbours are not blanks.
-    const wxUint32 kept[] = {0x7E, 0xA1, 0xE4, 0x200B, 0x2030, 0x3001, 0x65E5};
-    const auto addressesWith = [](wxUint32 code) {
-        const wxString character(wxUniChar{code});
-        return std::vector<wxString>{L"http://example.com/a" + character + L"b",
-                                     L"https://example.com/?q=" + character};
-    };
+    const wxString character(wxUniChar{code});
+    return {L"http://example.com/a" + character + L"b", L"https://example.com/?q=" + character};
+}
+
+void ExpectRefusedAndKept(const std::vector<wxUint32>& refused, const std::vector<wxUint32>& kept)
+{
     for (const wxUint32 code : refused) {
-        for (const wxString& address : addressesWith(code))
+        for (const wxString& address : AddressesWith(code))
             EXPECT_FALSE(IsWebAddress(address)) << std::hex << "U+" << code;
     }
     for (const wxUint32 code : kept) {
-        for (const wxString& address : addressesWith(code))
+        for (const wxString& address : AddressesWith(code))
             EXPECT_TRUE(IsWebAddress(address)) << std::hex << "U+" << code;
     }
+}
+
+TEST(UrlQueryTest, BlanksAndControlCharactersOfAnyKindAreRefused)
+{
+    // C0, DEL, C1 (U+0085 among them) and every Unicode space, line and
+    // paragraph separator; their neighbours are not blanks.
+    ExpectRefusedAndKept({0x01, 0x09, 0x1F, 0x20, 0x7F, 0x80, 0x85, 0x9F, 0xA0, 0x1680, 0x180E, 0x2000,
+                          0x2003, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000},
+                         {0x7E, 0xA1, 0xE4, 0x2030, 0x3001, 0x65E5});
+}
+
+TEST(UrlQueryTest, InvisibleFormatCharactersAreRefused)
+{
+    // Unicode's format characters, from the soft hyphen to the tags: the
+    // zero-width space, the byte-order mark and the direction override
+    // among them, at both ends of their ranges. Their neighbours are
+    // ordinary characters.
+    ExpectRefusedAndKept({0xAD,    0x600,   0x605,   0x61C,   0x6DD,   0x70F,   0x890,   0x8E2,
+                          0x200B,  0x200D,  0x200F,  0x202A,  0x202E,  0x2060,  0x2064,  0x2066,
+                          0x206F,  0xFEFF,  0xFFF9,  0xFFFB,  0x110BD, 0x110CD, 0x13430, 0x1BCA0,
+                          0x1D173, 0x1D17A, 0xE0001, 0xE0020, 0xE007F},
+                         {0xAC, 0xAE, 0x606, 0x6DE, 0x2010, 0x2027, 0x2030, 0x2070, 0xFEFC, 0xFFFC, 0x1D172,
+                          0x1D17B, 0xE0100});
 }
 
 }  // namespace
