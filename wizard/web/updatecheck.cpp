@@ -1,9 +1,27 @@
 #include "wizard/web/updatecheck.h"
 
+#include <atomic>
+
 #include "vex/settings.h"
 #include "wizard/web/httpfetch.h"
 #include "wizard/web/urlquery.h"
 #include "wizard/web/webaddresses.h"
+
+namespace {
+
+std::atomic<bool> g_quietCheckRequested{false};
+
+}  // namespace
+
+void RequestQuietUpdateCheck()
+{
+    g_quietCheckRequested = true;
+}
+
+bool TakeQuietUpdateCheckRequest()
+{
+    return g_quietCheckRequested.exchange(false);
+}
 
 void CheckForUpdate(UpdateInfo& info, const UpdateQueryContext& context, bool quiet)
 {

@@ -35,6 +35,16 @@ wxString ChooseDownloadPage(const UpdateInfo& info);
 void ReportUpdateResult(const UpdateInfo& info, wxWindow* parent);
 
 // The whole check for the running application: the system's facts, the busy
-// window, PerformUpdateCheck and ReportUpdateResult.
+// window, PerformUpdateCheck and ReportUpdateResult. A quiet check (see
+// RequestQuietUpdateCheck) shows no window, asks the service nothing and
+// tells the user nothing: it only records the time of the check.
 void RunUpdateCheck(const wxString& product, const wxString& version, const wxString& build,
                     const wxString& oem);
+
+// Makes the next RunUpdateCheck of the process a quiet one. Nothing in the
+// program asks for it; a reminder that checks on its own at start-up would.
+void RequestQuietUpdateCheck();
+
+// Whether a quiet check was asked for, and forgets the request: RunUpdateCheck
+// takes it when it starts, so it holds for one check only.
+bool TakeQuietUpdateCheckRequest();

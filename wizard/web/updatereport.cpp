@@ -61,7 +61,12 @@ void ReportUpdateResult(const UpdateInfo& info, wxWindow* parent)
 void RunUpdateCheck(const wxString& product, const wxString& version, const wxString& build,
                     const wxString& oem)
 {
+    const bool quiet = TakeQuietUpdateCheckRequest();
     UpdateInfo info(product, version, build, oem);
+    if (quiet) {
+        PerformUpdateCheck(info, RunningSystemContext(), true);
+        return;
+    }
     const dmApp* app = GetRunningApp();
     wxWindow* parent = app ? app->GetMainWindow() : nullptr;
     // Disabling a window takes the keyboard focus from it for good; the

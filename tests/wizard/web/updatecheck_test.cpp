@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <wx/toplevel.h>
+
 #include "../http_test_server.h"
+#include "../log_capture.h"
 #include "vex/appidentity.h"
 #include "vex/private_home.h"
 #include "vex/settings.h"
@@ -225,6 +228,28 @@ TEST_F(UpdateCheckTest, QuietCheckAsksNothingButRecordsTheTime)
     EXPECT_EQ(info.result, kUpdateNoAnswer);
     EXPECT_TRUE(server.requestLines().empty());
     EXPECT_TRUE(LastCheckWritten());
+}
+
+// A quiet request makes the next whole check a quiet one: no busy window or
+// message (this test has no display, where a window could not even be
+// made), nothing asked of the service, the time of the check recorded. The
+// request holds for that one check only.
+TEST_F(UpdateCheckTest, QuietRequestRunsOneCheckWithoutWindowOrFetch)
+{
+    HttpTestServer server(Ok("latestversion=3.1.0\nupgrade=Free\n"));
+    vex_test::ScopedEnv service("GRANDIX_UPDATE_SERVICE_URL", server.address());
+    ASSERT_FALSE(LastCheckWritten());
+    wizard_test::LogCapture log;
+
+    RequestQuietUpdateCheck();
+    RunUpdateCheck(L"Grandix 3", L"3.0.0", wxString(), wxString());
+
+    EXPECT_TRUE(server.requestLines().empty());
+    EXPECT_TRUE(LastCheckWritten());
+    EXPECT_TRUE(vex::ReadUpgradeInfo().empty());
+    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    EXPECT_FALSE(TakeQuietUpdateCheckRequest());
 }
 
 TEST_F(UpdateCheckTest, NoServerGivesNoAnswer)
