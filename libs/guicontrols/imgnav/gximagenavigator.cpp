@@ -9,7 +9,10 @@
 #include "common/source/sourceimage.h"
 #include "guicontrols/appbusyhook.h"
 #include "guicontrols/imgnav/gxnavsourceimage.h"
+#include "guicontrols/imgnav/navigatorwindows.h"
 #include "guicontrols/imgnav/previewresizer.h"
+#include "guicontrols/imgnav/previewzoomchoice.h"
+#include "vex/translate.h"
 
 namespace {
 
@@ -224,10 +227,14 @@ void gxImageNavigator::ResetImage()
 }
 
 std::unique_ptr<gxImageNavigator> CreateImageNavigator(wxWindow* parent, int boxWidth, int boxHeight,
-                                                       wxWindow* boxParent)
+                                                       wxWindow* boxParent, int flags)
 {
     auto navigator =
-        std::make_unique<gxImageNavigator>(parent, boxWidth, boxHeight, boxParent, 0, wxString());
+        std::make_unique<gxImageNavigator>(parent, boxWidth, boxHeight, boxParent, flags, wxString());
     navigator->SetFullRender(false);
+    if (wxWindow* box = navigator->GetNavigationWindow())
+        box->SetToolTip(vex::TranslateWx("Use the navigation box to preview different parts of the image"));
+    if (wxWindow* zoom = navigator->GetZoomChoice())
+        zoom->SetToolTip(vex::TranslateWx("Sets preview zooming level"));
     return navigator;
 }

@@ -68,7 +68,10 @@ private:
     std::unique_ptr<PreviewResizer, ResizerDeleter> m_previewResizer;
 };
 
-// The size pages' preview: no overview box, no status text; a render
-// pre-draws the quick picture only when its region or images changed.
+// The application's preview; a render pre-draws the quick picture only when
+// its region or images changed. `flags` are wxImageNavigator's creation
+// flags: the size pages pass none (no overview box, no status text and zoom
+// choice). An overview box and a zoom choice get tooltips that say what they
+// do, in the interface language.
 std::unique_ptr<gxImageNavigator> CreateImageNavigator(wxWindow* parent, int boxWidth, int boxHeight,
-                                                       wxWindow* boxParent);
+                                                       wxWindow* boxParent, int flags = 0);

@@ -1,12 +1,14 @@
 // The application's preview view over a resize document: update hints,
 // the real render through the preview resizer compared with a plain resize
-// in memory, reports of bands, the overview's pre-reduction, and going away
-// in the middle of a render.
+// in memory, reports of bands, the overview's pre-reduction, going away in
+// the middle of a render, and the tooltips of the overview box and the zoom
+// choice.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include <wx/image.h>
+#include <wx/tooltip.h>
 
 #include "../../common/source_test_support.h"
 #include "common/document/filterdoc.h"
@@ -19,7 +21,9 @@
 #include "guicontrols/appbusyhook.h"
 #include "guicontrols/imgnav/gximagenavigator.h"
 #include "guicontrols/imgnav/gxnavsourceimage.h"
+#include "guicontrols/imgnav/navigatorwindows.h"
 #include "guicontrols/imgnav/previewresizer.h"
+#include "guicontrols/imgnav/previewzoomchoice.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/internalcodec/veximagecodec.h"
@@ -28,6 +32,7 @@
 #include "navigator_gui_support.h"
 #include "navigator_test_support.h"
 #include "support/test_helpers.h"
+#include "vex/translate.h"
 
 using navtest::NavigatorFrame;
 
@@ -378,4 +383,62 @@ TEST_F(PreviewViewTest, OverviewOfAVeryWideSourceIsReducedFirst)
         EXPECT_EQ(reduced->GetHeight(), c.wantH);
         ReleasePixelCaches();
     }
+}
+
+namespace {
+
+// Makes a language the interface language while it lives; English again after.
+struct InterfaceLanguage {
+    explicit InterfaceLanguage(int language) { vex::SetLanguage(language); }
+    ~InterfaceLanguage() { vex::SetLanguage(0); }
+    InterfaceLanguage(const InterfaceLanguage&) = delete;
+    InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
+};
+
+}  // namespace
+
+TEST(NavigatorTooltipsTest, OverviewBoxAndZoomChoiceSayWhatTheyDoInTheInterfaceLanguage)
+{
+    navtest::ActiveLoop loop;
+    const struct {
+        const char* code;
+        const char* box;
+        const char* zoom;
+    } cases[] = {
+        {"en_GB", "Use the navigation box to preview different parts of the image",
+         "Sets preview zooming level"},
+        {"de_DE",
+         "Verwenden Sie das Navigationsfeld, um verschiedene Teile des Bildes in der Vorschau anzuzeigen",
+         "Legt die Zoomstufe der Vorschau fest"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const InterfaceLanguage language(vex::FindLanguage(c.code, false));
+        NavigatorFrame window{wxSize(300, 240)};
+        const std::unique_ptr<gxImageNavigator> navigator =
+            CreateImageNavigator(window.frame, 149, 100, nullptr,
+                                 wxImageNavigator::kWithOverviewBox | wxImageNavigator::kWithStatusText);
+        window.Show(*navigator);
+        ASSERT_NE(navigator->GetNavigationWindow(), nullptr);
+        ASSERT_NE(navigator->GetZoomChoice(), nullptr);
+        EXPECT_EQ(navigator->GetNavigationWindow()->GetToolTipText(), wxString::FromUTF8(c.box));
+        EXPECT_EQ(navigator->GetZoomChoice()->GetToolTipText(), wxString::FromUTF8(c.zoom));
+        EXPECT_FALSE(navigator->GetFullRender());
+    }
+}
+
+// The size pages' navigator has neither window, and none of its windows
+// gets a tooltip in their place.
+TEST(NavigatorTooltipsTest, WithoutBoxAndZoomChoiceNoWindowHasATooltip)
+{
+    navtest::ActiveLoop loop;
+    NavigatorFrame window{wxSize(300, 240)};
+    const std::unique_ptr<gxImageNavigator> navigator = CreateImageNavigator(window.frame, 149, 100, nullptr);
+    window.Show(*navigator);
+    EXPECT_EQ(navigator->GetNavigationWindow(), nullptr);
+    EXPECT_EQ(navigator->GetZoomChoice(), nullptr);
+    const wxWindow* windows[] = {window.frame, navigator->GetPanel(), navigator->GetPreviewWindow(),
+                                 navigator->GetHorizontalBar(), navigator->GetVerticalBar()};
+    for (const wxWindow* shown : windows)
+        EXPECT_EQ(shown->GetToolTip(), nullptr) << shown->GetName();
 }
