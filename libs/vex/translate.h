@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include <wx/event.h>
 #include <wx/fontenc.h>
 #include <wx/string.h>
 
@@ -89,5 +90,11 @@ bool IsCjkThaiOrArabicLanguage(int language);
 // exchanges 8-bit text with such systems; wxFONTENCODING_SYSTEM when the
 // language has none of its own.
 wxFontEncoding GetLanguageEncoding(int language);
+
+// The event handler of a menu that lists the interface languages: nothing
+// of its own beyond the toolkit's handler. Nothing in the wizard makes one
+// (its welcome page offers a language choice); an application with a menu
+// bar would hang its language menu's commands here.
+class LanguageMenu : public wxEvtHandler {};
 
 }  // namespace vex

@@ -7,6 +7,7 @@
 #include "vex/drawwindow.h"
 #include "vex/pixelformat.h"
 #include "vex/platform/specialfolders.h"
+#include "vex/settings.h"
 #include "wizard/app/distributioncode.h"
 #include "wizard/app/messageboxes.h"
 

@@ -9,10 +9,16 @@
 // InitApplication runs its wizard modally and tears the registries down
 // again before the toolkit's main loop starts; the loop then only deletes
 // the closed wizard and ends.
+#include <memory>
+
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/string.h>
+
+namespace vex {
+class SettingsKeyTable;
+}
 
 // A command event that carries a function to call on the GUI thread with
 // its argument. The application calls it; an exception counts as false.
@@ -56,6 +62,11 @@ public:
     // The vendor's name, a blank and the product's name.
     wxString GetVendorAndProductName() const;
 
+    // The application's own table of settings keys; null unless a subclass
+    // keeps one here. Nothing in Grandix does: its wizard keeps its own
+    // (rnAppWizard::GetSettingsKeys).
+    vex::SettingsKeyTable* GetSettingsKeys() const { return settingsKeys_.get(); }
+
     // The About box and the update check of the running application.
     void ShowAboutBox(wxWindow* parent);
     void StartUpdateCheck();
@@ -72,6 +83,8 @@ public:
     static bool GetRunFuncResult();
 
 protected:
+    std::unique_ptr<vex::SettingsKeyTable> settingsKeys_;
+
     // Installs the application's hooks into the libraries below; OnExit of
     // the application removes them again with RemoveLibraryHooks.
     void InstallLibraryHooks();
