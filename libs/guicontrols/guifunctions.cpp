@@ -50,13 +50,15 @@ struct SplitPath {
     std::vector<wxString> folders;
     wxString name;
 
-    wxString Join() const
+    // Everything before the name: the root and the folders, each with its "/".
+    wxString Folders() const
     {
         wxString path = root;
         for (const wxString& folder : folders)
             path << folder << L'/';
-        return path + name;
+        return path;
     }
+    wxString Join() const { return Folders() + name; }
 };
 
 SplitPath Split(const wxString& fileName)
@@ -85,6 +87,35 @@ SplitPath Split(const wxString& fileName)
         }
     }
     return split;
+}
+
+// The path with as much of its name as fits `room`: the name's start, "..."
+// and its end, which keeps the extension whole, so that the reader still
+// sees what kind of file it is and how its name ends.
+wxString CutNameInTheMiddle(const SplitPath& path, int room, const TextWidthMeasure& measure)
+{
+    const wxString& name = path.name;
+    // The least of the end that is kept: the extension and the character
+    // before its dot ("...e.tif" rather than "....tif").
+    const size_t dot = name.rfind(L'.');
+    const size_t endKept = dot == wxString::npos || dot == 0 ? 0 : name.length() - dot + 1;
+    const wxString folders = path.Folders();
+    const auto withKept = [&](size_t kept) {
+        const size_t back = std::min(kept, std::max(kept / 2, endKept));
+        return folders + name.substr(0, kept - back) + L"..." + name.substr(name.length() - back);
+    };
+    // The most characters of the name that fit, but never fewer than the
+    // end's. The width grows with every character kept.
+    size_t fits = std::min(endKept, name.length());
+    size_t tooMany = name.length();
+    while (tooMany - fits > 1) {
+        const size_t kept = fits + (tooMany - fits) / 2;
+        if (measure(withKept(kept)) <= room)
+            fits = kept;
+        else
+            tooMany = kept;
+    }
+    return withKept(fits);
 }
 
 }  // namespace
@@ -169,9 +200,13 @@ wxString ShortenPathToWidth(const wxString& fileName, const wxString& format, in
             path.folders.insert(path.folders.begin(), L"...");
             ellipsisPlaced = true;
         }
-        // "/.../name" is as short as it gets.
-        if (path.folders.size() < 2)
+        if (path.folders.size() < 2) {
+            // Only "/.../" is left of the folders: the name itself is too wide.
+            shortened = path.Join();
+            if (measure(shortened) > room)
+                shortened = CutNameInTheMiddle(path, room, measure);
             break;
+        }
         path.folders.erase(path.folders.begin() + 1);
         shortened = path.Join();
     }

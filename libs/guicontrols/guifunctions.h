@@ -39,7 +39,9 @@ wxString WrapDialogText(const wxString& text, int width);
 // `fileName` made short enough for a label: while it is too wide, the
 // folders after the first "/" are replaced one by one, from the left, by
 // "..." ("/Users/a/b/image.tif" becomes "/.../a/b/image.tif", "/.../b/image.tif",
-// and at the shortest "/.../image.tif"); a name without folders stays whole.
+// then "/.../image.tif"). A name still too wide loses characters from its
+// middle ("/.../a-long-na...ame-end.tif"), never its end or its extension. A
+// name without folders stays whole.
 // The room is `width` pixels, or the control's width when `width` is 0, less
 // the width of `format`. The result is `format` with the path in place of its
 // "%s", or the path alone when `format` is empty. Measured in the control's font.

@@ -34,11 +34,30 @@ TEST(ShortenPathToWidth, DropsFoldersFromTheLeftOneByOne)
     EXPECT_EQ(Shorten(path, 140), L"/.../image.tif");
 }
 
-TEST(ShortenPathToWidth, EndsAtTheNameWhateverTheRoom)
+TEST(ShortenPathToWidth, ANameTooWideLosesItsMiddleAndKeepsItsExtension)
 {
-    for (const int width : {100, 1, 0, -50})
-        EXPECT_EQ(Shorten(L"/Users/a/b/c/d/image.tif", width), L"/.../image.tif") << width;
-    EXPECT_EQ(Shorten(L"folder/sub/image.tif", 0), L".../image.tif");  // a relative path
+    const struct {
+        const wchar_t* path;
+        int width;
+        const wchar_t* shortened;
+    } cases[] = {
+        // "/.../image.tif" (14 characters) is the shortest a fitting name gets.
+        {L"/Users/a/b/c/d/image.tif", 140, L"/.../image.tif"},
+        // Then the name gives up characters from its middle, keeping as
+        // many of its start as of its end.
+        {L"/Users/a/b/c/d/abcdefghijklmnopqrstuvwxyz.png", 240, L"/.../abcdefgh...wxyz.png"},
+        {L"/a/b/abcdefghijklmnopqrstuvwxyz.png", 240, L"/.../abcdefgh...wxyz.png"},
+        {L"folder/sub/abcdefghijklmnopqrstuvwxyz.png", 160, L".../abcd...z.png"},  // a relative path
+        // Without an extension the two ends share the room alike.
+        {L"/a/b/abcdefghijklmnopqrstuvwxyz", 160, L"/.../abcd...wxyz"},
+        // However small the room, the extension stays whole, with the
+        // character before its dot.
+        {L"/Users/a/b/c/d/image.tif", 130, L"/.../...e.tif"},
+        {L"/Users/a/b/c/d/image.tif", 1, L"/.../...e.tif"},
+        {L"/Users/a/b/c/d/image.tif", -50, L"/.../...e.tif"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Shorten(c.path, c.width), c.shortened) << wxString(c.path) << " in " << c.width;
 }
 
 TEST(ShortenPathToWidth, NameWithoutFoldersStaysWhole)

@@ -120,7 +120,7 @@ void ConfirmationPage::SetNextLabel()
 wxSizer* ConfirmationPage::CreateInfoPanel(wxStaticText*& label, wxStaticText*& value)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->AddSpacer(32);
+    row->AddSpacer(kInfoIndent);
     label = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, L"staticText");
     // Paths are shortened to fit; the label must not grow with them.
     value = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE,
@@ -149,14 +149,17 @@ void ConfirmationPage::CreateControls()
     sizer->AddStretchSpacer(1);
 }
 
-void ConfirmationPage::SetPathLabel(wxStaticText* label, const wxString& path)
+void ConfirmationPage::SetPathLabel(const wxStaticText* rowLabel, wxStaticText* value, const wxString& path)
 {
     // The page may not be laid out yet, so the value's own width can still
-    // be 0: its share (4 of 5) of the wizard's page area less the indent is
-    // the room it will have.
+    // be 0. Its row gives the value four fifths of the page area less the
+    // indent, and the label before it the rest, or as much as the label's
+    // text needs when that is more.
     const int pageWidth = std::max(GetWizard()->GetPageSize().x, GetSize().x);
-    const int room = std::max(1, (pageWidth - 32) * 4 / 5);
-    label->SetLabelText(ShortenPathToWidth(path, label, wxString(), room));
+    const int rowWidth = pageWidth - kInfoIndent;
+    const int labelWidth = std::max(rowWidth / 5, rowLabel->GetBestSize().x);
+    const int room = std::max(1, rowWidth - labelWidth);
+    value->SetLabelText(ShortenPathToWidth(path, value, wxString(), room));
 }
 
 void ConfirmationPage::BindNextAccessKey()
@@ -182,7 +185,7 @@ void ConfirmationPage::FillInformation()
     const bool pixelMode = sizes.IsSet(kSizePixelWidth) || sizes.IsSet(kSizePixelHeight);
 
     sourceNameLabel->SetLabel(vex::TranslateWx("Name:"));
-    SetPathLabel(sourceNameValue, doc_->GetFilename());
+    SetPathLabel(sourceNameLabel, sourceNameValue, doc_->GetFilename());
 
     sourceSizeLabel->SetLabel(vex::TranslateWx("Size:"));
     const BasicImageInfo info = doc_->GetSourceImage().GetInfo();
@@ -200,7 +203,7 @@ void ConfirmationPage::FillInformation()
     }
 
     resultNameLabel->SetLabel(vex::TranslateWx("Name:"));
-    SetPathLabel(resultNameValue, doc_->GetOutputFullPath());
+    SetPathLabel(resultNameLabel, resultNameValue, doc_->GetOutputFullPath());
 
     resultSizeLabel->SetLabel(vex::TranslateWx("Size:"));
     if (pixelMode) {

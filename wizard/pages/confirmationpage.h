@@ -27,6 +27,7 @@ public:
 
     wxStaticText* GetSourceNameValue() const { return sourceNameValue; }
     wxStaticText* GetSourceSizeValue() const { return sourceSizeValue; }
+    wxStaticText* GetResultNameLabel() const { return resultNameLabel; }
     wxStaticText* GetResultNameValue() const { return resultNameValue; }
     wxStaticText* GetResultSizeValue() const { return resultSizeValue; }
 
@@ -34,10 +35,15 @@ protected:
     void CreateControls() override;
 
 private:
+    // How far the rows of names and sizes are indented below their headings.
+    static constexpr int kInfoIndent = 32;
+
     wxSizer* CreateInfoPanel(wxStaticText*& label, wxStaticText*& value);
     void StartResize(wxWizardEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
-    void SetPathLabel(wxStaticText* label, const wxString& path);
+    // Shows a path in the value of a row, shortened to the room the row's
+    // label leaves it.
+    void SetPathLabel(const wxStaticText* rowLabel, wxStaticText* value, const wxString& path);
     void BindNextAccessKey();
 
     FilterDoc* doc_ = nullptr;

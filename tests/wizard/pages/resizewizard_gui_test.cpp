@@ -131,6 +131,23 @@ protected:
         ASSERT_TRUE(CreateResizeSettingsKeys()->WriteString(key, value));
     }
 
+    // The confirmation page's result name: shortened in its middle, it ends
+    // as the name does, fits the room its row gives it, and starts after
+    // the whole of its label.
+    void ExpectNameBesideItsLabel(const wxString& name) const
+    {
+        const wxStaticText* value = pages_.confirmation->GetResultNameValue();
+        const wxStaticText* label = pages_.confirmation->GetResultNameLabel();
+        const wxString shown = value->GetLabelText();
+        EXPECT_TRUE(shown.StartsWith(L"/.../" + name.Left(8))) << shown;
+        EXPECT_NE(shown.Mid(5).Find(L"..."), wxNOT_FOUND) << shown << ": the name is not cut";
+        EXPECT_TRUE(shown.EndsWith(name.Right(12))) << shown;
+        EXPECT_LE(value->GetTextExtent(shown).x, value->GetSize().x) << shown;
+        EXPECT_GE(label->GetSize().x, label->GetTextExtent(label->GetLabelText()).x);
+        EXPECT_GE(value->GetPosition().x, label->GetPosition().x + label->GetSize().x);
+        EXPECT_LE(value->GetPosition().x + value->GetSize().x, pages_.confirmation->GetClientSize().x);
+    }
+
     wxString Title() const { return wizard_->GetTitle(); }
     wxWizardPage* Current() const { return wizard_->GetCurrentPage(); }
     wxButton* Button(int id) const { return wizard_->FindButton(id); }
@@ -329,6 +346,35 @@ TEST_F(ResizeWizardTest, AFolderThatIsNotThereIsSaidBeforeTheNamePageIsLeft)
                                           wizard_->EndModal(wxID_CANCEL);
                                       },
                                   }));
+}
+
+TEST_F(ResizeWizardTest, TheConfirmationPageShowsTheEndOfALongNameBesideItsLabel)
+{
+    const fs::path image = Picture("photo.png", 20, 20);
+    wxString name = L"holiday-";
+    while (name.length() < 226)
+        name += L"and-more-";
+    name += L"the-end.png";  // 239 characters
+    for (const char* language : {"en_GB", "ja_JP"}) {
+        SCOPED_TRACE(language);
+        vex::SetLanguage(vex::FindLanguage(language, false));
+        MakeWizard();
+        Run(ThroughChooseImage(image, {
+                                          [&] {
+                                              pages_.outputName->GetNameField()->SetValue(name);
+                                              Click(wizard_, wxID_FORWARD);
+                                          },
+                                          [&] {
+                                              ASSERT_EQ(Current(), pages_.confirmation);
+                                              ExpectNameBesideItsLabel(name);
+                                              wizard_->EndModal(wxID_CANCEL);
+                                          },
+                                      }));
+        wizard_->Destroy();
+        wxTheApp->ProcessIdle();
+        wizard_ = nullptr;
+    }
+    vex::SetLanguage(0);
 }
 
 TEST_F(ResizeWizardTest, AFileThatCannotBeOpenedKeepsThePageWithOneMessage)
