@@ -21,3 +21,20 @@ wxFileName BuildOutputFileName(const wxString& typed, const wxString& folder);
 // translated "Resized", with the input's extension when that format can be
 // written, else with the extension of the format that will be written.
 wxString ProposeOutputName(const wxString& inputPath, const wxString& currentFormat);
+
+// What keeps the resized image from being written under `output`, found
+// before the job runs: a message for the user (in English, to be
+// translated, its "%s" standing for `subject`), or no message when nothing
+// does. In this order: a folder that is missing or cannot be written to
+// (the subject is the folder), a name that is a folder, a name or path too
+// long for the file system (the subject is the whole path).
+struct OutputNameProblem {
+    const char* message = nullptr;
+    wxString subject;
+};
+OutputNameProblem FindOutputNameProblem(const wxFileName& output);
+
+// Whether the file system would refuse `output` for its length: its name
+// longer than the folder's file system allows (counted in the bytes the
+// file system stores), or the whole path longer than the system takes.
+bool IsOutputNameTooLong(const wxFileName& output);

@@ -123,7 +123,7 @@ bool OutputNamePage::OnLeave(int direction)
     job->SetOutputFormat(ChooseOutputFormat(output.GetExt(), job->GetOutputFormat()));
     if (direction != kForward)
         return true;
-    if (!CheckOutputFolder(output))
+    if (!CheckOutputName(output))
         return false;
 
     const wxString path = job->GetOutputFullPath();
@@ -140,19 +140,15 @@ bool OutputNamePage::OnLeave(int direction)
     return true;
 }
 
-bool OutputNamePage::CheckOutputFolder(const wxFileName& output)
+bool OutputNamePage::CheckOutputName(const wxFileName& output)
 {
     // Said here rather than after the confirmation, when the job could not
-    // make its file.
-    const wxString folder = output.GetPath();
-    const char* problem = nullptr;
-    if (!wxDirExists(folder))
-        problem = "The folder '%s' does not exist.";
-    else if (!wxFileName::IsDirWritable(folder))
-        problem = "The folder '%s' cannot be written to.";
-    if (problem == nullptr)
+    // make its file, or after the whole job, when it could not be renamed.
+    const OutputNameProblem problem = FindOutputNameProblem(output);
+    if (problem.message == nullptr)
         return true;
-    ShowMessage(kErrorNotice, wxString::Format(vex::TranslateWx(problem), folder), GetWizard(), wxString());
+    ShowMessage(kErrorNotice, wxString::Format(vex::TranslateWx(problem.message), problem.subject),
+                GetWizard(), wxString());
     return false;
 }
 

@@ -30,9 +30,9 @@ protected:
 
 private:
     void ShowFolder(const wxString& folder);
-    // A folder the file cannot be made in is reported; the answer is
-    // whether the output may go there.
-    bool CheckOutputFolder(const wxFileName& output);
+    // A name the file cannot be written under (see FindOutputNameProblem)
+    // is reported; the answer is whether the output may go there.
+    bool CheckOutputName(const wxFileName& output);
     void UpdateNextButton();
     void OnTextChanged(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);

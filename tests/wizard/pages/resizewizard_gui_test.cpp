@@ -348,6 +348,53 @@ TEST_F(ResizeWizardTest, AFolderThatIsNotThereIsSaidBeforeTheNamePageIsLeft)
                                   }));
 }
 
+TEST_F(ResizeWizardTest, ANameTheFileCannotHaveIsRefusedBeforeTheNamePageIsLeft)
+{
+    const fs::path image = Picture("photo.png", 20, 20);
+    fs::create_directories(home_.path() / "album.png");
+    // The file system counts a name's bytes: 85 Japanese characters (255
+    // bytes) and ".png" are too many, as are 300 letters.
+    const wxString japanese = wxString(size_t(85), wxUniChar(0x753B)) + L".png";
+    const wxString letters = wxString(size_t(300), L'n') + L".png";
+    const struct {
+        wxString typed;
+        wxString message;
+    } refused[] = {
+        {L"album.png", L"'" + Wx(home_.path() / "album.png") + L"' is a folder."},
+        {letters, L"The name '" + Wx(home_.path()) + L"/" + letters + L"' is too long."},
+        {japanese, L"The name '" + Wx(home_.path()) + L"/" + japanese + L"' is too long."},
+    };
+    // The longest name the file system takes goes on.
+    const wxString longest = wxString(size_t(251), L'n') + L".png";
+    BoxAnswers boxes;
+    Steps steps;
+    for (const auto& name : refused) {
+        steps.push_back([&] {
+            pages_.outputName->GetNameField()->SetValue(name.typed);
+            Click(wizard_, wxID_FORWARD);
+        });
+        steps.push_back([&] {
+            EXPECT_EQ(Current(), pages_.outputName) << name.typed;
+            ASSERT_EQ(boxes.texts.size(), 1u) << name.typed;
+            EXPECT_EQ(boxes.texts[0], name.message);
+            EXPECT_EQ(boxes.looks[0].caption, L"Grandix 3 - Error");
+            boxes.texts.clear();
+        });
+    }
+    steps.push_back([&] {
+        pages_.outputName->GetNameField()->SetValue(longest);
+        Click(wizard_, wxID_FORWARD);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Current(), pages_.confirmation);
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(Job().GetOutputFullPath(), Wx(home_.path()) + L"/" + longest);
+        wizard_->EndModal(wxID_CANCEL);
+    });
+    Run(ThroughChooseImage(image, steps));
+    EXPECT_TRUE(fs::is_directory(home_.path() / "album.png"));
+}
+
 TEST_F(ResizeWizardTest, TheConfirmationPageShowsTheEndOfALongNameBesideItsLabel)
 {
     const fs::path image = Picture("photo.png", 20, 20);
