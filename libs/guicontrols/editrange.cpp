@@ -40,6 +40,22 @@ std::optional<double> RangeTextValue(const wxString& text, double rangeMinimum, 
     return std::clamp(*number, rangeMinimum, std::max(rangeMinimum, rangeMaximum));
 }
 
+wxString WidestRangeText(double rangeMinimum, double rangeMaximum, int integerDigits, int mostDecimals,
+                         wxUniChar digit)
+{
+    // The largest number as it is shown without decimals gives the integer
+    // digits, rounding included (99999.99995 shows as 100000).
+    const double largest = std::max(std::fabs(rangeMinimum), std::fabs(rangeMaximum));
+    const size_t shownDigits = vex::FormatNumber(largest, integerDigits, 0, 0).length();
+    wxString text;
+    if (rangeMinimum < 0.0)
+        text += L'-';
+    text.append(shownDigits, digit);
+    if (mostDecimals > 0)
+        text << L'.' << wxString(size_t(mostDecimals), digit);
+    return text;
+}
+
 // The text field. It hands every typed key to the owner first, keeps the
 // owner's value in step with what is typed, and tidies the text when the
 // user leaves it.
@@ -134,7 +150,8 @@ dmEditRange::dmEditRange(wxWindow* parent, wxWindowID id, double initialValue, d
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
 
-    edit = new Edit(this, GetTextExtent(L"####.####").x);
+    madeWidth = GetTextExtent(L"####.####").x;
+    edit = new Edit(this, madeWidth);
     row->Add(edit, 1, wxALL | wxALIGN_CENTER_VERTICAL, 4);
 
     spin = new Spin(this);
@@ -158,6 +175,7 @@ void dmEditRange::SetFormat(int integerDigits, int fewestDecimals, int mostDecim
     minIntegerDigits = integerDigits;
     minDecimals = fewestDecimals;
     maxDecimals = mostDecimals;
+    FitTextFieldToRange();
 }
 
 void dmEditRange::SetRange(double rangeMinimum, double rangeMaximum)
@@ -166,6 +184,32 @@ void dmEditRange::SetRange(double rangeMinimum, double rangeMaximum)
         return;
     minimum = rangeMinimum;
     maximum = rangeMaximum;
+    FitTextFieldToRange();
+}
+
+void dmEditRange::FitTextFieldToRange()
+{
+    if (!edit)
+        return;
+    // Digits need not be alike in width; the widest stands for all of them.
+    // A field's font is not always the panel's (a Japanese one is wider).
+    wchar_t widestDigit = L'0';
+    int widestDigitWidth = 0;
+    for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
+        const int width = edit->GetTextExtent(wxString(digit)).x;
+        if (width > widestDigitWidth) {
+            widestDigit = digit;
+            widestDigitWidth = width;
+        }
+    }
+    const wxString widest = WidestRangeText(minimum, maximum, minIntegerDigits, maxDecimals, widestDigit);
+    // The field's frame and inner margins come on top of its text.
+    const int width = std::max(madeWidth, edit->GetSizeFromTextSize(edit->GetTextExtent(widest).x).x);
+    if (width == edit->GetMinSize().x)
+        return;
+    edit->SetMinSize(wxSize(width, edit->GetMinSize().y));
+    InvalidateBestSize();
+    Layout();
 }
 
 void dmEditRange::SetStep(double stepSize)

@@ -38,6 +38,13 @@ std::optional<double> ParseRangeText(const wxString& text);
 // size at all, and clamping would quietly make it the smallest one.
 std::optional<double> RangeTextValue(const wxString& text, double rangeMinimum, double rangeMaximum);
 
+// The widest text a field of this range and number format can show, with
+// `digit` for every digit: as many integer digits as the largest number of
+// the range needs (at least `integerDigits`), `mostDecimals` decimals, and a
+// sign when the range reaches below zero.
+wxString WidestRangeText(double rangeMinimum, double rangeMaximum, int integerDigits, int mostDecimals,
+                         wxUniChar digit);
+
 class dmEditRange : public wxPanel {
 public:
     // The value is shown with at least `integerDigits` integer digits and
@@ -48,7 +55,9 @@ public:
 
     double GetValue() const { return value; }
 
-    // These store their arguments only; the value and the text stay as they are.
+    // These store their arguments; the value and the text stay as they are.
+    // The text field grows, when it must, to show every value of the range
+    // in the format whole.
     void SetFormat(int integerDigits, int fewestDecimals, int mostDecimals);
     void SetRange(double rangeMinimum, double rangeMaximum);
     void SetStep(double stepSize);
@@ -97,6 +106,9 @@ private:
     dmEditRange() = default;
 
     void SendValueChanged();
+    // Makes the text field wide enough for the widest text of the range and
+    // format in its own font, and never narrower than it was made.
+    void FitTextFieldToRange();
     // Asks the parent to move the focus on from this field; answers whether
     // it did. The key must then stop here, or the toolkit's own navigation
     // would move the focus a second time.
@@ -113,6 +125,7 @@ private:
     int minIntegerDigits = 0;
     int minDecimals = 0;
     int maxDecimals = 0;
+    int madeWidth = 0;  // the text field's width as it was made
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(dmEditRange);
 };

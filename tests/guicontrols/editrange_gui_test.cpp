@@ -272,6 +272,32 @@ TEST_F(EditRangeTest, SettersLeaveValueAndTextAlone)
     EXPECT_EQ(field->GetTextField()->GetValue(), L"020");
 }
 
+TEST_F(EditRangeTest, TheTextFieldHasRoomForTheWidestValueOfItsRange)
+{
+    // A length of up to 30000 with four decimals, as the size pages have.
+    dmEditRange* field = new dmEditRange(page_, kFieldId, 1.0, 0.01, 30000.0, 1.0, 0, 2, 4);
+    wxTextCtrl* text = field->GetTextField();
+    const auto room = [text] { return text->GetSizeFromTextSize(text->GetTextExtent(text->GetValue()).x).x; };
+    for (const double value : {29999.9999, 88888.0, 0.0101}) {
+        field->SetValue(value, false);
+        field->SetSize(field->GetBestSize());
+        field->Layout();
+        EXPECT_GE(text->GetSize().x, room()) << text->GetValue();
+    }
+    // A wider range makes the field wider; a narrower one keeps the width
+    // it was made with.
+    const int lengthWidth = field->GetBestSize().x;
+    field->SetRange(0.01, 3000000.0);
+    field->SetValue(2999999.9999, false);
+    field->SetSize(field->GetBestSize());
+    field->Layout();
+    EXPECT_GT(field->GetBestSize().x, lengthWidth);
+    EXPECT_GE(text->GetSize().x, room()) << text->GetValue();
+
+    dmEditRange* small = new dmEditRange(page_, kFieldId, 1.0, 0.0, 9.0, 1.0, 0, 0, 0);
+    EXPECT_EQ(small->GetTextField()->GetMinSize().x, page_->GetTextExtent(L"####.####").x);
+}
+
 TEST_F(EditRangeTest, SpinButtonMovesByOneStepPerClick)
 {
     dmEditRange* field = new dmEditRange(page_, kFieldId, 10.0, 0.0, 12.0, 1.5, 0, 0, 1);

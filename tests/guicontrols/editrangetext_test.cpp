@@ -95,4 +95,24 @@ TEST(RangeTextValue, ClampsNumbersAndRefusesTextsThatNameNoValue)
     }
 }
 
+TEST(WidestRangeText, HasTheDigitsOfTheLargestNumberAndEveryDecimal)
+{
+    const struct {
+        double minimum, maximum;
+        int integerDigits, mostDecimals;
+        const wchar_t* widest;
+    } cases[] = {
+        {0.01, 30000.0, 0, 4, L"88888.8888"},  // a length
+        {1.0, 30000.0, 0, 0, L"88888"},        // pixels
+        {0.0, 100.0, 0, 4, L"888.8888"},
+        {0.0, 5.0, 3, 1, L"888.8"},              // at least the format's integer digits
+        {-250.0, 10.0, 0, 2, L"-888.88"},        // the sign, and the larger side's digits
+        {0.0, 99999.99995, 0, 2, L"888888.88"},  // as shown: rounded up to 100000
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WidestRangeText(c.minimum, c.maximum, c.integerDigits, c.mostDecimals, L'8'), c.widest)
+            << c.minimum << ".." << c.maximum;
+    }
+}
+
 }  // namespace
