@@ -456,10 +456,14 @@ void PrintSizePage::InitSizes()
     const SourceDescription source = DescribeSource(*doc_);
     double width = FilterDoc::PixelsToLength(source.width, source.dpi, vex::kUnitInch);
     double height = FilterDoc::PixelsToLength(source.height, source.dpi, vex::kUnitInch);
-    SetPageText(sourceSizeText,
-                wxString::Format(
-                    vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."),
-                    Decimals(width, 4), Decimals(height, 4), L"inches", Decimals(source.dpi, 4), L"DPI"));
+    // The units in the language's own words, as in the unit choice beside
+    // the sentence. The language files hold the resolution's as "dpi"; the
+    // lookup ignores letter case, so English keeps its "DPI".
+    SetPageText(
+        sourceSizeText,
+        wxString::Format(vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."),
+                         Decimals(width, 4), Decimals(height, 4), vex::TranslateWx("inches"),
+                         Decimals(source.dpi, 4), vex::TranslateWx("DPI")));
     const SizeFields& sizes = doc_->GetSizeFields();
     if (sizes.IsSet(kSizePixelWidth) || sizes.IsSet(kSizePixelHeight))
         doc_->GetPrintSize(&width, vex::kUnitInch, &height, vex::kUnitInch);

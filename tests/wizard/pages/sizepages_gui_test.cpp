@@ -4,7 +4,10 @@
 // render stop when the page is left.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <wx/app.h>
+#include <wx/font.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
@@ -14,6 +17,7 @@
 #include "common/document/filterdoc.h"
 #include "guicontrols/imgnav/gximagenavigator.h"
 #include "vex/appidentity.h"
+#include "vex/translate.h"
 #include "wizard/app/grandixidentity.h"
 #include "wizard/framework/rnwizard.h"
 #include "wizard/pages/resizesettings.h"
@@ -40,13 +44,33 @@ void Choose(wxChoice* choice, int row)
     choice->ProcessWindowEvent(event);
 }
 
+wxString WithoutBlanks(wxString text)
+{
+    text.Replace(L" ", wxString());
+    text.Replace(L"\n", wxString());
+    return text;
+}
+
 class SizePagesTest : public JobTest {
 protected:
     void SetUp() override
     {
         JobTest::SetUp();
         ASSERT_TRUE(doc.OpenImage(Wx(WriteSource("source.bmp", 64, 48)), wxString()));
+        MakePages();
+    }
+    void TearDown() override
+    {
+        DestroyWizard();
+        vex::SetLanguage(0);
+        JobTest::TearDown();
+    }
+
+    void MakePages(const wxFont& font = wxFont())
+    {
         wizard = new TestWizard;
+        if (font.IsOk())
+            wizard->SetFont(font);
         printPage = new PrintSizePage;
         printPage->Create(wizard);
         printPage->SetDocument(&doc);
@@ -54,11 +78,37 @@ protected:
         pixelPage->Create(wizard);
         pixelPage->SetDocument(&doc);
     }
-    void TearDown() override
+    void DestroyWizard()
     {
         wizard->Destroy();
         wxTheApp->ProcessIdle();
-        JobTest::TearDown();
+    }
+    // The pages made again in another interface language, as the program
+    // makes them in the language it starts in. Where the process follows a
+    // Japanese locale, GTK draws everything, digits too, in a Japanese font;
+    // the wizard is given that font here.
+    void MakePagesIn(const char* languageCode)
+    {
+        DestroyWizard();
+        const int language = vex::FindLanguage(languageCode, false);
+        ASSERT_GE(language, 0) << languageCode;
+        vex::SetLanguage(language);
+        wxFont font;
+        if (std::string(languageCode) == "ja_JP")
+            font = wxFont(wxFontInfo(wxNORMAL_FONT->GetPointSize()).FaceName(L"Noto Sans CJK JP"));
+        MakePages(font);
+    }
+    // Lays the page out in the wizard's page area, which grows to the
+    // page's own size when it is shown; the fields then lay out their text
+    // and spin button in the room they got.
+    void LayOut(PixelPrintCommonPage* page) const
+    {
+        wxSize size = wizard->GetPageSize();
+        size.IncTo(page->GetBestSize());
+        page->SetSize(size);
+        page->Layout();
+        page->GetWidthField()->Layout();
+        page->GetHeightField()->Layout();
     }
 
     // A value typed into a field, as the field announces it.
@@ -224,4 +274,66 @@ TEST_F(SizePagesTest, ThePurposePageChoosesTheSizePage)
     EXPECT_EQ(purpose->GetPurpose(), ImagePurposePage::kScreen);
     EXPECT_EQ(purpose->GetNext(), pixelPage);
     EXPECT_EQ(after->GetPrev(), pixelPage);
+}
+
+TEST_F(SizePagesTest, TheSourceSizeSentenceUsesTheLanguagesUnitWords)
+{
+    // The 64 x 48 source has no resolution of its own: 96 dpi.
+    const struct {
+        const char* language;
+        const wchar_t* inches;
+        const wchar_t* dpi;
+    } cases[] = {
+        {"en_GB", L"inches", L"DPI"},
+        {"de_DE", L"Inch", L"dpi"},
+        {"ja_JP", L"\u30a4\u30f3\u30c1", L"dpi"},
+        {"fr_FR", L"pouces", L"ppp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        MakePagesIn(c.language);
+        printPage->OnEnter();
+        const wxString expected = wxString::Format(
+            vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."), L"0.6667",
+            L"0.5", c.inches, L"96", c.dpi);
+        // The page wraps the sentence into lines, at blanks or between
+        // Japanese characters.
+        EXPECT_EQ(WithoutBlanks(printPage->GetSourceSizeText()->GetLabelText()), WithoutBlanks(expected));
+        printPage->OnLeave(GrandixPageBase::kForward);
+    }
+}
+
+TEST_F(SizePagesTest, SizeFieldsShowTheSameWholeValueInEveryLanguage)
+{
+    const struct {
+        bool print;
+        double value;
+        const wchar_t* shown;
+    } values[] = {
+        {true, 16.9333, L"16.9333"},
+        {true, 12.7, L"12.70"},
+        // The widest a side can be at the source's 96 dpi.
+        {true, 312.4999, L"312.4999"},
+        {false, 30000, L"30000"},
+    };
+    for (const char* language : {"en_GB", "de_DE", "ja_JP"}) {
+        SCOPED_TRACE(language);
+        MakePagesIn(language);
+        for (const auto& v : values) {
+            SCOPED_TRACE(v.shown);
+            PixelPrintCommonPage* page = v.print ? static_cast<PixelPrintCommonPage*>(printPage) : pixelPage;
+            page->OnEnter();
+            LayOut(page);
+            UntickProportions(page);
+            Type(page->GetWidthField(), v.value);
+            Type(page->GetHeightField(), v.value);
+            for (SizeCtrl* field : {page->GetWidthField(), page->GetHeightField()}) {
+                wxTextCtrl* text = field->GetTextField();
+                EXPECT_EQ(text->GetValue(), v.shown);
+                // Room for the whole text inside the field's frame.
+                EXPECT_GE(text->GetSize().x, text->GetSizeFromTextSize(text->GetTextExtent(v.shown).x).x);
+            }
+            page->OnLeave(GrandixPageBase::kForward);
+        }
+    }
 }
