@@ -4,21 +4,16 @@
 
 #include <wx/accel.h>
 #include <wx/button.h>
-#include <wx/evtloop.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
 
 #include "common/document/filterdoc.h"
 #include "guicontrols/guifunctions.h"
 #include "imagecodec/resolution.h"
 #include "vex/measureunit.h"
 #include "vex/translate.h"
-#include "wizard/app/dmapp.h"
-#include "wizard/app/messageboxes.h"
 #include "wizard/framework/rnwizard.h"
+#include "wizard/pages/progressdialogview.h"
 #include "wizard/pages/wizardresizer.h"
 
 // clang-format off
@@ -35,64 +30,6 @@ wxEND_EVENT_TABLE()
     {
         return vex::FormatNumber(value, 1, 0, 4);
     }
-
-    // The toolkit's progress dialog, relabelled in our words, as the run's view.
-    class ProgressDialogView : public ResizeRunView {
-    public:
-        explicit ProgressDialogView(wxWindow* parent)
-            : dialog_(GetApplicationName(), vex::TranslateWx("Saving File..."), kResizeProgressMax, parent,
-                      wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME |
-                          wxPD_REMAINING_TIME)
-        {
-            Relabel();
-        }
-
-        void Wait() override { wxMilliSleep(kResizePollMs); }
-        // The gauge and the times move every kResizeProgressUpdateMs; the
-        // dialog is drawn and its Cancel read at every look.
-        bool Update(int value) override
-        {
-            if (!shown_ || sinceShown_.Time() >= kResizeProgressUpdateMs) {
-                shown_ = true;
-                sinceShown_.Start();
-                return dialog_.Update(value, wxString());
-            }
-            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-                loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
-            return !dialog_.WasCancelled();
-        }
-        bool ConfirmAbort() override
-        {
-            return AskYesNo(vex::TranslateWx("Are you sure you want to abort?"), nullptr, wxString());
-        }
-        void ResumeAfterCancel() override { dialog_.Resume(); }
-
-    private:
-        // The toolkit makes its own labels for the times and the button; ours
-        // replace them, and the dialog is sized again for their widths.
-        void Relabel()
-        {
-            const struct {
-                const char* toolkit;
-                const char* ours;
-            } labels[] = {{"Elapsed time:", "Elapsed Time:"}, {"Remaining time:", "Estimated Time Left:"}};
-            for (wxWindow* child : dialog_.GetChildren()) {
-                if (auto* text = dynamic_cast<wxStaticText*>(child)) {
-                    for (const auto& label : labels)
-                        if (text->GetLabel() == wxGetTranslation(wxString::FromUTF8(label.toolkit)))
-                            text->SetLabel(vex::TranslateWx(label.ours));
-                } else if (auto* button = dynamic_cast<wxButton*>(child);
-                           button && button->GetId() == wxID_CANCEL) {
-                    button->SetLabel(vex::TranslateWx("Cancel"));
-                }
-            }
-            dialog_.Fit();
-        }
-
-        wxProgressDialog dialog_;
-        bool shown_ = false;
-        wxStopWatch sinceShown_;
-    };
 
 }  // namespace
 

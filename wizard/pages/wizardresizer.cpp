@@ -144,6 +144,7 @@ bool RunWizardResize(WizardResizer& job, FilterDoc& doc, ResizeRunView& view)
         float done = 0.0f;
         if (job.ReadProgress(&done))
             shown = ProgressValue(done);
+        view.SetJobTime(job.GetElapsedMs());
         if (!view.Update(shown)) {
             if (job.Hold()) {
                 if (view.ConfirmAbort()) {

@@ -79,8 +79,11 @@ public:
     virtual ~ResizeRunView() = default;
     // The pause between two looks at the job.
     virtual void Wait() = 0;
-    // Shows progress in 0..kResizeProgressMax (as often as the view likes)
-    // and handles the user's input; false when the user asked to cancel.
+    // How long the job has run, in milliseconds of its own clock (which
+    // leaves out the time it was held); told before every Update.
+    virtual void SetJobTime(long /*elapsedMs*/) {}
+    // Shows progress in 0..kResizeProgressMax and handles the user's input;
+    // false when the user asked to cancel.
     virtual bool Update(int value) = 0;
     // The user asked to cancel: true confirms the abort.
     virtual bool ConfirmAbort() = 0;
@@ -92,7 +95,8 @@ inline constexpr int kResizeProgressMax = 1000;
 // How often the GUI thread looks at the running job: a Cancel and the end of
 // the job are seen within a tenth of a second.
 inline constexpr long kResizePollMs = 50;
-// How often the progress dialog shows the progress and the times.
+// How often the progress dialog shows the times; the bar follows the job at
+// every look.
 inline constexpr long kResizeProgressUpdateMs = 900;
 
 // Resamples doc into its output file on a worker while view shows the

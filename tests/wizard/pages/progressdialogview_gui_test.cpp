@@ -1,0 +1,250 @@
+// The resize run's progress dialog: its times stand beside their labels in
+// every language and every run, its bar follows the job at every look, and
+// its times come from the job's own clock, which stops while the abort
+// question is open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include "../gui_driver.h"
+#include "../wizard_test_support.h"
+#include "small_run_fixture.h"
+#include "vex/translate.h"
+#include "wizard/pages/progressdialogview.h"
+
+using namespace jobtest;
+
+namespace {
+
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const char* code) { vex::SetLanguage(vex::FindLanguage(code, false)); }
+    ~ScopedLanguage() { vex::SetLanguage(0); }
+};
+
+// The rows of the dialog as the user sees them: every text whole, no value
+// over its label, all inside the dialog.
+void ExpectReadable(ProgressDialogView& view)
+{
+    const wxSize client = view.GetDialog().GetClientSize();
+    for (const ProgressDialogView::TimeRow* row : {&view.GetElapsedRow(), &view.GetRemainingRow()}) {
+        SCOPED_TRACE(row->label->GetLabelText().utf8_string());
+        const wxRect label = row->label->GetRect();
+        const wxRect value = row->value->GetRect();
+        EXPECT_FALSE(label.Intersects(value))
+            << "label " << label.x << "+" << label.width << ", value " << value.x << "+" << value.width;
+        EXPECT_GE(label.width, row->label->GetTextExtent(row->label->GetLabelText()).x);
+        EXPECT_GE(value.width, row->value->GetTextExtent(row->value->GetLabelText()).x);
+        EXPECT_LE(value.GetRight(), client.x);
+    }
+    wxButton* cancel = view.GetCancelButton();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->GetLabelText(), vex::TranslateWx("Cancel"));
+    EXPECT_GT(cancel->GetSize().x, cancel->GetTextExtent(cancel->GetLabelText()).x);
+    EXPECT_LE(cancel->GetRect().GetRight(), client.x);
+}
+
+}  // namespace
+
+TEST(ProgressDialogView, TheTimesStandBesideTheirLabelsInEveryRun)
+{
+    for (const char* language : {"en_US", "de_DE", "ja_JP"}) {
+        ScopedLanguage scoped(language);
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(std::string(language) + ", run " + std::to_string(run));
+            ProgressDialogView view(nullptr);
+            ASSERT_TRUE(wizard_test::WaitUntil([&] { return view.GetDialog().IsShownOnScreen(); }));
+            EXPECT_EQ(view.GetElapsedRow().label->GetLabelText(), vex::TranslateWx("Elapsed Time:"));
+            EXPECT_EQ(view.GetRemainingRow().label->GetLabelText(), vex::TranslateWx("Estimated Time Left:"));
+            ExpectReadable(view);
+            // A hundred hours are wider than the room made at first.
+            view.SetJobTime(100L * 3600 * 1000);
+            view.Update(1);
+            ExpectReadable(view);
+            wizard_test::SaveScreenshot(std::string("progress-") + language + "-" + std::to_string(run));
+        }
+    }
+}
+
+TEST(ProgressDialogView, TheTimesComeFromTheJobsClock)
+{
+    ProgressDialogView view(nullptr);
+    EXPECT_EQ(view.GetElapsedRow().value->GetLabelText(), L"0:00:00");
+    EXPECT_EQ(view.GetRemainingRow().value->GetLabelText(), wxGetTranslation("unknown"));
+
+    // Half done after 5.3 s of the job's clock, whatever the dialog's own.
+    view.SetJobTime(5300);
+    EXPECT_TRUE(view.Update(500));
+    EXPECT_EQ(view.GetDialog().GetValue(), 500);
+    EXPECT_EQ(view.GetElapsedRow().value->GetLabelText(), L"0:00:05");
+    EXPECT_EQ(view.GetRemainingRow().value->GetLabelText(), L"0:00:06");
+}
+
+TEST(ProgressDialogView, WithoutProgressTheRemainingTimeIsUnknown)
+{
+    ProgressDialogView view(nullptr);
+    view.SetJobTime(2500);
+    EXPECT_TRUE(view.Update(0));
+    EXPECT_EQ(view.GetElapsedRow().value->GetLabelText(), L"0:00:02");
+    EXPECT_EQ(view.GetRemainingRow().value->GetLabelText(), wxGetTranslation("unknown"));
+}
+
+namespace {
+
+// The real dialog, with the test's hand in the pauses between two looks at
+// the job and in the answer to the abort question.
+class WatchedView : public ProgressDialogView {
+public:
+    WatchedView() : ProgressDialogView(nullptr) {}
+
+    void Wait() override
+    {
+        if (onWait)
+            onWait();
+        ProgressDialogView::Wait();
+    }
+    void SetJobTime(long elapsedMs) override
+    {
+        jobTimes.push_back({elapsedMs, std::chrono::steady_clock::now()});
+        ProgressDialogView::SetJobTime(elapsedMs);
+    }
+    bool ConfirmAbort() override { return answer ? answer() : false; }
+    void ResumeAfterCancel() override
+    {
+        ProgressDialogView::ResumeAfterCancel();
+        if (onResume)
+            onResume();
+    }
+
+    std::function<void()> onWait;
+    std::function<bool()> answer;
+    std::function<void()> onResume;
+    // The job's times the run told, with when it told them.
+    struct JobTime {
+        long ms;
+        std::chrono::steady_clock::time_point told;
+    };
+    std::vector<JobTime> jobTimes;
+};
+
+class ProgressDialogRun : public SmallRunTest {
+protected:
+    // Stops the stand-in method before the given rows until the test opens
+    // the gate of each.
+    void HoldBefore(int first, Gate& firstGate, int second, Gate& secondGate)
+    {
+        FakeControl().beforeRow = [=, &firstGate, &secondGate](int row, ResizeBase*) {
+            if (row == first)
+                firstGate.Reach();
+            if (row == second)
+                secondGate.Reach();
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(ProgressDialogRun, TheBarFollowsTheJobAtEveryLook)
+{
+    // 16 rows: held before row 4 the job has done a quarter, before row 12
+    // three quarters. The look after the job got there shows it, not one a
+    // second later.
+    Gate quarter, threeQuarters;
+    HoldBefore(4, quarter, 12, threeQuarters);
+    WatchedView view;
+    int step = 0;
+    std::vector<int> shownAtGates;
+    view.onWait = [&] {
+        switch (step++) {
+        case 0:
+            quarter.WaitUntilReached();
+            break;
+        case 1:
+            shownAtGates.push_back(view.GetDialog().GetValue());
+            quarter.Open();
+            threeQuarters.WaitUntilReached();
+            break;
+        case 2:
+            shownAtGates.push_back(view.GetDialog().GetValue());
+            threeQuarters.Open();
+            break;
+        default:
+            break;
+        }
+    };
+
+    const bool written = RunWizardResize(doc, view);
+    // Opened in any case, so that a failed check cannot leave the worker waiting.
+    quarter.Open();
+    threeQuarters.Open();
+
+    EXPECT_TRUE(written);
+    EXPECT_EQ(shownAtGates, (std::vector<int>{250, 750}));
+    EXPECT_TRUE(fs::exists(output));
+}
+
+TEST_F(ProgressDialogRun, TheTimeTheQuestionWasOpenIsLeftOut)
+{
+    // Cancelled before row 4; held again before row 8 until the run has
+    // looked at the job once more after the answer.
+    Gate held, later;
+    HoldBefore(4, held, 8, later);
+    WatchedView view;
+    WizardResizer job;
+    int looksAfterAnswer = -1;
+    view.onWait = [&] {
+        if (looksAfterAnswer < 0 && !view.GetDialog().WasCancelled()) {
+            held.WaitUntilReached();
+            wizard_test::Click(&view.GetDialog(), wxID_CANCEL);
+        } else if (looksAfterAnswer == 0) {
+            later.WaitUntilReached();
+            ++looksAfterAnswer;
+        } else if (looksAfterAnswer > 0) {
+            later.Open();
+        }
+    };
+    long atQuestion = -1;
+    long afterQuestion = -1;
+    std::chrono::steady_clock::time_point answered;
+    view.answer = [&] {
+        atQuestion = job.GetElapsedMs();
+        // The wall clock moves on while the user reads the question.
+        const auto asked = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(120))
+            std::this_thread::yield();
+        afterQuestion = job.GetElapsedMs();
+        answered = std::chrono::steady_clock::now();
+        return false;
+    };
+    bool cancelUsable = false;
+    view.onResume = [&] {
+        // No: the dialog takes Cancel again at once.
+        cancelUsable = view.GetCancelButton()->IsEnabled() && !view.GetDialog().WasCancelled();
+        looksAfterAnswer = 0;
+        held.Open();
+    };
+
+    EXPECT_TRUE(RunWizardResize(job, doc, view));
+    held.Open();
+    later.Open();
+
+    ASSERT_GE(atQuestion, 0) << "the question was not asked";
+    EXPECT_EQ(afterQuestion, atQuestion);
+    // The dialog is told no more time than has passed since the answer: the
+    // 120 ms of the question are not in it.
+    const auto after = std::find_if(view.jobTimes.begin(), view.jobTimes.end(),
+                                    [&](const WatchedView::JobTime& time) { return time.told > answered; });
+    ASSERT_NE(after, view.jobTimes.end());
+    const auto sinceAnswer =
+        std::chrono::duration_cast<std::chrono::milliseconds>(after->told - answered).count();
+    EXPECT_LE(after->ms - atQuestion, sinceAnswer + 2);
+    EXPECT_TRUE(cancelUsable);
+    EXPECT_TRUE(fs::exists(output));
+}
