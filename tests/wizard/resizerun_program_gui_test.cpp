@@ -259,13 +259,13 @@ std::string ToConfirmation(Program& program)
     return Next(program, window, kConfirmation);
 }
 
-// Cancels the wizard and answers yes to quitting; the program must end
-// cleanly. After a dialog over the wizard has closed, no control of the
-// wizard has the focus and, with no window manager, Escape reaches none:
-// Tab gives a control the focus first.
+// Cancels the wizard with Escape and answers yes to quitting; the program
+// must end cleanly. After a dialog over the wizard has closed (the progress
+// dialog, an error box), the keyboard is back in the wizard: Escape works at
+// once.
 void QuitFromWizard(Program& program, const std::string& wizard)
 {
-    ASSERT_TRUE(program.Keys(wizard, {"Tab", "Escape"}));
+    ASSERT_TRUE(program.Keys(wizard, {"Escape"}));
     const std::string quit = program.WaitForWindow("^Grandix 3$");
     ASSERT_FALSE(quit.empty());
     ASSERT_TRUE(program.Keys(quit, {"Return"}));

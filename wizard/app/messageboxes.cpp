@@ -7,6 +7,7 @@
 #include "guicontrols/guifunctions.h"
 #include "vex/translate.h"
 #include "wizard/app/dmapp.h"
+#include "wizard/app/keyboardfocus.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ MessageBoxLook QuestionLook(const wxString& caption)
 
 int ShowMessageBox(const wxString& text, const MessageBoxLook& look, wxWindow* parent)
 {
+    const KeyboardFocusKeeper keeper(parent);
     if (Handler())
         return Handler()(text, look, parent);
     return wxMessageBox(WrapDialogText(text, MessageBoxTextWidth(parent)), look.caption, look.style, parent);

@@ -26,7 +26,9 @@ MessageBoxLook NoticeLook(int kind, const wxString& caption);
 MessageBoxLook QuestionLook(const wxString& caption);
 
 // Shows a box and answers the toolkit's code of the button pressed. Long
-// lines of the text are broken to fit the screen (WrapDialogText).
+// lines of the text are broken to fit the screen (WrapDialogText). The
+// keyboard then goes back to the control that had it, or to the default
+// button of its window (KeyboardFocusKeeper).
 int ShowMessageBox(const wxString& text, const MessageBoxLook& look, wxWindow* parent);
 
 // The program's log target: errors and warnings logged on any thread are

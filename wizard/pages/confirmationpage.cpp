@@ -12,6 +12,7 @@
 #include "imagecodec/resolution.h"
 #include "vex/measureunit.h"
 #include "vex/translate.h"
+#include "wizard/app/keyboardfocus.h"
 #include "wizard/framework/rnwizard.h"
 #include "wizard/pages/progressdialogview.h"
 #include "wizard/pages/wizardresizer.h"
@@ -185,6 +186,9 @@ void ConfirmationPage::StartResize(wxWizardEvent& event)
     bool written = false;
     BeginResizeHook(doc_);
     {
+        // The progress dialog disables the wizard, which loses its focused
+        // control; a failed or aborted run leaves the user on this page.
+        const KeyboardFocusKeeper keeper(GetWizard());
         ProgressDialogView view(this);
         written = RunWizardResize(*doc_, view);
     }
