@@ -272,6 +272,16 @@ void QuitFromWizard(Program& program, const std::string& wizard)
     EXPECT_EQ(program.WaitForExit(60), 0);
 }
 
+// Starts the program on a small PNG and walks to the confirmation page;
+// answers its window, and the output folder in `folder`.
+std::string SmallRunAtConfirmation(Program& program, fs::path& folder)
+{
+    const fs::path image = program.home() / "small.png";
+    WritePng(image, 64, 48);
+    folder = StartOn(program, image, false);
+    return ToConfirmation(program);
+}
+
 bool FolderIsEmpty(const fs::path& folder)
 {
     return fs::directory_iterator(folder) == fs::directory_iterator();
@@ -365,10 +375,8 @@ TEST(ResizeRun, AFolderGoneBeforeStartGivesTheMessageAndStaysOnTheConfirmationPa
     // root, whom permissions do not stop).
     Program program;
     ASSERT_TRUE(program.displayOk());
-    const fs::path image = program.home() / "small.png";
-    WritePng(image, 64, 48);
-    const fs::path folder = StartOn(program, image, false);
-    const std::string confirmation = ToConfirmation(program);
+    fs::path folder;
+    const std::string confirmation = SmallRunAtConfirmation(program, folder);
     ASSERT_FALSE(confirmation.empty());
     fs::remove(folder);
     std::ofstream(folder) << "a file, not a folder";
@@ -535,4 +543,39 @@ TEST(ResizeRun, AJpegWithExifIsEnlargedToATiffThatKeepsItsMetadata)
     EXPECT_EQ(text("Exif.Image.Model"), "Model 7");
     EXPECT_EQ(text("Exif.Photo.DateTimeOriginal"), "2020:01:02 03:04:05");
     EXPECT_EQ(text("Exif.GPSInfo.GPSLatitudeRef"), "N");
+}
+
+TEST(ResizeRun, AFileThatAppearedBeforeStartIsReplacedOnlyAfterYes)
+{
+    // No file of the name was there when the name page was left; another
+    // program makes one before Start.
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    fs::path folder;
+    const std::string confirmation = SmallRunAtConfirmation(program, folder);
+    ASSERT_FALSE(confirmation.empty());
+    const fs::path output = folder / "small-Resized.png";
+    std::ofstream(output) << "another program's file";
+
+    // No: nothing is written, and the wizard stays on the page.
+    ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
+    std::string question = program.WaitForWindow("^Grandix 3$");
+    ASSERT_FALSE(question.empty()) << "Start did not ask before replacing the file";
+    program.Screenshot("appeared-question");
+    ASSERT_TRUE(program.Keys(question, {"alt+n"}));
+    ASSERT_TRUE(program.WaitForNoWindow("^Grandix 3$"));
+    EXPECT_EQ(program.WaitForWindow(kConfirmation), confirmation);
+    EXPECT_EQ(vex_test::ReadWholeFile(output), "another program's file");
+    EXPECT_FALSE(AnyPart(folder));
+
+    // Yes: the run replaces it and goes on to the finished page.
+    ASSERT_TRUE(program.Keys(confirmation, {"Return"}));
+    question = program.WaitForWindow("^Grandix 3$");
+    ASSERT_FALSE(question.empty());
+    ASSERT_TRUE(program.Keys(question, {"alt+y"}));
+    const std::string finished = program.WaitForWindow(kFinished);
+    ASSERT_FALSE(finished.empty());
+    EXPECT_EQ(PngSize(output), (std::pair<uint32_t, uint32_t>{64, 48}));
+    EXPECT_FALSE(AnyPart(folder));
+    FinishProgram(program, finished);
 }

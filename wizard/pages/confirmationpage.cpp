@@ -183,6 +183,12 @@ void ConfirmationPage::StartResize(wxWizardEvent& event)
         event.Skip();
         return;
     }
+    // A file that appeared since the name was chosen is replaced only after
+    // the user's Yes.
+    if (!AgreeToReplaceAnExistingOutput(*doc_)) {
+        event.Veto();
+        return;
+    }
     bool written = false;
     BeginResizeHook(doc_);
     {

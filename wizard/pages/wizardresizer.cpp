@@ -7,6 +7,7 @@
 #include "common/document/filterdoc.h"
 #include "common/method/filter.h"
 #include "vex/translate.h"
+#include "wizard/app/messageboxes.h"
 
 WizardResizer::~WizardResizer()
 {
@@ -19,8 +20,12 @@ bool WizardResizer::Prepare()
 {
     worker_ = std::this_thread::get_id();
     workerRan_ = true;
-    // An existing output follows the document's policy, as in every file job.
-    return ResizeSaveBase::Prepare();
+    if (ResizeSaveBase::Prepare())
+        return true;
+    // The only refusal of the base class: the file is there, and the user
+    // has not agreed to lose it (or no free numbered name was left).
+    outputInTheWay_ = true;
+    return false;
 }
 
 bool WizardResizer::ShouldAbort()
@@ -128,6 +133,27 @@ int ProgressValue(float done)
 
 }  // namespace
 
+wxString OverwriteQuestionText()
+{
+    return vex::TranslateWx("'%s' already exists.\nDo you want to overwrite it?");
+}
+
+wxString OutputExistsText()
+{
+    // The language tables have the question but not its first line alone.
+    return OverwriteQuestionText().BeforeFirst(L'\n');
+}
+
+bool AgreeToReplaceAnExistingOutput(FilterDoc& doc)
+{
+    if (doc.GetExistsPolicy() != kExistsFail || !doc.OutputExists())
+        return true;
+    if (!AskYesNo(wxString::Format(OverwriteQuestionText(), doc.GetOutputFullPath()), nullptr, wxString()))
+        return false;
+    doc.SetExistsPolicy(kExistsOverwrite);
+    return true;
+}
+
 bool RunWizardResize(FilterDoc& doc, ResizeRunView& view)
 {
     WizardResizer job;
@@ -162,9 +188,12 @@ bool RunWizardResize(WizardResizer& job, FilterDoc& doc, ResizeRunView& view)
     // The worker has ended here: it left the loop on its own or was joined
     // by the abort.
     const bool result = job.GetResult();
-    // A worker that could not be started has said nothing yet.
+    // A worker that could not be started, and a file in the way, have said
+    // nothing yet; every other failure was reported by the job.
     if (!result && !job.HasWorkerRun())
         wxLogError(L"%s", wxString::Format(vex::TranslateWx("Unable to create the file '%s'."),
                                            doc.GetOutputFullPath()));
+    else if (!result && job.WasOutputInTheWay())
+        wxLogError(L"%s", wxString::Format(OutputExistsText(), doc.GetOutputFullPath()));
     return result;
 }

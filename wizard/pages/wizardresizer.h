@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <wx/string.h>
+
 #include "common/resizebase/resizesavebase.h"
 
 class FilterDoc;
@@ -34,6 +36,7 @@ public:
     bool OnProgress(float, float) override { return false; }
     void OnStop() override {}
     void OnFinished() override {}
+    // An existing output follows the document's policy, as in every file job.
     bool Prepare() override;
     // The last pause point comes before the file is committed.
     void Finish() override;
@@ -58,6 +61,9 @@ public:
     bool ReadProgress(float* done);
     // Whether the worker got as far as its first step.
     bool HasWorkerRun() const { return workerRan_.load(); }
+    // Whether the job did not start because the output file exists and the
+    // document's policy does not let it be replaced.
+    bool WasOutputInTheWay() const { return outputInTheWay_.load(); }
 
 private:
     // Waits while a hold is asked for; `lock` holds holdMutex_.
@@ -65,6 +71,7 @@ private:
     void LetGo();
 
     std::atomic<bool> workerRan_{false};
+    std::atomic<bool> outputInTheWay_{false};
     std::atomic<std::thread::id> worker_{};
     mutable std::mutex holdMutex_;
     mutable std::condition_variable holdChanged_;
@@ -99,9 +106,22 @@ inline constexpr long kResizePollMs = 50;
 // every look.
 inline constexpr long kResizeProgressUpdateMs = 900;
 
+// The question before an existing file is replaced, translated, with "%s"
+// for its path.
+wxString OverwriteQuestionText();
+// What is said when a file is in the way: the question's first line, "'%s'
+// already exists.", in the same language.
+wxString OutputExistsText();
+
+// Before a run: when the output file exists and the document's policy would
+// keep it (it was not there when the name was chosen), asks the overwrite
+// question. Yes lets the run replace the file; the answer is false only for
+// No, when the run must not start.
+bool AgreeToReplaceAnExistingOutput(FilterDoc& doc);
+
 // Resamples doc into its output file on a worker while view shows the
-// progress. Failures have been reported (through the log) when it returns;
-// the answer is whether the output file was written.
+// progress. Every failure has been reported once (through the log) when it
+// returns; the answer is whether the output file was written.
 bool RunWizardResize(FilterDoc& doc, ResizeRunView& view);
 // The same with a job of the caller's (made for this one run).
 bool RunWizardResize(WizardResizer& job, FilterDoc& doc, ResizeRunView& view);
