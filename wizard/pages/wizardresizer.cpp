@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/log.h>
+#include <wx/progdlg.h>
 
 #include "common/document/filterdoc.h"
 #include "common/method/filter.h"
@@ -20,6 +21,7 @@ bool WizardResizer::Prepare()
 {
     worker_ = std::this_thread::get_id();
     workerRan_ = true;
+    progressDialog = static_cast<wxProgressDialog*>(GetContext());
     if (ResizeSaveBase::Prepare())
         return true;
     // The only refusal of the base class: the file is there, and the user
@@ -132,6 +134,16 @@ int ProgressValue(float done)
 }
 
 }  // namespace
+
+bool WizardResizer::OnProgress(float done, float /*rowsDone*/)
+{
+    if (progressDialog == nullptr || progressDialog->Update(ProgressValue(done), wxString()))
+        return false;
+    if (AskYesNo(vex::TranslateWx("Are you sure you want to abort?"), nullptr, wxString()))
+        return true;
+    progressDialog->Resume();
+    return false;
+}
 
 wxString OverwriteQuestionText()
 {

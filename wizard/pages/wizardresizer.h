@@ -12,6 +12,7 @@
 #include "common/resizebase/resizesavebase.h"
 
 class FilterDoc;
+class wxProgressDialog;
 
 // Resamples the wizard's document into its output file on a worker. The GUI
 // thread polls it: no progress timer is armed and the worker never posts
@@ -32,11 +33,15 @@ public:
     bool ShouldAbort() override;
     bool UsesPreviewCache() override { return false; }
     void OnRestart() override {}
-    // The timer that would call this is never armed: the run polls instead.
-    bool OnProgress(float, float) override { return false; }
+    // Shows `done` in the progress dialog the job was started with (its
+    // context) and asks before an abort when its Cancel was pressed; true
+    // asks for the abort. For a host that arms the job's progress timer: the
+    // wizard's run polls the job instead and never calls it.
+    bool OnProgress(float done, float rowsDone) override;
     void OnStop() override {}
     void OnFinished() override {}
-    // An existing output follows the document's policy, as in every file job.
+    // Takes the progress dialog from the Start context; an existing output
+    // follows the document's policy, as in every file job.
     bool Prepare() override;
     // The last pause point comes before the file is committed.
     void Finish() override;
@@ -65,11 +70,15 @@ public:
     // document's policy does not let it be replaced.
     bool WasOutputInTheWay() const { return outputInTheWay_.load(); }
 
+    wxProgressDialog* GetProgressDialog() const { return progressDialog; }
+
 private:
     // Waits while a hold is asked for; `lock` holds holdMutex_.
     void WaitWhileHeld(std::unique_lock<std::mutex>& lock);
     void LetGo();
 
+    // The dialog OnProgress updates: the Start context. Not owned.
+    wxProgressDialog* progressDialog = nullptr;
     std::atomic<bool> workerRan_{false};
     std::atomic<bool> outputInTheWay_{false};
     std::atomic<std::thread::id> worker_{};

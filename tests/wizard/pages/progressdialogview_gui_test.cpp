@@ -248,3 +248,85 @@ TEST_F(ProgressDialogRun, TheTimeTheQuestionWasOpenIsLeftOut)
     EXPECT_TRUE(cancelUsable);
     EXPECT_TRUE(fs::exists(output));
 }
+
+// OnProgress serves a host that arms the job's progress timer and hands the
+// job its progress dialog as the Start context.
+class WizardResizerOnProgress : public ProgressDialogRun {
+protected:
+    void TearDown() override
+    {
+        dialog_.reset();
+        ProgressDialogRun::TearDown();
+    }
+
+    // A job that was started with the dialog as its context and has ended.
+    WizardResizer& StartedWithDialog()
+    {
+        dialog_ = std::make_unique<wxProgressDialog>(L"Progress", L"Saving", kResizeProgressMax, nullptr,
+                                                     wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+        job_.Start(&doc, dialog_.get());
+        EXPECT_TRUE(wizard_test::WaitUntil([this] { return !job_.IsRunning(); }, 60));
+        return job_;
+    }
+
+    wxProgressDialog& Dialog() { return *dialog_; }
+
+private:
+    std::unique_ptr<wxProgressDialog> dialog_;
+    WizardResizer job_;
+};
+
+TEST_F(WizardResizerOnProgress, PrepareTakesTheDialogFromTheStartContext)
+{
+    WizardResizer& job = StartedWithDialog();
+    EXPECT_EQ(job.GetProgressDialog(), &Dialog());
+    EXPECT_TRUE(job.GetResult());
+    EXPECT_TRUE(fs::exists(output));
+}
+
+TEST_F(WizardResizerOnProgress, WithoutADialogNothingIsShownOrAsked)
+{
+    WizardResizer job;
+    wizard_test::BoxAnswers boxes({}, wxYES);
+    EXPECT_FALSE(job.OnProgress(0.5f, 0.5f));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(WizardResizerOnProgress, TheDialogShowsTheFractionInThousandths)
+{
+    WizardResizer& job = StartedWithDialog();
+    wizard_test::BoxAnswers boxes({}, wxYES);
+    const struct {
+        float done;
+        int shown;
+    } cases[] = {
+        {0.0f, 0},
+        {0.42f, 420},
+        // A dialog at its maximum hides itself while the file is still
+        // being finished.
+        {1.0f, kResizeProgressMax - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(job.OnProgress(c.done, c.done));
+        EXPECT_EQ(Dialog().GetValue(), c.shown) << c.done;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(WizardResizerOnProgress, CancelAsksYesAbortsAndNoResumesTheDialog)
+{
+    WizardResizer& job = StartedWithDialog();
+    for (const int answer : {wxNO, wxYES}) {
+        SCOPED_TRACE(answer == wxYES ? "Yes" : "No");
+        wizard_test::BoxAnswers boxes({answer});
+        wizard_test::Click(&Dialog(), wxID_CANCEL);
+        EXPECT_EQ(job.OnProgress(0.3f, 0.3f), answer == wxYES);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], L"Are you sure you want to abort?");
+        EXPECT_EQ(boxes.parents[0], nullptr);
+        if (answer == wxNO) {
+            EXPECT_FALSE(Dialog().WasCancelled());
+            EXPECT_TRUE(Dialog().Update(310));
+        }
+    }
+}
