@@ -14,6 +14,9 @@ packages=(
   # Chinese, Japanese and Korean interface texts and file names are drawn
   # with it; without it they show as boxes.
   fonts-noto-cjk
+  # The toolkit's own texts (its dialogs' words, the caption of an error box)
+  # in the interface language; without it they stay English.
+  wx3.2-i18n
 )
 for option in "$@"; do
   case "$option" in

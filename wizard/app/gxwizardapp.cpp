@@ -6,6 +6,7 @@
 #include "common/method/filtertrellis.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/metadata.h"
+#include "vex/messagelanguage.h"
 #include "vex/translate.h"
 #include "vex/vexthread.h"
 #include "wizard/app/appversion.h"
@@ -39,6 +40,8 @@ void RunWizard(gxWizardApp& app)
 
 gxWizardApp::gxWizardApp() = default;
 
+gxWizardApp::~gxWizardApp() = default;
+
 wxString gxWizardApp::GetVersion() const
 {
     return wxString::FromUTF8(kGrandixVersion);
@@ -54,7 +57,8 @@ bool gxWizardApp::InitApplication()
     InitMetadataSupport();
     RegisterMethod(std::make_unique<FilterTrellis>());
     // An empty code reads the stored "/Language" ("EN_US": the system's).
-    vex::StartLanguage();
+    // The toolkit's own texts (Yes and No, its dialogs' words) follow it.
+    messageLanguage_ = std::make_unique<vex::MessageLanguage>(vex::StartLanguage());
 
     // When the wizard returns no timer and no worker thread is left, so the
     // registries can go while the closed wizard waits to be deleted at idle.
@@ -68,6 +72,7 @@ bool gxWizardApp::InitApplication()
 int gxWizardApp::OnExit()
 {
     vex::DisableThreads();
+    messageLanguage_.reset();
     ShutdownMetadataSupport();
     RemoveLibraryHooks();
     vex::SetAppIdentity(nullptr);

@@ -1,14 +1,21 @@
 #pragma once
 // The Grandix application: brings the libraries up, runs the resize wizard
 // once and takes everything down again.
+#include <memory>
+
 #include "wizard/app/grandixidentity.h"
 #include "wizard/app/rnimageapp.h"
 
 class gxWizard;
 
+namespace vex {
+class MessageLanguage;
+}
+
 class gxWizardApp : public rnImageApp {
 public:
     gxWizardApp();
+    ~gxWizardApp() override;
 
     bool InitApplication() override;
     int OnExit() override;
@@ -27,5 +34,7 @@ public:
 
 private:
     GrandixIdentity identity_;
+    // The process's message language: that of the interface, from start-up to exit.
+    std::unique_ptr<vex::MessageLanguage> messageLanguage_;
     gxWizard* wizard_ = nullptr;
 };
