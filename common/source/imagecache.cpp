@@ -83,11 +83,13 @@ bool LineOrVexImageInfo::EnsureLoaded()
     attempted_ = true;
     loading_ = true;
     failure_.clear();
+    cancelled_ = false;
     const bool ok = Load();
     loading_ = false;
     stream_.reset();
     if (!ok) {
-        ReportFailure();
+        if (!cancelled_)
+            ReportFailure();
         fileName_.clear();
         return false;
     }

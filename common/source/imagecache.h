@@ -111,6 +111,8 @@ protected:
     bool backgroundAllowed_ = false;
     // Why Load failed, shown under "Could not open file" ("" for none).
     wxString failure_;
+    // Load failed because the user cancelled it: nothing to report.
+    bool cancelled_ = false;
 };
 
 class LineOrVexImageInfo : public SourceImageInfo {

@@ -30,7 +30,7 @@ bool LineImageInfo::Load()
     image_.reset();
     if (!OpenStream())
         return false;
-    std::unique_ptr<LineImage> image = LoadLineImage(stream_.get(), formatName_, &failure_);
+    std::unique_ptr<LineImage> image = LoadLineImage(stream_.get(), formatName_, &failure_, &cancelled_);
     stream_.reset();
     if (!image || !MatchesRecord(image->GetWidth(), image->GetHeight(), image->GetFormat()))
         return false;

@@ -8,6 +8,7 @@
 
 #include <wx/log.h>
 
+#include "common/source/stoppablefile.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/memorybudget.h"
 #include "vex/measureunit.h"
@@ -245,33 +246,87 @@ bool DecodeImageRows(ImageLoader& loader, const std::function<bool(int32_t)>& be
     return true;
 }
 
+namespace {
+
+// What comes before the rows of a decode: opening the decoder on the given
+// file (see BeginImageLoad). Empty when the decoder is open already.
+using OpenDecoder = std::function<bool(vex::VexFile* file)>;
+
+// The rows, each announced to `report` before it is decoded; a stop asked
+// for ends the decode between two rows.
+bool DecodeRowsReporting(ImageLoader& loader, LoadReport& report)
+{
+    const int32_t height = loader.image ? loader.image->GetHeight() : loader.lineImage->GetHeight();
+    return DecodeImageRows(loader, [&report, height](int32_t y) {
+        report.SetFraction(static_cast<float>(y) / static_cast<float>(height));
+        return !report.StopRequested();
+    });
+}
+
+// Opens (when `open` is given) and decodes, showing the progress on the GUI
+// thread. There the codec reads through a file that Cancel stops, so that a
+// long step of the codec ends at its next read.
+bool LoadShowingProgress(ImageLoader& loader, vex::VexFile* file, const OpenDecoder& open)
+{
+    loader.cancelled = false;
+    bool ok = false;
+    if (!CanShowLoadProgress()) {
+        LoadReport report;  // never stopped: nobody could ask
+        ok = (!open || open(file)) && DecodeRowsReporting(loader, report);
+    } else {
+        LoadProgressScope progress;
+        StoppableFile* stoppable = nullptr;
+        if (open && file != nullptr) {
+            stoppable = new StoppableFile(*file);
+            loader.cancellableFile.reset(stoppable);
+        }
+        ok = RunLoadShowingProgress(
+            [&loader, &open, stoppable, file](LoadReport& report) {
+                if (open && !open(stoppable != nullptr ? stoppable : file))
+                    return false;
+                return DecodeRowsReporting(loader, report);
+            },
+            [stoppable] {
+                if (stoppable != nullptr)
+                    stoppable->Stop();
+            },
+            &loader.cancelled);
+    }
+    if (!ok) {
+        // Nothing partly decoded is kept, and a cancel is no failure to tell:
+        // the codec may have complained about the reads that Cancel stopped.
+        loader.image.reset();
+        loader.lineImage.reset();
+        if (loader.cancelled)
+            loader.failure.clear();
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous)
 {
-    return BeginImageLoad(loader, file, contiguous) && DecodeImageRowsShowingProgress(loader);
+    return LoadShowingProgress(loader, file, [&loader, contiguous](vex::VexFile* readFrom) {
+        return BeginImageLoad(loader, readFrom, contiguous);
+    });
 }
 
 bool DecodeImageRowsShowingProgress(ImageLoader& loader)
 {
-    LoadProgressScope progress;
-    const int32_t height = loader.image ? loader.image->GetHeight() : loader.lineImage->GetHeight();
-    const bool ok = DecodeImageRows(loader, [height](int32_t y) {
-        return ShowLoadProgress(static_cast<float>(y) / static_cast<float>(height));
-    });
-    if (!ok) {
-        // Nothing partly decoded is kept.
-        loader.image.reset();
-        loader.lineImage.reset();
-    }
-    return ok;
+    return LoadShowingProgress(loader, nullptr, OpenDecoder());
 }
 
 namespace {
 
 template <typename Result>
-Result FinishLoad(ImageLoader& loader, Result ImageLoader::*member, bool ok, wxString* failure)
+Result FinishLoad(ImageLoader& loader, Result ImageLoader::*member, bool ok, wxString* failure,
+                  bool* cancelled)
 {
     loader.scanLine.reset();
     CloseAndDeleteDecoder(loader.decoder);
+    if (cancelled != nullptr)
+        *cancelled = loader.cancelled;
     if (ok)
         return std::move(loader.*member);
     if (failure != nullptr)
@@ -283,18 +338,20 @@ Result FinishLoad(ImageLoader& loader, Result ImageLoader::*member, bool ok, wxS
 
 }  // namespace
 
-std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName, wxString* failure)
+std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName, wxString* failure,
+                                            bool* cancelled)
 {
     ImageLoader loader;
     loader.formatName = formatName;
     const bool ok = LoadImageFile(loader, file, true);
-    return FinishLoad(loader, &ImageLoader::image, ok, failure);
+    return FinishLoad(loader, &ImageLoader::image, ok, failure, cancelled);
 }
 
-std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName, wxString* failure)
+std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName, wxString* failure,
+                                         bool* cancelled)
 {
     ImageLoader loader;
     loader.formatName = formatName;
     const bool ok = LoadImageFile(loader, file, false);
-    return FinishLoad(loader, &ImageLoader::lineImage, ok, failure);
+    return FinishLoad(loader, &ImageLoader::lineImage, ok, failure, cancelled);
 }

@@ -75,12 +75,17 @@ std::unique_ptr<LineImage> NewLineImage(int32_t width, int32_t height, vex::Pixe
 // The state of one decode.
 struct ImageLoader {
     wxString formatName;  // empty: recognise the codec from the file
+    // What the decoder reads through when the load can be cancelled: the
+    // file, until Cancel stops it. Goes after the decoder.
+    vex::VexFilePtr cancellableFile;
     std::unique_ptr<FormatDecoder> decoder;
     std::unique_ptr<vex::VexImage> image;
     std::unique_ptr<LineImage> lineImage;
     std::unique_ptr<LineBuffer> scanLine;
     // Why the load failed, for the user ("" when it was cancelled).
     wxString failure;
+    // The user cancelled the load in its progress dialog.
+    bool cancelled = false;
 
     ImageLoader() = default;
     ~ImageLoader();
@@ -92,11 +97,12 @@ struct ImageLoader {
 };
 
 // Decodes the open file row by row straight into a new image (contiguous or
-// line image), showing progress on the GUI thread. Paletted files are
-// delivered as 24-bit B, G, R. False on any failure or cancellation, with the
-// reason in loader.failure ("Unrecognized file format", "The file is empty",
-// the memory it would take, the codec's message); nothing partly decoded is
-// kept.
+// line image), showing progress on the GUI thread (where the decode runs on
+// a thread of its own meanwhile, see RunLoadShowingProgress). Paletted files
+// are delivered as 24-bit B, G, R. False on any failure or cancellation, with
+// the reason in loader.failure ("Unrecognized file format", "The file is
+// empty", the memory it would take, the codec's message) or
+// loader.cancelled set; nothing partly decoded is kept.
 bool LoadImageFile(ImageLoader& loader, vex::VexFile* file, bool contiguous);
 // LoadImageFile in two steps, for a caller that decodes the rows elsewhere
 // or later: everything before the first row (the decoder opened, the memory
@@ -114,11 +120,11 @@ bool DecodeImageRowsShowingProgress(ImageLoader& loader);
 
 // LoadImageFile, then the decoder is closed. The caller closes the file. The
 // reason of a failure goes to *failure when that is given, else to the
-// toolkit's error log.
+// toolkit's error log; a cancelled load has none, and sets *cancelled.
 std::unique_ptr<vex::VexImage> LoadVexImage(vex::VexFile* file, const wxString& formatName,
-                                            wxString* failure = nullptr);
+                                            wxString* failure = nullptr, bool* cancelled = nullptr);
 std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& formatName,
-                                         wxString* failure = nullptr);
+                                         wxString* failure = nullptr, bool* cancelled = nullptr);
 
 // Why a decoder could not read its file, for the second line of a message:
 // the codec's own message, or that the file is damaged when it gave none.

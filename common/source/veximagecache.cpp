@@ -69,25 +69,33 @@ bool VexImageInfo::Load()
         return false;
     auto loader = std::make_unique<ImageLoader>();
     loader->formatName = formatName_;
-    if (!BeginImageLoad(*loader, stream_.get(), true)) {
-        failure_ = loader->failure;
-        return false;
+    if (backgroundAllowed_) {
+        if (!BeginImageLoad(*loader, stream_.get(), true)) {
+            failure_ = loader->failure;
+            return false;
+        }
+        const vex::VexImage& image = *loader->image;
+        if (MatchesRecord(image.GetWidth(), image.GetHeight(), image.GetFormat())) {
+            decodeKey_ = key;
+            image_ = &image;
+            decode_ = std::make_unique<BackgroundDecode>(std::move(loader), std::move(stream_));
+            return true;
+        }
+        DecodeImageRowsShowingProgress(*loader);
+    } else {
+        // Opening the file can be most of the work (an interlaced PNG is
+        // decoded whole then): the progress covers it too.
+        LoadImageFile(*loader, stream_.get(), true);
     }
-    const vex::VexImage& image = *loader->image;
-    const bool matches = MatchesRecord(image.GetWidth(), image.GetHeight(), image.GetFormat());
-    if (backgroundAllowed_ && matches) {
-        decodeKey_ = key;
-        image_ = &image;
-        decode_ = std::make_unique<BackgroundDecode>(std::move(loader), std::move(stream_));
-        return true;
-    }
-    DecodeImageRowsShowingProgress(*loader);
     std::unique_ptr<vex::VexImage> decodedImage = std::move(loader->image);  // none after a failure
     failure_ = loader->failure;
+    cancelled_ = loader->cancelled;
     loader.reset();  // the decoder is closed before its file
     stream_.reset();
     if (!decodedImage)
         return false;
+    const bool matches =
+        MatchesRecord(decodedImage->GetWidth(), decodedImage->GetHeight(), decodedImage->GetFormat());
     CachedImage* entry = decoded.Insert(key, std::move(decodedImage), nullptr);
     if (entry == nullptr || !matches)
         return false;
