@@ -15,6 +15,7 @@
 #include "common/document/filterdocselection.h"
 #include "common/document/filterdocviews.h"
 #include "common/document/filterviewhint.h"
+#include "common/source/sourceimage.h"
 #include "guicontrols/imgnav/gximagenavigator.h"
 #include "imagecodec/resolution.h"
 #include "vex/translate.h"
@@ -154,6 +155,17 @@ void ImagePurposePage::OnEnter()
     }
     (print ? printButton : screenButton)->SetValue(true);
     SetSizePage(print ? printSizePage_ : pixelSizePage_);
+}
+
+bool ImagePurposePage::OnLeave(int direction)
+{
+    if (direction == kBack || doc_ == nullptr || !doc_->GetSourceImage().HasFile())
+        return true;
+    // The pixels are decoded here rather than by the size page's preview, so
+    // that a Cancel in the load's progress dialog leaves the wizard on this
+    // page as it was. The preview then finds them decoded. A load that
+    // failed has said why.
+    return doc_->GetSourceImage().Load(vex::PixelFormat());
 }
 
 void ImagePurposePage::OnPurposeChanged(wxCommandEvent& /*event*/)

@@ -48,6 +48,9 @@ public:
     int GetPageNumber() const override { return 3; }
     wxString GetDescription() const override;
     void OnEnter() override;
+    // Going forward decodes the image for the size page's preview; a load
+    // that fails or is cancelled keeps this page.
+    bool OnLeave(int direction) override;
 
     // The pages this page chooses between, the page after them and whether a
     // first size is asked for print. Not owned.

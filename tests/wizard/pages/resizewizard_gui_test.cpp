@@ -463,6 +463,28 @@ TEST_F(ResizeWizardTest, AFileThatCannotBeOpenedKeepsThePageWithOneMessage)
                }));
 }
 
+TEST_F(ResizeWizardTest, AnImageWhoseRowsCannotBeReadKeepsThePurposePageWithOneMessage)
+{
+    // The header is whole; the file ends in the middle of the pixels.
+    const fs::path image = Picture("cut.png", 300, 200);
+    fs::resize_file(image, fs::file_size(image) * 2 / 3);
+    sourcetest::LogCapture log;
+    MakeWizard(true);
+    Run(ThroughChooseImage(image, {
+                                      [&] {
+                                          ASSERT_EQ(Current(), pages_.imagePurpose);
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(Current(), pages_.imagePurpose);
+                                          ASSERT_EQ(log.errors.size(), 1u);
+                                          EXPECT_NE(log.errors[0].Find(L"Could not open file"), wxNOT_FOUND)
+                                              << log.errors[0];
+                                          wizard_->EndModal(wxID_CANCEL);
+                                      },
+                                  }));
+}
+
 TEST_F(ResizeWizardTest, AnExistingOutputIsReplacedOnlyAfterYes)
 {
     const fs::path image = Picture("photo.png", 20, 20);
