@@ -14,6 +14,10 @@
 inline constexpr int ReportLevelError = -2;
 inline constexpr int ReportLevelWarning = 1;
 
+// The report of a file that ends before its picture does (cut short while it
+// was copied, or while it was being read).
+inline constexpr const char* ReportEndOfFileMissing = "The end of the file is missing.";
+
 using ReportHook = void (*)(const char* message);
 // Asked after a short write; answering true makes the writer try the rest again.
 using WriteRetryHook = bool (*)(const char* message);

@@ -374,7 +374,7 @@ TEST(JpgDecoderTest, AFileWhoseEndIsMissingIsRefusedHarmlessDamageIsNot)
         const std::string message = GetLastReportMessage();
         if (c.refused) {
             EXPECT_LT(damaged.rowsRead, 64);
-            EXPECT_EQ(message, "The end of the file is missing");
+            EXPECT_EQ(message, "The end of the file is missing.");
         } else {
             ASSERT_TRUE(damaged.opened) << damaged.message;
             EXPECT_EQ(damaged.rowsRead, 64);
@@ -431,7 +431,7 @@ TEST(JpgDecoderTest, FilesOfSeveralReadsDecodeAsTheLibraryDecodesThem)
         cut.resize(cut.size() * 8 / 10);
         const Decoded damaged = Decode(cut, true);
         EXPECT_LT(damaged.rowsRead, spec.height);
-        EXPECT_EQ(GetLastReportMessage(), "The end of the file is missing");
+        EXPECT_EQ(GetLastReportMessage(), "The end of the file is missing.");
     }
 }
 

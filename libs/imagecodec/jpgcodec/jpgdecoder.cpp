@@ -16,8 +16,6 @@ namespace {
 constexpr uint16_t kExifXResolution = 282;
 constexpr uint16_t kExifYResolution = 283;
 constexpr uint16_t kExifResolutionUnit = 296;
-// A truncated file is refused rather than finished in grey.
-constexpr const char* kEndMissing = "The end of the file is missing";
 
 void LimitScans(j_common_ptr cinfo)
 {
@@ -83,7 +81,7 @@ bool JpgDecoder::ReadHeader(int level)
         // Files of several scans are read whole when decompression starts.
         if (started_ && IsCutShort()) {
             DestroyLibrary();
-            return Fail(kEndMissing);
+            return Fail(ReportEndOfFileMissing);
         }
         break;
     case HeaderOutcome::LibraryError:
@@ -255,9 +253,10 @@ bool JpgDecoder::ReadRow(int32_t, LineBuffer& line)
         started_ = false;
         return FailFromLibrary();
     }
+    // A truncated file is refused rather than finished in grey.
     if (IsCutShort()) {
         started_ = false;
-        return Fail(kEndMissing);
+        return Fail(ReportEndOfFileMissing);
     }
     if (cinfo_.output_components == 4) {
         // CMYK is stored inverted (0 is full ink).
