@@ -277,7 +277,7 @@ TEST(GifCodec, FullCodeTableWithAndWithoutClearing)
     }
 }
 
-TEST(GifCodec, DataEndingEarlyLeavesIndexZeroAndTheRestOfItsBlocksIsSkipped)
+TEST(GifCodec, DataEndingInTheLastRowLeavesIndexZeroAndTheRestOfItsBlocksIsSkipped)
 {
     // A row and a pixel, the end code, then a block of bytes that look like
     // block introducers before the empty block: the trailer must still be found.
@@ -294,17 +294,46 @@ TEST(GifCodec, DataEndingEarlyLeavesIndexZeroAndTheRestOfItsBlocksIsSkipped)
     EXPECT_EQ(decoded.rows[1], FourColourRow({2, 0, 0, 0}));
 }
 
-TEST(GifCodec, DataEndingInTheFirstRowIsDamage)
+TEST(GifCodec, DataEndingBeforeTheLastRowIsRefusedAsAMissingEnd)
 {
-    // A few bytes must not pass for a large picture of one colour.
-    for (const uint16_t width : {4, 40000}) {
+    // The image data holds the first `pixels` indices (in the order they are
+    // sent) and ends with the end code; the trailer follows. A picture must
+    // not pass for whole when only its first rows are there.
+    struct Case {
+        const char* what;
+        uint16_t width;
+        uint16_t height;
+        bool interlaced;
+        size_t pixels;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a few pixels of the first row", 4, 3, false, 3, true},
+        {"one row of a frame 40000 wide", 40000, 3, false, 40000, true},
+        {"the first row and a pixel", 4, 3, false, 5, true},
+        {"every row but the last", 4, 3, false, 8, true},
+        {"the first pass of an interlaced frame", 3, 10, true, 6, true},
+        {"every row of an interlaced frame but the last one sent", 3, 10, true, 27, true},
+        {"the last row but its last pixel", 4, 3, false, 11, false},
+        {"the last row sent of an interlaced frame, in part", 3, 10, true, 28, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes indices(c.pixels);
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<uint8_t>(1 + i % 3);
         GifImageSpec image;
-        image.width = width;
-        image.height = 3;
-        image.data = GifSubBlocks(PackGifCodes({{4, 3}, {1, 3}, {2, 3}, {5, 3}}));
+        image.width = c.width;
+        image.height = c.height;
+        image.interlaced = c.interlaced;
+        image.data = GifSubBlocks(GifLzwEncode(indices, 2));
         const Decoded decoded = DecodeBytes(codec, BuildGif(FourColourGif(image)));
-        EXPECT_FALSE(decoded.ok) << width;
-        EXPECT_EQ(decoded.message, "The file is damaged") << width;
+        if (c.refused) {
+            EXPECT_FALSE(decoded.ok);
+            EXPECT_EQ(decoded.message, "The end of the file is missing.");
+        } else {
+            EXPECT_TRUE(decoded.ok) << decoded.message;
+        }
     }
 }
 
@@ -392,12 +421,13 @@ TEST(GifCodec, BrokenFilesAreRefusedWithOneMessage)
     ExpectRefused(BuildGif(zeroHeight));
     ExpectRefused(BuildGif(noImage));
     // Without the trailer every cut of the file fails, wherever it ends; one
-    // that ends in the first row's data is damaged.
+    // that ends before the last row's data says that its end is missing.
     for (size_t length = 0; length < valid.size(); ++length) {
         const Decoded decoded =
             DecodeBytes(codec, Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
         EXPECT_FALSE(decoded.ok) << length;
-        EXPECT_TRUE(decoded.message == "Unknown error" || decoded.message == "The file is damaged")
+        EXPECT_TRUE(decoded.message == "Unknown error" ||
+                    decoded.message == "The end of the file is missing.")
             << length << ": " << decoded.message;
     }
 }
@@ -414,7 +444,7 @@ TEST(GifCodec, ImagesBeyondTheMemoryBudgetAreRefusedBeforeAllocating)
     GifImageSpec fits = huge;
     fits.width = 1000;
     fits.height = 1000;
-    fits.data = GifSubBlocks(GifLzwEncode(Bytes(1000, 1), 2));  // one whole row
+    fits.data = GifSubBlocks(GifLzwEncode(Bytes(1000 * 1000, 1), 2));
     EXPECT_TRUE(DecodeBytes(codec, BuildGif(FourColourGif(fits))).ok);
 }
 

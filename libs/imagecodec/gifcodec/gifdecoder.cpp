@@ -6,9 +6,8 @@
 
 namespace {
 
-// The reader knows only one failure message, whatever went wrong.
+// Whatever else went wrong, the reader has only this message for it.
 constexpr const char* kGifError = "Unknown error";
-constexpr const char* kGifDamaged = "The file is damaged";
 
 }  // namespace
 
@@ -36,8 +35,8 @@ bool GifDecoder::ReadHeader(int level)
     // The reader may have read ahead in its buffer; nothing needs the file after this.
     context_.reader.reset();
     const GifFrame* frame = context_.GetCurrentFrame();
-    if (result == GifResult::Damaged)
-        return Fail(kGifDamaged);
+    if (result == GifResult::EndMissing)
+        return Fail(ReportEndOfFileMissing);
     if (result != GifResult::Ok || frame == nullptr)
         return Fail(kGifError);
     SetInfo(frame->width, frame->height, vex::kPixelBGR8, DefaultResolution, DefaultResolution);

@@ -26,7 +26,8 @@ public:
     {}
 
     bool IsFull() const { return full_; }
-    bool HasCompleteRow() const { return rowsComplete_ > 0; }
+    // Whether pixels reached the last row to be sent; every row is sent once.
+    bool ReachedLastRow() const { return full_ || rowsComplete_ + (x_ > 0 ? 1 : 0) >= height_; }
 
     void Put(uint8_t index)
     {
@@ -193,8 +194,8 @@ GifResult GifDecodeLzw(GifFrame& frame, bool interlaced, int minimumCodeSize, Gi
         previousFirst = first;
         hasPrevious = true;
     }
-    // Data that ends later in the image leaves its last rows at index 0, as
-    // other readers do; without even one row there is no picture at all (a
-    // few bytes would otherwise pass for a huge image of one colour).
-    return placer.HasCompleteRow() ? GifResult::Ok : GifResult::Damaged;
+    // A last row that lacks a few pixels is read as other readers do, the
+    // rest at index 0. Data that ends sooner is a cut file: passed off as a
+    // whole picture, a few bytes would make a huge image of one colour.
+    return placer.ReachedLastRow() ? GifResult::Ok : GifResult::EndMissing;
 }

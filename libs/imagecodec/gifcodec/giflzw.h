@@ -11,9 +11,9 @@ enum class GifResult : int {
     FormatError = 1,
     OutOfMemory = 2,
     NoTrailer = 3,
-    // The image data ended before its first row was complete: there is no
-    // picture, only what the header claims.
-    Damaged = 4,
+    // The image data ended before its last row: the picture is not there,
+    // only part of it (or nothing but what the header claims).
+    EndMissing = 4,
 };
 
 // Reads the codes of one image's data, packed least significant bit first
@@ -49,7 +49,9 @@ inline constexpr int GifMaxMinimumCodeSize = 8;
 
 // Decodes the image data into `frame.pixels` (width x height indices, already
 // allocated). Interlaced images arrive in four passes of rows. Indices beyond
-// width x height are dropped; data that ends early leaves the remaining pixels
-// as they were. Answers Ok or FormatError (a code that the table does not hold
-// yet, or a minimum code size above GifMaxMinimumCodeSize), or OutOfMemory.
+// width x height are dropped. Data that ends in the last row (the last one
+// sent, for an interlaced image) leaves the rest of that row as it was; data
+// that ends before it answers EndMissing. Other answers: Ok, FormatError (a
+// code that the table does not hold yet, or a minimum code size above
+// GifMaxMinimumCodeSize), or OutOfMemory.
 GifResult GifDecodeLzw(GifFrame& frame, bool interlaced, int minimumCodeSize, GifCodeReader& codes);
