@@ -20,6 +20,7 @@
 #include "imagecodec/imageinfo.h"
 #include "imagecodec/siblingtempfile.h"
 #include "imagecodec/vexfileio.h"
+#include "vex/vexfile.h"
 
 uint32_t ResolutionNumerator(double dpi)
 {
@@ -90,6 +91,7 @@ bool dmExiv::Read(vex::VexFile* file)
     if (file == nullptr)
         return false;
     InitMetadataSupport();
+    const int errorBefore = file->GetError();
     try {
         // The image takes over the I/O object; destroying the image destroys
         // it, which puts the file back where it was.
@@ -101,6 +103,10 @@ bool dmExiv::Read(vex::VexFile* file)
         if (image.get() == nullptr)
             return false;
         image->readMetadata();
+        // The file was cut short while the library read it through a map:
+        // what it lost read as zeros, so the values are not the file's.
+        if (file->GetError() != errorBefore)
+            return false;
         exifData_ = image->exifData();
         iptcData_ = image->iptcData();
         xmpData_ = image->xmpData();

@@ -44,6 +44,7 @@ bool FormatDecoder::Open()
     line_.reset();
     nativeLine_.reset();
     row_ = 0;
+    openedSize_ = file_ != nullptr ? file_->GetSize() : -1;
     const bool ok = file_ != nullptr && ReadHeader(HeaderLevelPrepare) && HasUsableSize() && BeginRead() &&
                     MakeLine(line_, info_->GetFormat());
     if (!ok) {
@@ -66,14 +67,14 @@ bool FormatDecoder::ReadRowConverted(int32_t y, LineBuffer& line)
     if (!info_ || y < 0 || y >= info_->GetHeight() || line.GetData() == nullptr)
         return false;
     if (line.GetFormat().IsEqual(info_->GetFormat()) && line.GetWidth() == info_->GetWidth())
-        return ReadReportedRow(y, line);
+        return ReadReportedRow(y, line) || FailRow();
 
     // Read into our own row, then hand over as many pixels as both rows hold,
     // so a caller's row of another width can never be overrun.
     if (!line_ && !MakeLine(line_, info_->GetFormat()))
         return false;
     if (!ReadReportedRow(y, *line_))
-        return false;
+        return FailRow();
     const int32_t count = std::min(line.GetWidth(), line_->GetWidth());
     if (line.GetFormat().IsId(vex::kPixelRGB8) && line_->GetFormat().IsId(vex::kPixelBGR8)) {
         const uint8_t* from = line_->GetData();
@@ -105,6 +106,19 @@ bool FormatDecoder::ReadReportedRow(int32_t y, LineBuffer& line)
         return false;
     return vex::ConvertPixels(nativeFormat_, nativeLine_->GetData(), line.GetData(), line.GetFormat(), false,
                               nativeLine_->GetWidth(), true);
+}
+
+bool FormatDecoder::FailRow()
+{
+    // Another program cut the file while we read it. What the codec made of
+    // the missing bytes ("File truncated", a library's read error) says less
+    // than this.
+    if (file_ != nullptr && openedSize_ > 0) {
+        const int64_t size = file_->GetSize();
+        if (size >= 0 && size < openedSize_)
+            Fail(ReportEndOfFileMissing);
+    }
+    return false;
 }
 
 bool FormatDecoder::HasUsableSize()

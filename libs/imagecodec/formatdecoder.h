@@ -87,6 +87,9 @@ public:
 private:
     // Row y in the reported format into a line of the image's width.
     bool ReadReportedRow(int32_t y, LineBuffer& line);
+    // After a row that could not be read: false, and when the file has become
+    // shorter than it was when opened, the report says that its end is missing.
+    bool FailRow();
     bool HasUsableSize();
     bool MakeLine(std::unique_ptr<LineBuffer>& line, vex::PixelFormat format);
 
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<LineBuffer> nativeLine_;  // one row in the native format, made on first use
     vex::PixelFormat nativeFormat_;
     DecoderMemoryAccount memory_;
+    int64_t openedSize_ = -1;  // the file's size when Open read its header
 };
 
 // Closes and deletes the decoder, then clears the pointer.

@@ -1,7 +1,6 @@
 #include "vex/wxvexfile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,29 +168,36 @@ int64_t wxVexFile::Seek(int64_t offset, int origin)
     return file_.Seek(base + offset, wxFromStart);
 }
 
+int wxVexFile::GetError() const
+{
+    if (error_ == 0 && mapping_ && mapping_->WasCut())
+        return EIO;
+    return error_;
+}
+
 void* wxVexFile::MapData()
 {
-    if (mapped_)
-        return mapped_;
+    if (mapping_)
+        return mapping_->Data();
     wxLogNull silence;
     const wxFileOffset length = file_.Length();
     if (length <= 0 || static_cast<uint64_t>(length) > std::numeric_limits<size_t>::max())
         return nullptr;
-    void* address = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, file_.fd(), 0);
-    if (address == MAP_FAILED)
+    auto mapping = std::make_unique<platform::GuardedMapping>(file_.fd(), static_cast<size_t>(length));
+    if (!mapping->IsValid())
         return nullptr;
-    mapped_ = address;
-    mappedLength_ = static_cast<uint64_t>(length);
-    return mapped_;
+    mapping_ = std::move(mapping);
+    return mapping_->Data();
 }
 
 void wxVexFile::UnmapData()
 {
-    if (!mapped_)
+    if (!mapping_)
         return;
-    munmap(mapped_, static_cast<size_t>(mappedLength_));
-    mapped_ = nullptr;
-    mappedLength_ = 0;
+    // Whoever reads the error later still learns that the file was cut.
+    if (mapping_->WasCut())
+        NoteError(EIO);
+    mapping_.reset();
 }
 
 bool wxVexFile::CloseHandle()

@@ -8,6 +8,7 @@
 #include <wx/file.h>
 
 #include "vex/backgroundsync.h"
+#include "vex/platform/guardedmapping.h"
 #include "vex/vexfile.h"
 
 namespace vex {
@@ -40,9 +41,13 @@ public:
     // big one has been flushed along the way (BackgroundSync), so little is
     // left for that sync.
     bool FinishWriting() override;
-    int GetError() const override { return error_; }
+    // EIO too when a page of the mapping was cut off the file (see MapData).
+    int GetError() const override;
     // Maps the whole file read-only, once; later calls give the same address.
-    // Null when the file is empty or cannot be mapped.
+    // Null when the file is empty or cannot be mapped. Should another program
+    // cut the file short meanwhile, the pages it lost read as zeros instead of
+    // ending the program (GuardedMapping), and GetError tells the reader to
+    // throw away what it read.
     void* MapData() override;
     void UnmapData() override;
     string GetName() override { return name_; }
@@ -56,8 +61,7 @@ protected:
 private:
     wxVexFile(const string& name, int mode);
 
-    void* mapped_ = nullptr;
-    uint64_t mappedLength_ = 0;  // 64 bits: files of 4 GiB and more map whole
+    std::unique_ptr<platform::GuardedMapping> mapping_;
     string name_;
     wxFile file_;
     bool setTypeOnClose_ = false;

@@ -4,14 +4,17 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
+#include "codec_test_support.h"
 #include "imagecodec/exivmetadata.h"
 #include "imagecodec/imageinfo.h"
 #include "imagecodec/metadata.h"
+#include "imagecodec/tifcodec/tifcodec.h"
 #include "imagecodec/vexfileio.h"
 #include "jpeg_test_support.h"
 #include "metadata_lookup.h"
@@ -163,6 +166,50 @@ TEST(MetadataReadTest, XmpAloneAnswersFalseButIsKept)
     EXPECT_FALSE(metadata.HasExif());
     EXPECT_FALSE(metadata.HasIptc());
     EXPECT_TRUE(metadata.HasXmp());
+}
+
+// A file that another program cut short while the metadata library read it
+// through a mapping: from the first mapping on, its error says so, as a file
+// on disk does once a page it lost was touched.
+class CutWhileMapped : public vex::MemFile {
+public:
+    explicit CutWhileMapped(std::vector<uint8_t>& bytes)
+        : MemFile(bytes.data(), static_cast<int64_t>(bytes.size()), kModeRead)
+    {}
+    void* MapData() override
+    {
+        mapped_ = true;
+        return MemFile::MapData();
+    }
+    int GetError() const override { return mapped_ ? EIO : 0; }
+
+private:
+    bool mapped_ = false;
+};
+
+TEST(MetadataReadTest, MetadataReadThroughAMappingThatWasCutIsThrownAway)
+{
+    // The library reads a TIFF file through a mapping of all of it.
+    dmExiv source;
+    MemFileHolder jpeg(SampleJpegWithMetadata());
+    ASSERT_TRUE(source.Read(jpeg.file.get()));
+    ImageInfo description;
+    description.Set(4, 2, vex::PixelFormat(vex::kPixelRGB8), 72.0, 72.0);
+    description.SetMetadata(&source);
+    std::vector<uint8_t> tiff;
+    ASSERT_TRUE(codectest::EncodeRows(*CreateTifCodec(), description,
+                                      {codectest::Bytes(12), codectest::Bytes(12)},
+                                      vex::PixelFormat(vex::kPixelRGB8), tiff));
+    MemFileHolder whole(tiff);
+    dmExiv read;
+    ASSERT_TRUE(read.Read(whole.file.get()));
+
+    vex::VexFilePtr cut(new CutWhileMapped(tiff));
+    dmExiv lost;
+    EXPECT_FALSE(lost.Read(cut.get()));
+    EXPECT_FALSE(lost.HasExif());
+    EXPECT_FALSE(lost.HasIptc());
+    EXPECT_FALSE(lost.HasXmp());
 }
 
 TEST(MetadataReadTest, UnknownOrDamagedFilesAnswerFalseWithoutThrowing)

@@ -322,8 +322,7 @@ inline bool PatchInteger(Bytes& file, uint16_t tag, uint32_t value)
 }
 
 // DecodeBytes over a file that can be mapped into memory, as files on disk
-// can: libtiff then reads through the mapping, and Exiv2 (which insists on a
-// mapping for TIFF files) finds the metadata.
+// can: Exiv2 (which insists on a mapping for TIFF files) finds the metadata.
 inline Decoded DecodeMapped(const FormatCodec& codec, const Bytes& file)
 {
     Decoded result;

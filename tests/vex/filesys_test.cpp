@@ -200,6 +200,30 @@ TEST_F(FileSysTest, MappingGivesTheContentsOnce)
     EXPECT_EQ(empty->MapData(), nullptr);
 }
 
+TEST_F(FileSysTest, AMappedFileCutShortReadsZerosAndReportsAReadError)
+{
+    // Another program empties the file while it is mapped: touching what it
+    // lost must not end the program, and the reader learns that the bytes are
+    // not the file's.
+    const std::string contents(3 * 65536, 'm');
+    WriteWholeFile(Path("cut.bin"), contents);
+    VexFilePtr file = fs_->OpenRead(S(Path("cut.bin")));
+    ASSERT_NE(file, nullptr);
+    const auto* bytes = static_cast<const volatile char*>(file->Map());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(file->GetError(), 0);
+
+    ASSERT_EQ(::truncate(Path("cut.bin").c_str(), 0), 0);
+    size_t zeros = 0;
+    for (size_t i = 0; i < contents.size(); ++i)
+        zeros += bytes[i] == 0 ? 1 : 0;
+
+    EXPECT_EQ(zeros, contents.size());
+    EXPECT_EQ(file->GetError(), EIO);
+    file->Unmap();
+    EXPECT_EQ(file->GetError(), EIO) << "still known once the mapping is gone";
+}
+
 TEST_F(FileSysTest, FileOfFourGibibytesOrMoreMapsWhole)
 {
     // A sparse file: its size costs no disk space.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "imagecodec/formatbase.h"
@@ -102,29 +103,14 @@ toff_t TiffSizeProc(thandle_t handle)
     return size < 0 ? 0 : static_cast<toff_t>(size);
 }
 
-int TiffMapProc(thandle_t handle, void** base, toff_t* size)
+// The file is never mapped (see OpenTiffClient); should libtiff ask all the
+// same, declining keeps it reading.
+int TiffNoMapProc(thandle_t, void**, toff_t*)
 {
-    vex::VexFile* file = FileOf(handle);
-    if (file == nullptr)
-        return 0;
-    void* data = file->Map();
-    if (data == nullptr)
-        return 0;
-    const int64_t length = file->GetSize();
-    if (length <= 0) {
-        file->Unmap();
-        return 0;
-    }
-    *base = data;
-    *size = static_cast<toff_t>(length);
-    return 1;
+    return 0;
 }
 
-void TiffUnmapProc(thandle_t handle, void*, toff_t)
-{
-    if (vex::VexFile* file = FileOf(handle))
-        file->Unmap();
-}
+void TiffNoUnmapProc(thandle_t, void*, toff_t) {}
 
 // Per-handle handlers answer non-zero, so libtiff does not also call the
 // process-wide ones and every message is reported once, through the owner
@@ -185,7 +171,13 @@ TIFF* OpenTiffClient(TiffClient& client, const char* mode)
     // libtiff reads the header from wherever the file stands.
     if (reading && !file->SeekExact(0, vex::VexFile::kFromStart))
         return nullptr;
-    return TIFFClientOpenExt(name.c_str(), mode, &client, reading ? &TiffReadProc : &TiffRefuseProc,
+    // By default libtiff reads a file through a memory map of it, and a page
+    // of that map that another program cuts off the file's end raises SIGBUS
+    // when touched, ending the whole program. "m" makes it read the file:
+    // a file cut short then fails a row like any other short read.
+    const std::string openMode = reading ? std::string(mode) + "m" : std::string(mode);
+    return TIFFClientOpenExt(name.c_str(), openMode.c_str(), &client,
+                             reading ? &TiffReadProc : &TiffRefuseProc,
                              reading ? &TiffRefuseProc : &TiffWriteProc, &TiffSeekProc, &TiffCloseProc,
-                             &TiffSizeProc, &TiffMapProc, &TiffUnmapProc, options.get());
+                             &TiffSizeProc, &TiffNoMapProc, &TiffNoUnmapProc, options.get());
 }
