@@ -1,5 +1,6 @@
 #include "common/source/sourceimage.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,9 +92,13 @@ void SourceImage::CopyFrom(const SourceImage& other)
 namespace {
 
 // Why a file cannot be opened for reading, in the system's words (a missing
-// file is no missing folder).
+// file is no missing folder). Only regular files are read: a named pipe
+// would keep the program waiting for a writer.
 wxString ReasonFileCannotBeRead(const wxString& fileName)
 {
+    struct stat status {};
+    if (::stat(static_cast<const char*>(fileName.fn_str()), &status) == 0 && !S_ISREG(status.st_mode))
+        return vex::TranslateWx("This is not a regular file");
     if (::access(static_cast<const char*>(fileName.fn_str()), R_OK) == 0)
         return wxString();
     const int code = errno;

@@ -60,6 +60,9 @@ public:
     // when that is given (EEXIST when the name is taken).
     virtual VexFilePtr CreateNewFile(const string& name, uint32_t creator, uint32_t type, int* error) = 0;
     // Null when the file cannot be opened. No message is shown either way.
+    // Only a regular file is opened, for reading as for writing: a named
+    // pipe, a device or a folder is refused at once (a pipe would keep the
+    // open waiting for a writer).
     virtual VexFilePtr OpenRead(const string& name) = 0;
     virtual VexFilePtr OpenReadWrite(const string& name) = 0;
     virtual bool FileExists(const string& name) = 0;

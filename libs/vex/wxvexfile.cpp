@@ -1,6 +1,7 @@
 #include "vex/wxvexfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,35 @@ namespace {
 wxString ToWx(const string& name)
 {
     return wxString::FromUTF8(name.c_str());
+}
+
+bool IsRegularFile(const struct stat& status)
+{
+    return S_ISREG(status.st_mode);
+}
+
+// Opens an existing regular file; -1 for anything else. The name is looked
+// at first, so that no device is ever opened; the open itself does not wait
+// (a pipe put in the file's place meanwhile would otherwise keep it waiting
+// for a writer) and what it opened is looked at again.
+int OpenRegularFile(const wxString& path, bool forWriting)
+{
+    const wxCharBuffer name = path.fn_str();
+    struct stat status {};
+    if (::stat(name, &status) != 0 || !IsRegularFile(status))
+        return -1;
+    const int fd = ::open(name, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &status) != 0 || !IsRegularFile(status)) {
+        ::close(fd);
+        return -1;
+    }
+    // Reading a regular file never waits; the flag only kept the open from it.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 }  // namespace
@@ -48,10 +78,9 @@ wxVexFile* wxVexFile::Open(const string& name, int mode, uint32_t creator, uint3
             file->file_.Create(path, true, wxS_DEFAULT);
             break;
         case kModeRead:
-            file->file_.Open(path, wxFile::read);
-            break;
         case kModeReadWrite:
-            file->file_.Open(path, wxFile::read_write, wxS_DEFAULT);
+            if (const int fd = OpenRegularFile(path, mode == kModeReadWrite); fd >= 0)
+                file->file_.Attach(fd);
             break;
         default:
             break;

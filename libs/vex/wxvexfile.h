@@ -17,8 +17,10 @@ class wxVexFile : public VexFile {
 public:
     // Opens `name` in `mode` (kModeWrite creates or empties it, kModeRead,
     // kModeReadWrite). A file created for writing is given the type and
-    // creator codes when it is closed. Null when the file cannot be opened;
-    // no message is shown.
+    // creator codes when it is closed. Only a regular file is opened for
+    // reading: a named pipe would keep the open waiting for a writer, and a
+    // device or a folder is no file to read either. Null when the file cannot
+    // be opened; no message is shown.
     static wxVexFile* Open(const string& name, int mode, uint32_t creator, uint32_t type);
     // Creates `name` for writing only when nothing of that name exists: an
     // existing file, folder or symbolic link (even one that points nowhere)

@@ -4,7 +4,12 @@
 #include <wx/debug.h>
 #include <wx/string.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <random>
 #include <system_error>
 
@@ -50,6 +55,21 @@ std::filesystem::path TestDataDir()
 {
     const char* dir = std::getenv("GRANDIX_TEST_DATA");
     return dir ? std::filesystem::path(dir) : std::filesystem::path("../data");
+}
+
+bool ReturnsWithoutAWriter(const std::string& pipe, const std::function<void()>& call)
+{
+    std::future<void> done = std::async(std::launch::async, call);
+    // Long enough for any machine; reached only when the call hangs.
+    if (done.wait_for(std::chrono::seconds(120)) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0)
+        ::close(writer);
+    done.wait();
+    return false;
 }
 
 }  // namespace testing_support

@@ -122,6 +122,32 @@ TEST_F(FileSysTest, CreateNewFileNeverTouchesWhatIsAlreadyThere)
     EXPECT_EQ(ReadText(Path("new.bin")), "abc");
 }
 
+TEST_F(FileSysTest, OnlyRegularFilesAreOpenedAndAPipeDoesNotKeepTheOpenWaiting)
+{
+    // Opening a named pipe for reading would wait for a writer for ever.
+    const std::string pipe = Path("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(Path("folder.png"));
+    for (const std::string& name : {pipe, Path("folder.png"), std::string("/dev/null")}) {
+        SCOPED_TRACE(name);
+        bool refused = false;
+        EXPECT_TRUE(testing_support::ReturnsWithoutAWriter(pipe, [&] {
+            int64_t size = 0;
+            refused =
+                !fs_->OpenRead(S(name)) && !fs_->OpenReadWrite(S(name)) && !fs_->GetFileSize(S(name), size);
+        }));
+        EXPECT_TRUE(refused);
+    }
+    // A link to a regular file is a way to it.
+    WriteWholeFile(Path("real.bin"), "abc");
+    fs::create_symlink(Path("real.bin"), Path("link.bin"));
+    VexFilePtr file = fs_->OpenRead(S(Path("link.bin")));
+    ASSERT_NE(file, nullptr);
+    char bytes[3] = {};
+    EXPECT_EQ(file->Read(bytes, 3), 3);
+    EXPECT_EQ(std::string(bytes, 3), "abc");
+}
+
 TEST_F(FileSysTest, FileReadsWritesAndSeeksLikeAStream)
 {
     VexFilePtr file = fs_->CreateFile(S(Path("data.bin")), 0, 0);

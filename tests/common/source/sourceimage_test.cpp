@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -320,6 +322,28 @@ TEST_F(SourceImageTest, AFileThatCannotBeOpenedSaysWhyOnItsSecondLine)
     EXPECT_TRUE(log.errors[0].Find(L"Could not open file '" + wxString::FromUTF8(path) + L"'.\n") != wxNOT_FOUND)
         << log.errors[0];
     EXPECT_FALSE(log.errors[0].EndsWith(L"'.")) << "a reason follows";
+}
+
+TEST_F(SourceImageTest, ASourceThatIsNoRegularFileIsRefusedAtOnceWithTheReason)
+{
+    // A named pipe would keep the open waiting for a writer for ever.
+    const std::string pipe = dir.file("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.file("folder.png");
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {pipe, folder, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        sourcetest::LogCapture log;
+        bool opened = true;
+        EXPECT_TRUE(testing_support::ReturnsWithoutAWriter(
+            pipe, [&] { opened = SourceImage(wxString::FromUTF8(path), wxString()).HasFile(); }));
+        wxLog::FlushActive();  // what the other thread logged
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_TRUE(log.errors[0].EndsWith(L"Could not open file '" + wxString::FromUTF8(path) +
+                                           L"'.\nThis is not a regular file"))
+            << log.errors[0];
+    }
 }
 
 TEST_F(SourceImageTest, CopiesAndAssignment)
