@@ -1,5 +1,7 @@
 // Opening and closing a resize job's output, and running the document's
 // method between the two.
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include <wx/app.h>
@@ -32,6 +34,16 @@ constexpr double kInMemoryResolution = 99.0;
 constexpr int kNoDocumentError = 1;
 // How many numbered ".part" names are tried when the plain one is taken.
 constexpr int kMaxPartNumber = 1000;
+
+// The permission bits of the regular file at `path` (a link's target's), or
+// the default ones for a new file when there is none.
+int PermissionsOfFile(const wxString& path)
+{
+    struct stat status {};
+    if (::stat(static_cast<const char*>(path.fn_str()), &status) != 0 || !S_ISREG(status.st_mode))
+        return vex::FileSys::kDefaultPermissions;
+    return static_cast<int>(status.st_mode & 0777);
+}
 
 void ShowNoDocumentError()
 {
@@ -71,12 +83,15 @@ vex::VexFilePtr ResizeBase::CreatePartFile(uint32_t fileType, int* error)
     const wxString output = GetOutputPath();
     const std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
     const uint32_t creator = vex::platform::FourCharCode('8', 'B', 'I', 'M');
+    // Replacing a file must not open it to more readers than before.
+    const int permissions = PermissionsOfFile(output);
     // A file of the plain name may be a user's own, another download's, a
     // crashed run's or a link somebody planted: it is left alone, and a
     // numbered name beside it is taken instead.
     for (int n = 0; n <= kMaxPartNumber; ++n) {
         const wxString part = n == 0 ? output + L".part" : output + wxString::Format(L".%d.part", n);
-        vex::VexFilePtr file = fileSys->CreateNewFile(vex::string(part.utf8_str()), creator, fileType, error);
+        vex::VexFilePtr file =
+            fileSys->CreateNewFile(vex::string(part.utf8_str()), creator, fileType, error, permissions);
         if (file) {
             m_partPath = part;
             return file;

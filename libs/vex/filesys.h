@@ -57,8 +57,12 @@ public:
     // CreateFile only when nothing of that name exists yet: an existing file,
     // folder or symbolic link is never opened, followed or emptied. Null when
     // the file cannot be made, with the system's reason (errno) in *error
-    // when that is given (EEXIST when the name is taken).
-    virtual VexFilePtr CreateNewFile(const string& name, uint32_t creator, uint32_t type, int* error) = 0;
+    // when that is given (EEXIST when the name is taken). The new file gets
+    // exactly the permission bits given (0 to 0777), or with
+    // kDefaultPermissions read and write for all that the umask allows.
+    virtual VexFilePtr CreateNewFile(const string& name, uint32_t creator, uint32_t type, int* error,
+                                     int permissions) = 0;
+    static constexpr int kDefaultPermissions = -1;
     // Null when the file cannot be opened. No message is shown either way.
     // Only a regular file is opened, for reading as for writing: a named
     // pipe, a device or a folder is refused at once (a pipe would keep the

@@ -95,7 +95,8 @@ wxVexFile* wxVexFile::Open(const string& name, int mode, uint32_t creator, uint3
     return file;
 }
 
-wxVexFile* wxVexFile::CreateNew(const string& name, uint32_t creator, uint32_t type, int* error)
+wxVexFile* wxVexFile::CreateNew(const string& name, uint32_t creator, uint32_t type, int* error,
+                                int permissions)
 {
     if (error)
         *error = 0;
@@ -107,13 +108,19 @@ wxVexFile* wxVexFile::CreateNew(const string& name, uint32_t creator, uint32_t t
     }
     // O_EXCL fails on anything already there, a symbolic link included, so
     // nobody can make us write through a name planted in advance.
+    const bool ownPermissions = permissions >= 0;
+    const mode_t mode = ownPermissions ? static_cast<mode_t>(permissions & 0777) : 0666;
     const int fd = ::open(static_cast<const char*>(path.fn_str()),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         if (error)
             *error = errno;
         return nullptr;
     }
+    // The umask took its share at the open; these bits were asked for
+    // exactly. A file system without permissions keeps what it has.
+    if (ownPermissions)
+        ::fchmod(fd, mode);
     auto* file = new wxVexFile(name, kModeWrite);
     file->file_.Attach(fd);
     file->setTypeOnClose_ = true;

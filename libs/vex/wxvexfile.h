@@ -24,9 +24,12 @@ public:
     static wxVexFile* Open(const string& name, int mode, uint32_t creator, uint32_t type);
     // Creates `name` for writing only when nothing of that name exists: an
     // existing file, folder or symbolic link (even one that points nowhere)
-    // is never opened, followed or emptied. Null when it cannot be created,
-    // with the system's reason (errno) in *error when that is given.
-    static wxVexFile* CreateNew(const string& name, uint32_t creator, uint32_t type, int* error);
+    // is never opened, followed or emptied. The file gets exactly the
+    // permission bits given, or with FileSys::kDefaultPermissions (-1) what
+    // the umask allows of 0666. Null when it cannot be created, with the
+    // system's reason (errno) in *error when that is given.
+    static wxVexFile* CreateNew(const string& name, uint32_t creator, uint32_t type, int* error,
+                                int permissions);
 
     // Errors show in the results only: the toolkit logs nothing, so the
     // caller can report them in its own words. An error reads as 0 bytes.

@@ -42,9 +42,10 @@ public:
         return VexFilePtr(wxVexFile::Open(name, VexFile::kModeWrite, creator, type));
     }
 
-    VexFilePtr CreateNewFile(const string& name, uint32_t creator, uint32_t type, int* error) override
+    VexFilePtr CreateNewFile(const string& name, uint32_t creator, uint32_t type, int* error,
+                             int permissions) override
     {
-        return VexFilePtr(wxVexFile::CreateNew(name, creator, type, error));
+        return VexFilePtr(wxVexFile::CreateNew(name, creator, type, error, permissions));
     }
 
     VexFilePtr OpenRead(const string& name) override

@@ -112,7 +112,8 @@ TEST(BackgroundSync, ABigFileWrittenWhileItIsFlushedReadsBackWhole)
     const std::string path = dir.file("big.bin");
     std::unique_ptr<vex::FileSys> fs = vex::NewFileSys();
     int error = 0;
-    vex::VexFilePtr file = fs->CreateNewFile(vex::string(path.c_str()), 0, 0, &error);
+    vex::VexFilePtr file =
+        fs->CreateNewFile(vex::string(path.c_str()), 0, 0, &error, vex::FileSys::kDefaultPermissions);
     ASSERT_NE(file, nullptr) << error;
     std::string expected;
     std::string piece(65536, '\0');

@@ -102,17 +102,20 @@ TEST_F(FileSysTest, CreateNewFileNeverTouchesWhatIsAlreadyThere)
     for (const char* name : {"target.txt", "folder", "link", "dangling"}) {
         SCOPED_TRACE(name);
         int error = 0;
-        EXPECT_EQ(fs_->CreateNewFile(S(Path(name)), 0, 0, &error), nullptr);
+        EXPECT_EQ(fs_->CreateNewFile(S(Path(name)), 0, 0, &error, vex::FileSys::kDefaultPermissions),
+                  nullptr);
         EXPECT_EQ(error, EEXIST);
     }
     EXPECT_EQ(ReadText(target), "kept");
     EXPECT_FALSE(fs::exists(Path("nowhere")));
 
     int error = 0;
-    EXPECT_EQ(fs_->CreateNewFile(S(Path("no/such/folder/new.tif")), 0, 0, &error), nullptr);
+    EXPECT_EQ(fs_->CreateNewFile(S(Path("no/such/folder/new.tif")), 0, 0, &error,
+                                 vex::FileSys::kDefaultPermissions),
+              nullptr);
     EXPECT_EQ(error, ENOENT);
 
-    VexFilePtr file = fs_->CreateNewFile(S(Path("new.bin")), 0, 0, &error);
+    VexFilePtr file = fs_->CreateNewFile(S(Path("new.bin")), 0, 0, &error, vex::FileSys::kDefaultPermissions);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(file->Write("abc", 3), 3);

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -66,6 +68,23 @@ protected:
         WriteText(output, "the older file");
         SetUpDocument(doc, from, output, width, height);
         doc.SetExistsPolicy(kExistsOverwrite);
+    }
+
+    // What a job in this thread did when told to make `output` a 24 x 16
+    // picture of the source, replacing whatever has that name.
+    struct Outcome {
+        bool written = false;
+        std::vector<wxString> errors;
+    };
+    Outcome ReplaceOutput()
+    {
+        FilterDoc doc;
+        SetUpDocument(doc, source, output, 24, 16);
+        doc.SetExistsPolicy(kExistsOverwrite);
+        TestJob job(false);
+        sourcetest::LogCapture log;
+        job.Start(&doc, nullptr);
+        return {job.GetResult(), log.errors};
     }
 
     std::string source;
@@ -294,15 +313,10 @@ TEST_F(ResizeSaveTest, APartNameThatIsTakenIsNeverWrittenThroughOrRemoved)
         SCOPED_TRACE(c.what);
         WriteText(output, "the older file");
         c.plant();
-        FilterDoc doc;
-        SetUpDocument(doc, source, output, 24, 16);
-        doc.SetExistsPolicy(kExistsOverwrite);
-        TestJob job(false);
-        sourcetest::LogCapture log;
-        job.Start(&doc, nullptr);
+        const Outcome outcome = ReplaceOutput();
 
-        EXPECT_TRUE(job.GetResult());
-        EXPECT_TRUE(log.errors.empty());
+        EXPECT_TRUE(outcome.written);
+        EXPECT_TRUE(outcome.errors.empty());
         int width = 0, height = 0;
         ASSERT_TRUE(ReadSize(output, width, height));
         EXPECT_EQ(width, 24);
@@ -461,6 +475,48 @@ TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
         << log.errors[0];
     EXPECT_TRUE(PartFiles(dir.path()).empty());
     EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
+}
+
+TEST_F(ResizeSaveTest, TheNewFileHasThePermissionsOfTheFileItReplaces)
+{
+    // Also while it is written: a private file is never readable by others.
+    struct Case {
+        const char* what;
+        int older;  // the older file's permissions; -1: none
+        mode_t umask;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a private file", 0600, 022, 0600},
+        {"a file others may read, under a strict umask", 0644, 077, 0644},
+        {"a file of unusual bits", 0460, 022, 0460},
+        {"no older file", -1, 022, 0644},
+        {"no older file, under a strict umask", -1, 077, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFakeControl();
+        fs::remove(output);
+        if (c.older >= 0) {
+            WriteText(output, "the older file");
+            ASSERT_EQ(::chmod(output.c_str(), static_cast<mode_t>(c.older)), 0);
+        }
+        const mode_t previousUmask = ::umask(c.umask);
+        int partMode = -1;
+        FakeControl().beforeRow = [&](int row, ResizeBase* job) {
+            struct stat status {};
+            if (row == 3 && ::stat(job->GetPartPath().fn_str(), &status) == 0)
+                partMode = static_cast<int>(status.st_mode & 07777);
+        };
+        const Outcome outcome = ReplaceOutput();
+        ::umask(previousUmask);
+
+        ASSERT_TRUE(outcome.written);
+        struct stat status {};
+        ASSERT_EQ(::stat(output.c_str(), &status), 0);
+        EXPECT_EQ(static_cast<int>(status.st_mode & 07777), c.expected);
+        EXPECT_EQ(partMode, c.expected) << "while it was written";
+    }
 }
 
 // The older file is held open over the rename so that its blocks are freed
