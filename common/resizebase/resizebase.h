@@ -175,8 +175,10 @@ protected:
     bool CloneMethod();
     // Creates the file the encoder writes, beside the output: "<output>.part",
     // or "<output>.<n>.part" when that name is taken by something that is not
-    // ours. It gets the permissions of the file it will replace. Null when
-    // nothing can be created, with the reason in *error.
+    // ours (shortened to fit when the output's name is near the longest the
+    // file system allows). It gets the permissions of the file it will
+    // replace. Null when nothing can be created, with the reason in *error
+    // (EEXIST: every name tried is taken).
     vex::VexFilePtr CreatePartFile(uint32_t fileType, int* error);
     // Logs a failure about the output under the name the user chose (never
     // the ".part" file), with the reason on a second line: the system's

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/log.h>
@@ -22,6 +23,7 @@
 #include "vex/filesys.h"
 #include "vex/memfile.h"
 #include "vex/platform/filecodes.h"
+#include "vex/siblingname.h"
 #include "vex/systemerror.h"
 #include "vex/translate.h"
 #include "vex/veximage.h"
@@ -34,6 +36,8 @@ constexpr double kInMemoryResolution = 99.0;
 constexpr int kNoDocumentError = 1;
 // How many numbered ".part" names are tried when the plain one is taken.
 constexpr int kMaxPartNumber = 1000;
+// Why a job cannot start when all those names are taken.
+constexpr const char* kNoFreeTemporaryName = "Too many temporary files of that name are in the folder";
 
 // The permission bits of the regular file at `path` (a link's target's), or
 // the default ones for a new file when there is none.
@@ -80,20 +84,21 @@ wxString ResizeBase::GetPartPath() const
 
 vex::VexFilePtr ResizeBase::CreatePartFile(uint32_t fileType, int* error)
 {
-    const wxString output = GetOutputPath();
+    const std::string output(GetOutputPath().utf8_str());
     const std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
     const uint32_t creator = vex::platform::FourCharCode('8', 'B', 'I', 'M');
     // Replacing a file must not open it to more readers than before.
-    const int permissions = PermissionsOfFile(output);
+    const int permissions = PermissionsOfFile(GetOutputPath());
     // A file of the plain name may be a user's own, another download's, a
     // crashed run's or a link somebody planted: it is left alone, and a
     // numbered name beside it is taken instead.
     for (int n = 0; n <= kMaxPartNumber; ++n) {
-        const wxString part = n == 0 ? output + L".part" : output + wxString::Format(L".%d.part", n);
+        const std::string part =
+            vex::SiblingName(output, n == 0 ? std::string(".part") : "." + std::to_string(n) + ".part");
         vex::VexFilePtr file =
-            fileSys->CreateNewFile(vex::string(part.utf8_str()), creator, fileType, error, permissions);
+            fileSys->CreateNewFile(vex::string(part.c_str()), creator, fileType, error, permissions);
         if (file) {
-            m_partPath = part;
+            m_partPath = wxString::FromUTF8(part.c_str());
             return file;
         }
         if (*error != EEXIST)
@@ -190,7 +195,12 @@ bool ResizeBase::OpenOutput()
             int error = 0;
             vex::VexFilePtr created = CreatePartFile(codec->GetFileType(), &error);
             if (!created) {
-                LogOutputError("Unable to create the file '%s'.", error);
+                // Every name was taken: the leftovers of jobs that never
+                // ended, not the output, stand in the way.
+                if (error == EEXIST)
+                    LogOutputError("Unable to create the file '%s'.", 0, kNoFreeTemporaryName);
+                else
+                    LogOutputError("Unable to create the file '%s'.", error);
                 return false;
             }
             file = created.release();

@@ -10,15 +10,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "vex/siblingname.h"
+
 namespace fs = std::filesystem;
 
 SiblingTempFile::SiblingTempFile(const std::string& target) : target_(target)
 {
     // mkstemp makes the name unique and the file ours (O_EXCL), so an
     // existing file or link of the same name can never be written through.
-    std::vector<char> pattern(target.begin(), target.end());
-    const char suffix[] = ".tmp-XXXXXX";
-    pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
+    // A target whose name is near the longest allowed gets a shorter one.
+    const std::string name = vex::SiblingName(target, ".tmp-XXXXXX");
+    std::vector<char> pattern(name.c_str(), name.c_str() + name.size() + 1);
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         error_ = errno;

@@ -9,8 +9,10 @@
 
 class SiblingTempFile {
 public:
-    // Creates an empty, uniquely named file in the folder of `target`, with
-    // the same permissions as `target`. Check IsValid afterwards.
+    // Creates an empty, uniquely named file in the folder of `target`
+    // ("<target>.tmp-" and six characters, its name cut short when that would
+    // be too long), with the same permissions as `target`. Check IsValid
+    // afterwards.
     explicit SiblingTempFile(const std::string& target);
     // Deletes the temporary file unless it was committed.
     ~SiblingTempFile();

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "imagecodec/formatdecoder.h"
@@ -517,6 +518,81 @@ TEST_F(ResizeSaveTest, TheNewFileHasThePermissionsOfTheFileItReplaces)
         EXPECT_EQ(static_cast<int>(status.st_mode & 07777), c.expected);
         EXPECT_EQ(partMode, c.expected) << "while it was written";
     }
+}
+
+TEST_F(ResizeSaveTest, AnOutputNameAsLongAsTheFileSystemAllowsIsWritten)
+{
+    // "<output>.part" would be too long: the temporary file gets a shorter
+    // name beside the output, cut between characters.
+    const long longest = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 20);
+    const std::vector<uint8_t> jpegWithMetadata =
+        jpeg_test::WithMetadata(jpeg_test::MakeJpeg(jpeg_test::JpegSpec{}), jpeg_test::AddSampleMetadata);
+    jpeg_test::WriteFile(dir.file("photo.jpg"), jpegWithMetadata);
+    struct Case {
+        const char* what;
+        std::string name;  // begins so, then `stem` repeated to fill it
+        std::string stem;
+        size_t length;  // of the whole name at most, in bytes
+        const char* extension;
+        std::string from;
+    };
+    const Case cases[] = {
+        {"the longest name", "", "x", size_t(longest), ".bmp", source},
+        {"four bytes shorter than .part", "", "x", size_t(longest) - 4, ".bmp", source},
+        // Cut at the byte limit, the name would end inside a character.
+        {"two-byte characters", "a", "\xC3\xA9", size_t(longest) - 1, ".bmp", source},
+        // The metadata is written through a second temporary file.
+        {"a JPEG with metadata", "", "j", size_t(longest), ".jpg", dir.file("photo.jpg")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFakeControl();
+        std::string name = c.name;
+        while (name.size() + c.stem.size() + std::strlen(c.extension) <= c.length)
+            name += c.stem;
+        name += c.extension;
+        ASSERT_LE(name.size(), c.length);
+        const std::string longOutput = dir.file(name);
+        std::vector<std::string> partsSeen;
+        FakeControl().beforeRow = [&](int row, ResizeBase*) {
+            if (row == 3)
+                partsSeen = PartFiles(dir.path());
+        };
+        FilterDoc doc;
+        SetUpDocument(doc, c.from, longOutput, 24, 16);
+        TestJob job(false);
+        sourcetest::LogCapture log;
+        job.Start(&doc, nullptr);
+
+        EXPECT_TRUE(job.GetResult());
+        EXPECT_TRUE(log.errors.empty()) << log.errors[0];
+        EXPECT_TRUE(fs::is_regular_file(longOutput));
+        ASSERT_EQ(partsSeen.size(), 1u);
+        EXPECT_LE(partsSeen[0].size(), size_t(longest));
+        EXPECT_TRUE(wxString::FromUTF8(partsSeen[0].c_str()).EndsWith(L".part")) << "whole characters only";
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                  3 + (&c - cases))
+            << "no other temporary file is left";
+    }
+}
+
+TEST_F(ResizeSaveTest, WhenNoTemporaryNameIsFreeTheMessageSaysSo)
+{
+    WriteText(output, "the older file");
+    WriteText(output + ".part", "left over");
+    for (int n = 1; n <= 1000; ++n)
+        WriteText(output + "." + std::to_string(n) + ".part", "left over");
+    const Outcome outcome = ReplaceOutput();
+
+    EXPECT_FALSE(outcome.written);
+    ASSERT_EQ(outcome.errors.size(), 1u);
+    EXPECT_TRUE(outcome.errors[0].EndsWith(L"Unable to create the file '" + Wx(output) +
+                                           L"'.\nToo many temporary files of that name are in the folder"))
+        << outcome.errors[0];
+    EXPECT_EQ(ReadAll(output), "the older file");
+    EXPECT_EQ(ReadAll(output + ".1000.part"), "left over");
 }
 
 // The older file is held open over the rename so that its blocks are freed
