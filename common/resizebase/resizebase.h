@@ -29,6 +29,7 @@
 #include "common/method/imageaccessorbase.h"
 #include "vex/geometry.h"
 #include "vex/pixelformat.h"
+#include "vex/platform/removedontermination.h"
 #include "vex/vexfile.h"
 #include "vex/vexthread.h"
 
@@ -177,7 +178,8 @@ protected:
     // or "<output>.<n>.part" when that name is taken by something that is not
     // ours (shortened to fit when the output's name is near the longest the
     // file system allows). It gets the permissions of the file it will
-    // replace. Null when nothing can be created, with the reason in *error
+    // replace, and is removed should a signal end the program before it is
+    // committed. Null when nothing can be created, with the reason in *error
     // (EEXIST: every name tried is taken).
     vex::VexFilePtr CreatePartFile(uint32_t fileType, int* error);
     // Logs a failure about the output under the name the user chose (never
@@ -198,6 +200,9 @@ protected:
     // did not make (another program's download, say) is never removed.
     bool m_bPartCreated = false;
     wxString m_partPath;  // the ".part" file this run created
+    // Removes that file should SIGTERM, SIGINT or SIGHUP end the program
+    // before the file is committed or removed.
+    std::unique_ptr<vex::platform::RemovedOnTermination> m_partWatch;
     // The encoder refused a row: the job failed for a reason worth telling.
     std::atomic<bool> m_bWriteFailed{false};
 

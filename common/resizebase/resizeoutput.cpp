@@ -99,6 +99,8 @@ vex::VexFilePtr ResizeBase::CreatePartFile(uint32_t fileType, int* error)
             fileSys->CreateNewFile(vex::string(part.c_str()), creator, fileType, error, permissions);
         if (file) {
             m_partPath = wxString::FromUTF8(part.c_str());
+            m_partWatch = std::make_unique<vex::platform::RemovedOnTermination>(
+                std::string(static_cast<const char*>(m_partPath.fn_str())));
             return file;
         }
         if (*error != EEXIST)

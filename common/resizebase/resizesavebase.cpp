@@ -104,6 +104,7 @@ void ResizeSaveBase::Finish()
         OlderFile older(ToPath(finalPath));
         std::filesystem::rename(ToPath(partPath), ToPath(finalPath), error);
         if (!error) {
+            m_partWatch.reset();
             older.ReleaseBeside();
             return;
         }
@@ -112,4 +113,5 @@ void ResizeSaveBase::Finish()
     }
     // A file that never became the output is of no use to anyone.
     std::filesystem::remove(ToPath(partPath), error);
+    m_partWatch.reset();
 }

@@ -2,8 +2,9 @@
 // A resize job that writes a file: the encoder writes "<output>.part", and
 // only a complete, cleanly closed file takes the output's name, in one atomic
 // rename that replaces an older file of that name and takes over its
-// permissions. A failed or aborted job leaves no ".part" file and the older
-// file untouched.
+// permissions. A failed or aborted job, and one whose program is ended by
+// SIGTERM, SIGINT or SIGHUP, leaves no ".part" file and the older file
+// untouched.
 #include "common/resizebase/resizebase.h"
 
 class ResizeSaveBase : public ResizeBase {

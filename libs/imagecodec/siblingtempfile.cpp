@@ -27,6 +27,7 @@ SiblingTempFile::SiblingTempFile(const std::string& target) : target_(target)
         return;
     }
     path_.assign(pattern.data());
+    watch_ = std::make_unique<vex::platform::RemovedOnTermination>(path_);
 
     // mkstemp creates the file readable by its owner only; the rename must not
     // change who may read the finished image.
@@ -88,5 +89,6 @@ bool SiblingTempFile::Commit()
     if (error)
         return Fail(error.value());
     committed_ = true;
+    watch_.reset();
     return true;
 }

@@ -3,9 +3,12 @@
 // new contents are written to the temporary file and only replace the
 // original, by a rename, once they are complete and on the device. Until then
 // the original is untouched, and a temporary file that was never committed is
-// deleted.
+// deleted (also when SIGTERM, SIGINT or SIGHUP ends the program meanwhile).
 #include <cstddef>
+#include <memory>
 #include <string>
+
+#include "vex/platform/removedontermination.h"
 
 class SiblingTempFile {
 public:
@@ -40,4 +43,5 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool committed_ = false;
+    std::unique_ptr<vex::platform::RemovedOnTermination> watch_;
 };
