@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -116,7 +117,7 @@ constexpr const char* kDetails =
     "  --help         this text\n"
     "\n"
     "The output format follows OUTPUT's extension (jpg, png, tif, bmp, tga);\n"
-    "an existing OUTPUT is replaced.\n";
+    "an existing OUTPUT file is replaced; a folder is refused.\n";
 
 constexpr long kMaxThreads = 1024;
 
@@ -224,6 +225,13 @@ int Run(const Options& options)
 {
     const wxString input = wxString::FromUTF8(options.input.c_str());
     const wxString output = wxString::FromUTF8(options.output.c_str());
+
+    // A folder cannot become the output: refused before the input is read.
+    if (wxDirExists(output)) {
+        std::fprintf(stderr, "\"%s\" is a folder: give the name of the file to write\n",
+                     options.output.c_str());
+        return 2;
+    }
 
     FilterDoc doc;
     if (!doc.OpenImage(input, wxString())) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -66,7 +67,16 @@ private:
 
 bool ResizeSaveBase::Prepare()
 {
-    if (m_doc == nullptr || !m_doc->OutputExists())
+    if (m_doc == nullptr)
+        return true;
+    // A folder cannot be replaced by the file: say so now rather than after
+    // the whole image was made.
+    std::error_code notThere;
+    if (m_doc->IsFileOutput() && std::filesystem::is_directory(ToPath(GetOutputPath()), notThere)) {
+        LogOutputError("Unable to create the file '%s'.", EISDIR);
+        return false;
+    }
+    if (!m_doc->OutputExists())
         return true;
     switch (m_doc->GetExistsPolicy()) {
     case kExistsFail:

@@ -15,6 +15,7 @@ public:
     // Commits the ".part" file, or removes it when the job failed.
     void Finish() override;
     void OnFinished() override {}
+    // A folder of the output's name fails the job at once, with a message.
     // When the output exists, the document's policy decides: fail, take the
     // first free "<name><n>.<ext>" (n from 1), or overwrite.
     bool Prepare() override;

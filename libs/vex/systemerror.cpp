@@ -26,6 +26,9 @@ wxString DescribeSystemError(int code)
         return TranslateWx("The file system is read-only");
     case ENOMEM:
         return TranslateWx("Not enough memory");
+    case EISDIR:
+        // A file is to be made where a folder of that name stands.
+        return TranslateWx("A folder of that name exists");
     default:
         return SystemErrorText(code);
     }

@@ -456,24 +456,40 @@ TEST_F(ResizeSaveTest, RepeatedThreadedRunsEndCleanWhetherFinishedOrAborted)
     }
 }
 
-TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
+TEST_F(ResizeSaveTest, AFolderAsTheOutputIsRefusedBeforeAnyRowIsMade)
 {
-    // A folder under the output's name cannot be replaced by a file.
     fs::create_directory(output);
     WriteText((fs::path(output) / "inside").string(), "kept");
-    FilterDoc doc;
-    SetUpDocument(doc, source, output, 24, 16);
-    doc.SetExistsPolicy(kExistsOverwrite);
-    TestJob job(false);
-    sourcetest::LogCapture log;
-    job.Start(&doc, nullptr);
+    const Outcome outcome = ReplaceOutput();
 
-    EXPECT_FALSE(job.GetResult());
-    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(FakeControl().rowsWritten, 0);
+    ASSERT_EQ(outcome.errors.size(), 1u);
+    EXPECT_TRUE(outcome.errors[0].EndsWith(L"Unable to create the file '" + Wx(output) +
+                                           L"'.\nA folder of that name exists"))
+        << outcome.errors[0];
+    EXPECT_TRUE(PartFiles(dir.path()).empty());
+    EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
+}
+
+TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
+{
+    // A folder takes the output's name while the job runs: a file cannot
+    // replace it.
+    FakeControl().beforeRow = [this](int row, ResizeBase*) {
+        if (row == 5) {
+            fs::create_directory(output);
+            WriteText((fs::path(output) / "inside").string(), "kept");
+        }
+    };
+    const Outcome outcome = ReplaceOutput();
+
+    EXPECT_FALSE(outcome.written);
+    ASSERT_EQ(outcome.errors.size(), 1u);
     // The user's name and the system's reason, never the ".part" name.
-    EXPECT_TRUE(log.errors[0].EndsWith(L"Unable to write the file '" + Wx(output) + L"'.\n" +
-                                       vex::DescribeSystemError(EISDIR)))
-        << log.errors[0];
+    EXPECT_TRUE(outcome.errors[0].EndsWith(L"Unable to write the file '" + Wx(output) + L"'.\n" +
+                                           vex::DescribeSystemError(EISDIR)))
+        << outcome.errors[0];
     EXPECT_TRUE(PartFiles(dir.path()).empty());
     EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
 }

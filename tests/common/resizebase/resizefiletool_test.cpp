@@ -1,0 +1,71 @@
+// The resize_file tool refuses what cannot work before its job starts: an
+// output name that is a folder, a source that is no regular file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "child_process.h"
+#include "jobs_test_support.h"
+
+using namespace jobtest;
+
+namespace {
+
+#ifdef RESIZE_FILE_TOOL
+const std::string kTool = RESIZE_FILE_TOOL;
+#else
+const std::string kTool;
+#endif
+
+struct ToolRun {
+    int status = 0;
+    std::string output;
+};
+
+// Runs the tool to its end (a tool that hangs fails the test).
+ToolRun RunTool(const std::vector<std::string>& arguments)
+{
+    ToolRun run;
+    ChildProcess tool(kTool, arguments);
+    EXPECT_TRUE(tool.Started());
+    run.output = tool.ReadAllOutput();
+    EXPECT_TRUE(tool.WaitForExit(run.status)) << "resize_file did not end";
+    return run;
+}
+
+class ResizeFileToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (kTool.empty())
+            GTEST_SKIP() << "resize_file is not built";
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(ResizeFileToolTest, AFolderAsTheOutputIsRefusedBeforeTheInputIsRead)
+{
+    const std::string folder = dir.file("out.bmp");
+    fs::create_directory(folder);
+    // The input does not even exist: the folder is found first.
+    const ToolRun run = RunTool({dir.file("missing.bmp"), folder, "--width", "40"});
+
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.status;
+    EXPECT_NE(run.output.find("\"" + folder + "\" is a folder"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(PartFiles(dir.path()).empty());
+}
+
+TEST_F(ResizeFileToolTest, ANamedPipeAsTheInputIsRefusedWithoutWaitingForAWriter)
+{
+    const std::string pipe = dir.file("in.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const ToolRun run = RunTool({pipe, dir.file("out.bmp"), "--width", "40"});
+
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_NE(run.output.find("This is not a regular file"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir.file("out.bmp")));
+}
+
+}  // namespace
