@@ -38,3 +38,10 @@ OutputNameProblem FindOutputNameProblem(const wxFileName& output);
 // longer than the folder's file system allows (counted in the bytes the
 // file system stores), or the whole path longer than the system takes.
 bool IsOutputNameTooLong(const wxFileName& output);
+
+// The question before an existing file is replaced, translated, with "%s"
+// for its path.
+wxString OverwriteQuestionText();
+// What is said when a file is in the way: the question's first line, "'%s'
+// already exists.", in the same language.
+wxString OutputExistsText();

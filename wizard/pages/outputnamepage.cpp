@@ -129,9 +129,7 @@ bool OutputNamePage::OnLeave(int direction)
     const wxString path = job->GetOutputFullPath();
     const bool exists = wxFileExists(path);
     if (exists && typedName_) {
-        const wxString question =
-            wxString::Format(vex::TranslateWx("'%s' already exists.\nDo you want to overwrite it?"), path);
-        if (!AskYesNo(question, nullptr, wxString()))
+        if (!AskYesNo(wxString::Format(OverwriteQuestionText(), path), nullptr, wxString()))
             return false;
     }
     // The job replaces a file only when the user agreed to it here or in the

@@ -9,6 +9,7 @@
 #include "common/method/filter.h"
 #include "vex/translate.h"
 #include "wizard/app/messageboxes.h"
+#include "wizard/pages/outputname.h"
 
 WizardResizer::~WizardResizer()
 {
@@ -143,17 +144,6 @@ bool WizardResizer::OnProgress(float done, float /*rowsDone*/)
         return true;
     progressDialog->Resume();
     return false;
-}
-
-wxString OverwriteQuestionText()
-{
-    return vex::TranslateWx("'%s' already exists.\nDo you want to overwrite it?");
-}
-
-wxString OutputExistsText()
-{
-    // The language tables have the question but not its first line alone.
-    return OverwriteQuestionText().BeforeFirst(L'\n');
 }
 
 bool AgreeToReplaceAnExistingOutput(FilterDoc& doc)

@@ -115,13 +115,6 @@ inline constexpr long kResizePollMs = 50;
 // every look.
 inline constexpr long kResizeProgressUpdateMs = 900;
 
-// The question before an existing file is replaced, translated, with "%s"
-// for its path.
-wxString OverwriteQuestionText();
-// What is said when a file is in the way: the question's first line, "'%s'
-// already exists.", in the same language.
-wxString OutputExistsText();
-
 // Before a run: when the output file exists and the document's policy would
 // keep it (it was not there when the name was chosen), asks the overwrite
 // question. Yes lets the run replace the file; the answer is false only for

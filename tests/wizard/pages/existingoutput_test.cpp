@@ -7,6 +7,7 @@
 #include "../wizard_test_support.h"
 #include "vex/translate.h"
 #include "small_run_fixture.h"
+#include "wizard/pages/outputname.h"
 #include "wizard/pages/wizardresizer.h"
 
 using namespace jobtest;
