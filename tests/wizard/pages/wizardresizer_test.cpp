@@ -284,7 +284,13 @@ TEST_F(WizardResizerTest, TheViewIsShownAndReadBeforeTheFirstWait)
     // a Cancel pressed at once would wait for the resampling to begin.
     ResampleJobMain doc;
     SetUpDocument(doc, source, output, 24, 16);
+    // The worker may not get past its first row before the view has been
+    // looked at: a fast worker would otherwise show its end in the first
+    // update. Should the run ever wait without asking, it is let go, so
+    // that the test fails instead of hanging.
+    RowHold hold(0);
     ScriptedView view;
+    view.onWait = [&hold] { hold.released = true; };
     view.cancelOnce = true;
     int waitsBeforeQuestion = -1;
     view.answer = [&] {
