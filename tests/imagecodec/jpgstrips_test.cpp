@@ -5,6 +5,8 @@
 
 #include <lcms2.h>
 
+#include <array>
+#include <bitset>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <tbb/info.h>
 
 #include "codec_test_support.h"
+#include "jpeg_test_support.h"
+#include "jpeg_zero_runs.h"
 #include "imagecodec/jpgcodec/jpgcodec.h"
 #include "imagecodec/jpgcodec/jpgencoder.h"
 #include "imagecodec/reportsink.h"
@@ -82,7 +86,8 @@ struct Result {
     std::string message;
 };
 
-Result Encode(const ImageInfo& info, const Encoding& how)
+// Encodes the picture whose rows `pixels` gives, row by row.
+Result Encode(const ImageInfo& info, const Encoding& how, const Bytes& pixels)
 {
     Result result;
     JpgEncoder encoder;
@@ -91,19 +96,30 @@ Result Encode(const ImageInfo& info, const Encoding& how)
     ClearLastReportMessage();
     bool ok = encoder.Open(codectest::BytesFile::Create(result.bytes, how.writeLimit), info);
     result.inStrips = encoder.CodesInStrips();
-    const int components = info.GetFormat().GetBytesPerPixel();
+    const size_t rowBytes = size_t(info.GetWidth()) * size_t(info.GetFormat().GetBytesPerPixel());
     const int rows = how.rows < 0 ? info.GetHeight() : how.rows;
     LineBuffer line(info.GetWidth(), info.GetFormat());
     for (int y = 0; ok && y < rows; ++y) {
-        for (int x = 0; x < info.GetWidth(); ++x)
-            for (int c = 0; c < components; ++c)
-                line.GetData()[x * components + c] = Sample(x, y, c);
+        std::copy_n(pixels.begin() + std::ptrdiff_t(rowBytes * size_t(y)), rowBytes, line.GetData());
         ok = encoder.WriteLine(line);
     }
     result.rowsWritten = ok;
     result.closed = encoder.Close();
     result.message = GetLastReportMessage();
     return result;
+}
+
+// Encodes the test picture of Sample.
+Result Encode(const ImageInfo& info, const Encoding& how)
+{
+    const int components = info.GetFormat().GetBytesPerPixel();
+    Bytes pixels;
+    pixels.reserve(size_t(info.GetWidth()) * size_t(info.GetHeight()) * size_t(components));
+    for (int y = 0; y < info.GetHeight(); ++y)
+        for (int x = 0; x < info.GetWidth(); ++x)
+            for (int c = 0; c < components; ++c)
+                pixels.push_back(Sample(x, y, c));
+    return Encode(info, how, pixels);
 }
 
 ImageInfo Description(int width, int height, vex::PixelFormat format, bool icc)
@@ -183,6 +199,81 @@ bool HasStuffedByte(const Bytes& file)
         }
     }
     return false;
+}
+
+// A picture one MCU wide made of blocks rich in zero runs: with strips of
+// one MCU row every MCU begins a strip, and our own coder codes each of its
+// blocks. `designed` names the components whose blocks carry the runs.
+struct ZeroRunPicture {
+    ImageInfo info;
+    Bytes pixels;
+    std::vector<int> designed;
+};
+
+ZeroRunPicture MakeZeroRunPicture(vex::PixelFormat format, int quality)
+{
+    using zero_runs::Samples;
+    const std::array<zero_runs::Zigzag, 2> steps = zero_runs::QuantStepsAt(quality);
+    const std::vector<Samples> luma = zero_runs::ZeroRunBlocks(steps[0], uint32_t(quality));
+    const size_t count = luma.size();
+    ZeroRunPicture picture;
+    if (format.GetId() != vex::kPixelRGB8) {
+        // Grey, or CMYK with the blocks shifted by one from each component to
+        // the next. The encoder stores CMYK inverted: handed the inverted
+        // samples, the library codes the blocks as drawn.
+        const int components = format.GetBytesPerPixel();
+        for (size_t block = 0; block < count; ++block)
+            for (size_t y = 0; y < 8; ++y)
+                for (size_t x = 0; x < 8; ++x)
+                    for (int c = 0; c < components; ++c) {
+                        const uint8_t sample = luma[(block + size_t(c)) % count][y * 8 + x];
+                        picture.pixels.push_back(components == 4 ? uint8_t(255 - sample) : sample);
+                    }
+        picture.info = Description(8, int(count) * 8, format, false);
+        for (int c = 0; c < components; ++c)
+            picture.designed.push_back(c);
+        return picture;
+    }
+    // RGB, 4:2:0: MCUs of four luma blocks drawn in grey (Y is then the grey
+    // value and the chroma is flat), then MCUs of one Cb block: R = G =
+    // 256 - Cb and B = Cb over each 2 x 2 pixels give exactly that Cb (the
+    // samples start at 1).
+    const std::vector<Samples> chroma =
+        steps[1] == steps[0] ? luma : zero_runs::ZeroRunBlocks(steps[1], uint32_t(quality) + 1000);
+    const size_t lumaMcus = (count + 3) / 4;
+    for (size_t mcu = 0; mcu < lumaMcus; ++mcu)
+        for (size_t y = 0; y < 16; ++y)
+            for (size_t x = 0; x < 16; ++x) {
+                const Samples& block = luma[(mcu * 4 + (y / 8) * 2 + x / 8) % count];
+                picture.pixels.insert(picture.pixels.end(), 3, block[(y % 8) * 8 + x % 8]);
+            }
+    for (const Samples& block : chroma)
+        for (size_t y = 0; y < 16; ++y)
+            for (size_t x = 0; x < 16; ++x) {
+                const uint8_t cb = block[(y / 2) * 8 + x / 2];
+                picture.pixels.insert(picture.pixels.end(), {uint8_t(256 - cb), uint8_t(256 - cb), cb});
+            }
+    picture.info = Description(16, int(lumaMcus + chroma.size()) * 16, format, false);
+    picture.designed = {0, 1};
+    return picture;
+}
+
+std::vector<int> Lengths(int from, int to)
+{
+    std::vector<int> lengths;
+    for (int length = from; length <= to; ++length)
+        lengths.push_back(length);
+    return lengths;
+}
+
+// The lengths that `seen` lacks, for a message.
+std::string Missing(const std::bitset<64>& seen, const std::vector<int>& lengths)
+{
+    std::string missing;
+    for (const int length : lengths)
+        if (!seen.test(size_t(length)))
+            missing += " " + std::to_string(length);
+    return missing;
 }
 
 TEST(JpgStripsTest, StripsWriteTheBytesOfOneThread)
@@ -319,5 +410,59 @@ TEST(JpgStripsTest, AnEncodeLeftUnfinishedIsNoImage)
     }
     EXPECT_FALSE(EndsTheImage(bytes));
 }
+
+// Zero runs of every length, at every quality the writer offers, in each
+// layout it writes (grey, RGB with 4:2:0 chroma, CMYK).
+class JpgStripsZeroRunsTest : public ::testing::TestWithParam<vex::PixelFormatId> {};
+
+TEST_P(JpgStripsZeroRunsTest, EveryZeroRunIsCodedAsTheLibraryCodesIt)
+{
+    const vex::PixelFormat format(GetParam());
+    for (int quality = 1; quality <= 100; ++quality) {
+        QualityScope scope(quality);
+        const ZeroRunPicture picture = MakeZeroRunPicture(format, quality);
+        const Result serial = Encode(picture.info, Encoding{}, picture.pixels);
+        ASSERT_FALSE(serial.inStrips);
+        ASSERT_TRUE(serial.closed) << serial.message;
+        // The comparison below means something only if the picture holds
+        // every run, in the file as the library wrote it.
+        for (const int component : picture.designed) {
+            zero_runs::RunsSeen seen;
+            for (const zero_runs::Zigzag& block : zero_runs::QuantisedBlocks(serial.bytes, component))
+                seen.Add(block);
+            const std::string where =
+                ", component " + std::to_string(component) + ", quality " + std::to_string(quality);
+            EXPECT_EQ(Missing(seen.beforeACoefficient, Lengths(0, 62)), "")
+                << "runs before a coefficient" << where;
+            EXPECT_EQ(Missing(seen.betweenCoefficients, {16, 32, 48}), "")
+                << "runs between coefficients" << where;
+            EXPECT_EQ(Missing(seen.toTheEnd, Lengths(1, 63)), "") << "runs to the end of a block" << where;
+            EXPECT_TRUE(seen.lastCoefficientNonZero) << "a last coefficient" << where;
+        }
+        const jpeg_test::RawImage decoded = jpeg_test::RawDecode(serial.bytes);
+        // Strips of one MCU row, where every MCU begins a strip, on two
+        // threads and on eight; and of two and three rows, where an MCU
+        // begins a strip in one and lies inside one in another.
+        for (const Encoding how : {Encoding{2, 1}, Encoding{8, 1}, Encoding{3, 2}, Encoding{8, 3}}) {
+            const Result strips = Encode(picture.info, how, picture.pixels);
+            ASSERT_TRUE(strips.inStrips);
+            EXPECT_TRUE(strips.closed) << strips.message;
+            EXPECT_TRUE(strips.bytes == serial.bytes)
+                << "quality " << quality << ", " << how.threads << " threads, strips of " << how.stripMcuRows
+                << " MCU rows";
+            EXPECT_TRUE(jpeg_test::RawDecode(strips.bytes).pixels == decoded.pixels);
+        }
+        if (HasFailure())
+            return;  // one quality tells; a hundred would drown it
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, JpgStripsZeroRunsTest,
+                         ::testing::Values(vex::kPixelGrey8, vex::kPixelRGB8, vex::kPixelCMYK8),
+                         [](const ::testing::TestParamInfo<vex::PixelFormatId>& info) {
+                             return info.param == vex::kPixelGrey8  ? std::string("Grey")
+                                    : info.param == vex::kPixelRGB8 ? std::string("Rgb")
+                                                                    : std::string("Cmyk");
+                         });
 
 }  // namespace
