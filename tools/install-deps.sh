@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that building, running and testing need.
 # Does nothing when everything is present; runs apt-get update only when
 # something is missing. Works as root or through sudo.
-#   --test  what the test run needs besides (a virtual X server, locales)
+#   --test  what the test run needs besides (a virtual X server, locales,
+#           OpenSSL's library and command for the https tests)
 #   --fuzz  clang with its libFuzzer and sanitizer runtimes (tools/fuzz.sh)
 set -euo pipefail
 
@@ -20,7 +21,7 @@ packages=(
 )
 for option in "$@"; do
   case "$option" in
-    --test) packages+=(xvfb xauth locales-all xdotool) ;;
+    --test) packages+=(xvfb xauth locales-all xdotool libssl-dev openssl) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "unknown option: $option" >&2; exit 2 ;;
   esac

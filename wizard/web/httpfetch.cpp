@@ -109,7 +109,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* userdata)
 
 // Sets up one request to `url` with all its limits; false when libcurl
 // refuses an option (then the request is not made at all).
-bool Configure(CURL* curl, const char* url, Transfer& transfer, int timeoutSeconds)
+bool Configure(CURL* curl, const char* url, Transfer& transfer, int timeoutSeconds,
+               const std::string& trustedAuthorities)
 {
     bool ok = true;
     const auto set = [&](CURLoption option, auto value) {
@@ -126,6 +127,12 @@ bool Configure(CURL* curl, const char* url, Transfer& transfer, int timeoutSecon
     set(CURLOPT_MAXREDIRS, 0L);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trustedAuthorities.empty()) {
+        // A test's own authority, and no other: the checks above stay as
+        // they are, only what they trust changes.
+        set(CURLOPT_CAINFO, trustedAuthorities.c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
 
     set(CURLOPT_TIMEOUT_MS, 1000L * timeoutSeconds);
     set(CURLOPT_CONNECTTIMEOUT_MS, 1000L * std::min(timeoutSeconds, kHttpConnectTimeoutSeconds));
@@ -180,7 +187,8 @@ CURLcode Perform(CURL* curl)
 
 }  // namespace
 
-std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxBytes, int timeoutSeconds)
+std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxBytes, int timeoutSeconds,
+                                         const std::string& trustedAuthorities)
 {
     if (!IsWebAddress(address) || timeoutSeconds <= 0 || !CurlLibrary::Ready())
         return std::nullopt;
@@ -189,7 +197,7 @@ std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxByte
         return std::nullopt;
     CURL* const curl = handle.get();
     Transfer transfer(curl, maxBytes);
-    if (!Configure(curl, address.utf8_str().data(), transfer, timeoutSeconds))
+    if (!Configure(curl, address.utf8_str().data(), transfer, timeoutSeconds, trustedAuthorities))
         return std::nullopt;
 
     const CURLcode result = Perform(curl);

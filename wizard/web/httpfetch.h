@@ -23,8 +23,14 @@ inline constexpr size_t kMaxHttpHeaderBytes = 8 * 1024;
 // does not arrive complete within `timeoutSeconds`, its headers are longer
 // than kMaxHttpHeaderBytes, or its status is anything but 200 (a redirect or
 // an error page is not the answer that was asked for; redirects are never
-// followed). Certificates of https servers are checked. Blocks the calling
+// followed). Certificates of https servers are checked, the server's name
+// included, against the authorities the system trusts. Blocks the calling
 // thread for at most `timeoutSeconds`; on the GUI thread the toolkit repaints
 // windows meanwhile, but handles no input.
+//
+// `trustedAuthorities` is for tests, which serve https with an authority of
+// their own: a file of PEM certificates that are then the only authorities
+// trusted, instead of the system's. The program never passes one.
 std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxBytes,
-                                         int timeoutSeconds = kHttpTimeoutSeconds);
+                                         int timeoutSeconds = kHttpTimeoutSeconds,
+                                         const std::string& trustedAuthorities = {});

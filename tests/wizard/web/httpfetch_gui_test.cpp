@@ -1,5 +1,6 @@
 // A request on the GUI thread lets the windows repaint while it waits, so
-// the busy window of the update check is seen.
+// the busy window of the update check is seen; and an https server gives
+// an answer only with a certificate for its name from a trusted authority.
 #include <gtest/gtest.h>
 
 #include <wx/dcclient.h>
@@ -7,11 +8,14 @@
 #include <wx/frame.h>
 
 #include "../http_test_server.h"
+#include "../tls_test_server.h"
 #include "wizard/web/httpfetch.h"
 
 namespace {
 
 using wizard_test::HttpTestServer;
+using wizard_test::TestCertificates;
+using wizard_test::TlsTestServer;
 
 TEST(HttpFetchGuiTest, WindowsRepaintWhileTheRequestWaits)
 {
@@ -39,6 +43,36 @@ TEST(HttpFetchGuiTest, WindowsRepaintWhileTheRequestWaits)
     EXPECT_FALSE(FetchHttpPage(wxString::FromUTF8(server.address()), 100, 60));
     EXPECT_TRUE(painted);
     EXPECT_EQ(server.requestLines().size(), 1u);
+}
+
+TEST(HttpFetchTlsTest, OnlyACertificateForTheNameFromATrustedAuthorityIsAnswered)
+{
+    const TestCertificates certificates;
+    const std::string body = "latestversion=9.9.9\n";
+    struct Case {
+        const char* certificate;
+        bool trustTheTestAuthority;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"localhost", true, true},
+        {"other", true, false},       // signed by the authority for another name
+        {"self", true, false},        // for localhost, but signed by itself
+        {"localhost", false, false},  // an authority the system does not know
+    };
+    for (const Case& c : cases) {
+        TlsTestServer server(certificates.Certificate(c.certificate), certificates.Key(c.certificate),
+                             HttpTestServer::Reply(200, body));
+        // The limit only bounds a failure: a refused handshake ends the
+        // request at once.
+        const auto page = FetchHttpPage(wxString::FromUTF8(server.address("check.php?product=x")), 100, 120,
+                                        c.trustTheTestAuthority ? certificates.Authority() : std::string());
+        const std::string what = c.certificate + std::string(c.trustTheTestAuthority ? "" : ", untrusted");
+        EXPECT_EQ(page.has_value(), c.answered) << what;
+        EXPECT_EQ(page.value_or(""), c.answered ? body : "") << what;
+        ASSERT_TRUE(server.WaitForConnections(1)) << what;
+        EXPECT_EQ(server.requests(), c.answered ? 1 : 0) << what << ": a refused server hears no request";
+    }
 }
 
 }  // namespace
