@@ -15,6 +15,7 @@
 #include "common/document/filterviewhint.h"
 #include "common/source/pixelcaches.h"
 #include "guicontrols/imgnav/gximagenavigator.h"
+#include "guicontrols/imgnav/previewwindow.h"
 #include "guicontrols/togglebutton.h"
 #include "guicontrols/toolpictures.h"
 #include "guicontrols/toolwindow.h"
@@ -83,6 +84,18 @@ protected:
 
     wxBitmapButton* Button(int command) { return tools->GetCommandButton(command); }
 
+    // A mouse event at the view point that shows a source position.
+    void Mouse(wxEventType type, double x, double y, bool leftHeld)
+    {
+        PreviewWindow& preview = *view->GetPreviewWindow();
+        const vex::DoublePoint p = view->ConvertPoint(vex::DoublePoint(x, y), kSpaceSource, kSpaceView);
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(int(p.x), int(p.y)));
+        event.m_leftDown = leftHeld;
+        event.SetEventObject(&preview);
+        preview.GetEventHandler()->ProcessEvent(event);
+    }
+
     // The colour the preview shows for a source pixel.
     uint32_t ShownAt(double x, double y)
     {
@@ -144,6 +157,24 @@ TEST_F(ToolWindowTest, CropToTheSelectionThenUndoGivesThePictureBack)
     EXPECT_EQ(SourceHeight(), 30u);
     EXPECT_EQ(Transform().GetPixelCrop(), vex::IntRect(0, 0, 40, 30));
     EXPECT_EQ(ShownAt(10.5, 5.5), corner);
+}
+
+TEST_F(ToolWindowTest, ASelectionDrawnWithTheMouseReachesTheDocumentAndTheCropButton)
+{
+    view->SetSelectionMode(wxImageNavigator::kModeSelection);
+    Mouse(wxEVT_LEFT_DOWN, 10.5, 5.5, true);
+    Mouse(wxEVT_MOTION, 30.5, 20.5, true);
+    EXPECT_FALSE(Button(dmToolWindow::kCrop)->IsEnabled()) << "not before the button is released";
+    Mouse(wxEVT_LEFT_UP, 30.5, 20.5, false);
+    EXPECT_TRUE(Button(dmToolWindow::kCrop)->IsEnabled());
+    EXPECT_EQ(doc.GetCropRect().Rect(), vex::FloatRect(10, 5, 21, 16));
+
+    // Escape clears it there too.
+    wxKeyEvent escape(wxEVT_CHAR);
+    escape.m_keyCode = WXK_ESCAPE;
+    view->GetPreviewWindow()->GetEventHandler()->ProcessEvent(escape);
+    EXPECT_FALSE(Button(dmToolWindow::kCrop)->IsEnabled());
+    EXPECT_FALSE(doc.GetCropRect().valid);
 }
 
 TEST_F(ToolWindowTest, FlipsAndTurnsReachTheDocument)

@@ -23,6 +23,7 @@
 #include "guicontrols/imgnav/gxnavsourceimage.h"
 #include "guicontrols/imgnav/navigatorwindows.h"
 #include "guicontrols/imgnav/previewresizer.h"
+#include "guicontrols/imgnav/previewwindow.h"
 #include "guicontrols/imgnav/previewzoomchoice.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
@@ -213,6 +214,39 @@ TEST_F(PreviewViewTest, UpdateHintsSteerTheView)
     EXPECT_EQ(sw, 30u);
     EXPECT_EQ(sh, 40u);
     EXPECT_GT(view->previewImagesSet, before);
+}
+
+TEST_F(PreviewViewTest, TheDocumentsCropRectangleIsShownAsTheSelection)
+{
+    const std::string path = dir.file("source.bmp");
+    sourcetest::WriteBmp24(path, 40, 30, sourcetest::UniqueColour);
+    OpenDocument(path, 80, 60);
+    ShowView();
+    struct Case {
+        int hint;
+        vex::SelectionRect crop;
+        bool shown;
+        vex::FloatRect selection;  // source pixels
+    };
+    const Case cases[] = {
+        {kHintSourceChanged, vex::SelectionRect::FromPixels(vex::FloatRect(10, 5, 20, 15)), true,
+         vex::FloatRect(10, 5, 20, 15)},
+        {kHintOutputSizeChanged, vex::SelectionRect::FromPixels(vex::FloatRect(1, 2, 3, 4)), true,
+         vex::FloatRect(1, 2, 3, 4)},
+        // A relative rectangle is taken against the picture.
+        {kHintSourceChanged, vex::SelectionRect::FromRelative(vex::FloatRect(0.25f, 0.5f, 0.5f, 0.25f)), true,
+         vex::FloatRect(10, 15, 20, 7.5f)},
+        {kHintOutputSizeChanged, vex::SelectionRect::EmptyInPixels(), false, vex::FloatRect()},
+    };
+    for (const Case& c : cases) {
+        doc.SetCropRect(c.crop);
+        Update(c.hint);
+        PreviewWindow& preview = *view->GetPreviewWindow();
+        ASSERT_EQ(preview.HasSelection(), c.shown) << "hint " << c.hint;
+        if (c.shown) {
+            EXPECT_EQ(preview.GetSelection().Rect(), c.selection) << "hint " << c.hint;
+        }
+    }
 }
 
 TEST_F(PreviewViewTest, NoSingleDocumentShowsNothingAndDisablesThePanel)

@@ -1,6 +1,6 @@
 // The selection under real mouse and keyboard input (xdotool on the test's
 // X display): a drag with the left button draws the rectangle, a drag on a
-// handle resizes it, and Escape clears it.
+// handle resizes it, Escape clears it, and a drag with Space held pans.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -81,6 +81,19 @@ protected:
         ASSERT_GE(lastMotion.x, 0) << "the preview hears the mouse";
     }
 
+    // Presses the left button at `from`, moves to `to` and lets go, each
+    // step once the preview has handled the one before; for a drag that
+    // pans (a pan captures the mouse, as a selection drag does).
+    void PanDrag(const wxPoint& from, const wxPoint& to)
+    {
+        MoveTo(from);
+        ASSERT_TRUE(gui_driver::Xdotool("mousedown 1"));
+        ASSERT_TRUE(WaitFor([this] { return Preview().HasCapture(); }));
+        MoveTo(to);
+        ASSERT_TRUE(gui_driver::Xdotool("mouseup 1"));
+        ASSERT_TRUE(WaitFor([this] { return !Preview().HasCapture(); }));
+    }
+
     navtest::ActiveLoop loop;
     navtest::NavigatorFrame window{wxSize(480, 400)};
     std::unique_ptr<vex::VexImage> source;
@@ -106,4 +119,33 @@ TEST_F(SelectionFocusTest, ARealDragDrawsAndResizesAndEscapeClears)
     // The press gave the preview the keyboard focus: Escape reaches it.
     ASSERT_TRUE(gui_driver::Keys("Escape"));
     EXPECT_TRUE(WaitFor([this] { return !Preview().HasSelection(); }));
+}
+
+TEST_F(SelectionFocusTest, ADragWithSpaceHeldPansAndLeavesTheSelectionAlone)
+{
+    nav->SetZoom(2);  // 800 x 600: more than the view shows
+    const vex::FloatRect selected(20, 30, 40, 50);
+    Preview().SetSelection(selected);
+    const vex::FloatPoint centreBefore = nav->GetCentre(kSpaceRelative);
+
+    // Space stays down until the test lets it go, however it ends: a key
+    // left held would reach every later test on the display.
+    struct SpaceHeld {
+        SpaceHeld() { held = gui_driver::Xdotool("keydown space"); }
+        ~SpaceHeld() { gui_driver::Xdotool("keyup space"); }
+        bool held = false;
+    } space;
+    ASSERT_TRUE(space.held);
+    ASSERT_TRUE(WaitFor([] { return wxGetKeyState(WXK_SPACE); }));
+
+    const wxPoint from = Preview().ClientToScreen(wxPoint(300, 250));
+    PanDrag(from, from + wxPoint(-60, -40));
+
+    // The picture followed the hand: the view now shows more to the right
+    // and further down.
+    EXPECT_GT(nav->GetCentre(kSpaceRelative).x, centreBefore.x);
+    EXPECT_GT(nav->GetCentre(kSpaceRelative).y, centreBefore.y);
+    EXPECT_FALSE(Preview().GetSelectionView().IsDragging());
+    ASSERT_TRUE(Preview().HasSelection());
+    EXPECT_EQ(Preview().GetSelection().Rect(), selected);
 }

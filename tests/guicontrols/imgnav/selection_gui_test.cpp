@@ -41,6 +41,14 @@ private:
     wxLog* m_previous;
 };
 
+// A navigator whose clock the test moves: the ants step by it.
+class ClockedNavigator : public wxImageNavigator {
+public:
+    using wxImageNavigator::wxImageNavigator;
+    uint32_t GetTimeMs() override { return now; }
+    uint32_t now = 10000;
+};
+
 // A 200 x 150 source shown as a 400 x 300 output (two view pixels a source
 // pixel), the whole output inside the view.
 class SelectionTest : public ::testing::Test {
@@ -48,7 +56,7 @@ protected:
     void SetUp() override
     {
         source = navtest::MakeSource(200, 150);
-        nav = std::make_unique<wxImageNavigator>(window.frame, 120, 90, nullptr,
+        nav = std::make_unique<ClockedNavigator>(window.frame, 120, 90, nullptr,
                                                  wxImageNavigator::kWithOverviewBox |
                                                      wxImageNavigator::kWithStatusText,
                                                  wxString::FromUTF8("Ready"));
@@ -107,7 +115,7 @@ protected:
     navtest::ActiveLoop loop;
     navtest::NavigatorFrame window{wxSize(560, 560)};
     std::unique_ptr<vex::VexImage> source;
-    std::unique_ptr<wxImageNavigator> nav;
+    std::unique_ptr<ClockedNavigator> nav;
 };
 
 }  // namespace
@@ -195,6 +203,52 @@ TEST_F(SelectionTest, AClickOrEscapeClearsTheSelection)
     EXPECT_TRUE(Key(WXK_ESCAPE)) << "without a selection Escape goes on";
 }
 
+TEST_F(SelectionTest, ANewRectangleWithinTheSlopOrWithoutAreaClearsTheSelection)
+{
+    struct Case {
+        int dx, dy;  // view pixels from the press (two a source pixel)
+        bool kept;
+        const char* what;
+    };
+    const Case cases[] = {
+        {2, 2, false, "a 2 x 2 drag is a click"},
+        {3, -3, false, "three pixels either way are still a click"},
+        {3, 3, false, "a click, though its rectangle has an area"},
+        {4, 4, true, "four pixels make a (small) rectangle"},
+        {-4, 0, true, "four pixels along one axis, with an area"},
+        {10, -2, false, "longer than a click, but no height"},
+    };
+    for (const Case& c : cases) {
+        Select(40, 30, 60, 40);
+        const wxPoint from = ViewOf(150, 120);
+        Drag(from, from + wxPoint(c.dx, c.dy));
+        EXPECT_EQ(Preview().HasSelection(), c.kept) << c.what;
+    }
+}
+
+TEST_F(SelectionTest, SmallMovesAndPullsKeepTheSelection)
+{
+    // Only a new rectangle can be a click: two view pixels move the
+    // rectangle, or its edges, by one source pixel.
+    struct Case {
+        int handle;
+        float x, y, w, h;
+    };
+    const Case cases[] = {
+        {kHandleInside, 41, 31, 60, 40},
+        {kHandleBottomRight, 40, 30, 61, 41},
+        {kHandleTopLeft, 41, 31, 59, 39},
+        {kHandleTop, 40, 31, 60, 39},
+    };
+    for (const Case& c : cases) {
+        Select(40, 30, 60, 40);
+        const vex::IntPoint at = SelectionHandleCentre(Preview().GetSelectionView().GetViewRect(), c.handle);
+        Drag(wxPoint(at.x, at.y), wxPoint(at.x + 2, at.y + 2));
+        ASSERT_TRUE(Preview().HasSelection()) << "handle " << c.handle;
+        EXPECT_EQ(Selected(), vex::FloatRect(c.x, c.y, c.w, c.h)) << "handle " << c.handle;
+    }
+}
+
 TEST_F(SelectionTest, ANewPictureOrNoneClearsIt)
 {
     Select(40, 30, 60, 40);
@@ -258,4 +312,40 @@ TEST_F(SelectionTest, TheOutlineMarchesAndHasHandlesWhenNotDragged)
     Mouse(wxEVT_LEFT_UP, ViewOf(70, 50), false);
 
     navtest::SaveScreenshot(*window.frame, "selection");
+}
+
+TEST_F(SelectionTest, TheAntsStepOnceWhenMoreThan249MillisecondsHavePassed)
+{
+    Select(40, 30, 60, 40);
+    dmSelectionRectView& selection = Preview().GetSelectionView();
+    const vex::IntRect shown = selection.GetViewRect();
+    const auto draw = [&] {
+        vex::VexImage image(nav->GetViewImage(), true);
+        selection.Draw(image);
+        return image;
+    };
+    draw();  // a step now: the clock starts from it
+    int phase = selection.GetPhase();
+    struct Case {
+        uint32_t wait;  // milliseconds since the last drawing
+        int steps;
+    };
+    // Eight steps in all: the dashes come round to where they began.
+    const Case cases[] = {{249, 0}, {1, 1}, {100, 0}, {150, 1}, {5000, 1}, {250, 1},
+                          {250, 1}, {0, 0}, {250, 1}, {250, 1}, {250, 1}};
+    int steps = 0;
+    for (const Case& c : cases) {
+        nav->now += c.wait;
+        const vex::VexImage image = draw();
+        phase = (phase + c.steps) % 8;
+        steps += c.steps;
+        ASSERT_EQ(selection.GetPhase(), phase) << "after " << steps << " steps";
+        // The dashes along the top edge, past the corner handle, follow it.
+        for (int i = 16; i < 24; ++i) {
+            const bool black = ((i - phase) % 8 + 8) % 8 < 4;
+            EXPECT_EQ(image.GetPixelARGB(shown.x + i, shown.y), black ? 0xFF000000u : 0xFFFFFFFFu)
+                << "phase " << phase << ", pixel " << i;
+        }
+    }
+    EXPECT_EQ(steps, 8);
 }

@@ -44,6 +44,17 @@ TEST(SelectionHandlesTest, EachHandleIsCaughtAroundItsPointAndShowsItsCursor)
         {130, 50, kHandleInside, wxCURSOR_SIZING},
         // Just outside the edge between two handles: nothing.
         {130, 45, kHandleOutside, wxCURSOR_ARROW},
+        // A square reaches 7 pixels past its centre, the one pixel it is
+        // grown by included; past it lies the rectangle (a move) or, on its
+        // right edge, nothing.
+        {107, 50, kHandleTopLeft, wxCURSOR_SIZENWSE},
+        {108, 50, kHandleInside, wxCURSOR_SIZING},
+        {100, 57, kHandleTopLeft, wxCURSOR_SIZENWSE},
+        {100, 58, kHandleInside, wxCURSOR_SIZING},
+        {167, 50, kHandleTop, wxCURSOR_SIZENS},
+        {168, 50, kHandleInside, wxCURSOR_SIZING},
+        {220, 97, kHandleRight, wxCURSOR_SIZEWE},
+        {220, 98, kHandleOutside, wxCURSOR_ARROW},
     };
     for (const Case& c : cases) {
         const int handle = SelectionHandleAt(kShown, vex::IntPoint(c.x, c.y));
