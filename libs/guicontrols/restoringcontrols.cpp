@@ -95,7 +95,13 @@ dmRestoringListbook::dmRestoringListbook(wxWindow* parent, wxWindowID id, const 
 
 void dmRestoringListbook::OnSize(wxSizeEvent& event)
 {
-    SelectPage(*this, m_entry.TakeNumber());
+    // The toolkit sizes a listbook while its first page is being added, so
+    // its first size event comes before the other pages exist: the page is
+    // chosen when the event loop next runs, once the caller has added them.
+    if (!m_restoreScheduled) {
+        m_restoreScheduled = true;
+        CallAfter([this] { SelectPage(*this, m_entry.TakeNumber()); });
+    }
     event.Skip();
 }
 

@@ -53,6 +53,8 @@ private:
     RestoredEntry m_entry;
 };
 
+// The same for a listbook, which restores its page when the event loop runs
+// after its first size event.
 class dmRestoringListbook : public wxListbook {
 public:
     dmRestoringListbook(wxWindow* parent, wxWindowID id, const wxString& key, const wxString& group,
@@ -61,6 +63,7 @@ public:
 private:
     void OnSize(wxSizeEvent& event);
     RestoredEntry m_entry;
+    bool m_restoreScheduled = false;
 };
 
 // Column widths "120:80:200", applied in order up to the column count.

@@ -1,6 +1,7 @@
 // Controls that restore their state from the settings on their first event:
-// a page, a selection (with the event a user's choice sends), column widths
-// and expanded tree branches; entries out of range change nothing.
+// a page of a notebook and of a listbook, a selection (with the event a
+// user's choice sends), column widths and expanded tree branches; entries out
+// of range change nothing.
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
@@ -110,9 +111,12 @@ TEST_F(RestoringControlsTest, APageColumnWidthsAndTreeBranchesComeBack)
     Store(L"Columns", L"50:70:90");
     Store(L"Tree", L"1,0:0");
 
+    Store(L"Listbook", 2);
     auto* book = new dmRestoringNotebook(frame, wxID_ANY, L"Book", L"Layout", &config);
-    for (int i = 0; i < 3; ++i)
-        book->AddPage(new wxPanel(book), wxString::Format(L"Page %d", i));
+    auto* listbook = new dmRestoringListbook(frame, wxID_ANY, L"Listbook", L"Layout", &config);
+    for (wxBookCtrlBase* each : {static_cast<wxBookCtrlBase*>(book), static_cast<wxBookCtrlBase*>(listbook)})
+        for (int i = 0; i < 3; ++i)
+            each->AddPage(new wxPanel(each), wxString::Format(L"Page %d", i));
     auto* columns = new dmRestoringListCtrl(frame, wxID_ANY, wxLC_REPORT, L"Columns", L"Layout", &config);
     columns->AppendColumn(L"A");
     columns->AppendColumn(L"B");  // two columns: the third width has nowhere to go
@@ -125,9 +129,11 @@ TEST_F(RestoringControlsTest, APageColumnWidthsAndTreeBranchesComeBack)
     tree->AppendItem(inner, L"Leaf");
     const wxTreeItemId third = tree->AppendItem(root, L"Third");
     tree->AppendItem(third, L"Third's child");
-    ShowAll({book, columns, tree});
+    ShowAll({book, listbook, columns, tree});
 
-    ASSERT_TRUE(WaitFor([&] { return book->GetSelection() == 1 && tree->IsExpanded(inner); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return book->GetSelection() == 1 && listbook->GetSelection() == 2 && tree->IsExpanded(inner);
+    }));
     EXPECT_EQ(columns->GetColumnWidth(0), 50);
     EXPECT_EQ(columns->GetColumnWidth(1), 70);
     EXPECT_TRUE(tree->IsExpanded(root));
