@@ -1,5 +1,5 @@
 // The question before an update check with the reminder panel beneath it:
-// every button saves the panel, and the answer is Yes or No.
+// every button, and Escape, saves the panel, and the answer is Yes or No.
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
@@ -24,23 +24,37 @@ void Press(wxDialog& dialog, int id)
     button->GetEventHandler()->ProcessEvent(click);
 }
 
+// Escape as the keyboard gives it to a dialog, before any control sees it.
+void PressEscape(wxDialog& dialog)
+{
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(key);
+}
+
 }  // namespace
 
 TEST(AskUpdateDialogTest, EachAnswerSavesThePanel)
 {
     vex_test::PrivateHome home;
     struct Case {
-        int button, days, answer;
+        int button;  // wxID_CANCEL: the Escape key
+        int days, answer;
     };
-    for (const Case& c : {Case{wxID_YES, 12, wxID_YES}, Case{wxID_NO, 45, wxID_NO}}) {
+    const Case cases[] = {{wxID_YES, 12, wxID_YES}, {wxID_NO, 45, wxID_NO}, {wxID_CANCEL, 7, wxID_NO}};
+    for (const Case& c : cases) {
         dmAskUpdateDialog dialog(nullptr, L"Check for updates now?");
         const int answer = ShowModalDriven(dialog, [&] {
             dialog.GetPanel()->GetDaysField()->SetValue(c.days);
-            Press(dialog, c.button);
+            if (c.button == wxID_CANCEL)
+                PressEscape(dialog);
+            else
+                Press(dialog, c.button);
         });
-        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(answer, c.answer) << c.button;
         long stored = -1;
         vex::ReadAppInt(vex::kReminderFrequencyKey, stored);
-        EXPECT_EQ(stored, c.days);
+        EXPECT_EQ(stored, c.days) << c.button;
     }
 }
