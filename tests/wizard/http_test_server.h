@@ -6,8 +6,6 @@
 // the machine. Every loop of it ends by itself: a trickle and a stream have
 // a length, and any wait for the client ends when the client leaves, when
 // the server is destroyed or after kIdleLimitMs without progress.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "loopback_listener.h"
 
 namespace wizard_test {
 
@@ -48,17 +48,6 @@ public:
 
     explicit HttpTestServer(HttpTestScript script) : script_(std::move(script))
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(listener_, 4) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe(wake_) != 0)
-            throw std::runtime_error("test server cannot listen");
-        port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
 
@@ -71,23 +60,16 @@ public:
     {
         Stop();
         thread_.join();
-        close(listener_);
-        close(wake_[0]);
-        close(wake_[1]);
     }
 
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     // Ends the connection being answered at once, and answers no more.
-    void Stop()
-    {
-        const char stop = 1;
-        (void)!write(wake_[1], &stop, 1);
-    }
+    void Stop() { listener_.Wake(); }
 
-    int port() const { return port_; }
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    int port() const { return listener_.port(); }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port()) + "/"; }
 
     std::vector<std::string> requestLines() const
     {
@@ -124,7 +106,7 @@ private:
     // Waits for the socket, the stop signal or the end of `timeoutMs`.
     Wait WaitFor(int fd, short events, int timeoutMs = kIdleLimitMs)
     {
-        pollfd fds[2] = {{fd, events, 0}, {wake_[0], POLLIN, 0}};
+        pollfd fds[2] = {{fd, events, 0}, {listener_.wakeSignal(), POLLIN, 0}};
         int ready;
         while ((ready = poll(fds, 2, timeoutMs)) < 0) {
         }
@@ -137,8 +119,8 @@ private:
 
     void Serve()
     {
-        while (WaitFor(listener_, POLLIN, -1) == Wait::kReady) {
-            const int connection = accept(listener_, nullptr, nullptr);
+        while (WaitFor(listener_.fd(), POLLIN, -1) == Wait::kReady) {
+            const int connection = accept(listener_.fd(), nullptr, nullptr);
             if (connection < 0)
                 continue;
             const bool goOn = Answer(connection);
@@ -225,9 +207,7 @@ private:
     }
 
     HttpTestScript script_;
-    int listener_ = -1;
-    int wake_[2] = {-1, -1};
-    int port_ = 0;
+    LoopbackListener listener_;
     mutable std::mutex mutex_;
     std::vector<std::string> requestLines_;
     uint64_t sentBytes_ = 0;

@@ -5,8 +5,6 @@
 // signed itself. The server shows the certificate it was given and answers
 // every request with a canned reply; a client that refuses the certificate
 // hangs up without a request and gets nothing. Nothing leaves the machine.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_listener.h"
 #include "support/test_helpers.h"
 
 namespace wizard_test {
@@ -111,27 +110,13 @@ public:
         if (!context_ || SSL_CTX_use_certificate_chain_file(context_.get(), certificate.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(context_.get(), key.c_str(), SSL_FILETYPE_PEM) != 1)
             throw std::runtime_error("test server cannot load " + certificate);
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(listener_, 4) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe(wake_) != 0)
-            throw std::runtime_error("test server cannot listen");
-        port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
 
     ~TlsTestServer()
     {
-        const char stop = 1;
-        (void)!write(wake_[1], &stop, 1);
+        listener_.Wake();
         thread_.join();
-        close(listener_);
-        close(wake_[0]);
-        close(wake_[1]);
     }
 
     TlsTestServer(const TlsTestServer&) = delete;
@@ -140,7 +125,7 @@ public:
     // An address on this server under the name "localhost".
     std::string address(const std::string& page) const
     {
-        return "https://localhost:" + std::to_string(port_) + "/" + page;
+        return "https://localhost:" + std::to_string(listener_.port()) + "/" + page;
     }
 
     // Waits until `count` connections have been dealt with (at most a
@@ -171,10 +156,10 @@ private:
     void Serve()
     {
         for (;;) {
-            pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            pollfd fds[2] = {{listener_.fd(), POLLIN, 0}, {listener_.wakeSignal(), POLLIN, 0}};
             if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
                 return;
-            const int connection = accept(listener_, nullptr, nullptr);
+            const int connection = accept(listener_.fd(), nullptr, nullptr);
             if (connection < 0)
                 continue;
             // A client that stops talking ends its connection, not the server.
@@ -219,9 +204,7 @@ private:
 
     std::string reply_;
     std::unique_ptr<SSL_CTX, ContextDeleter> context_;
-    int listener_ = -1;
-    int wake_[2] = {-1, -1};
-    int port_ = 0;
+    LoopbackListener listener_;
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     int connections_ = 0;
