@@ -48,15 +48,22 @@ inline void JumpBack(j_common_ptr cinfo)
 }
 inline void Quiet(j_common_ptr) {}
 
+// Points `cinfo` at `errors`: a library error jumps back to the caller's
+// setjmp, and messages are dropped.
+template <typename Info> void ThrowInto(Info& cinfo, ThrowingErrors& errors)
+{
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JumpBack;
+    errors.pub.output_message = Quiet;
+}
+
 // Separate function: the setjmp frame holds no object with a destructor.
 inline bool Compress(const JpegSpec& spec, const std::vector<uint8_t>& pixels, unsigned char** out,
                      unsigned long* outSize)
 {
     jpeg_compress_struct cinfo{};
     ThrowingErrors errors{};
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = JumpBack;
-    errors.pub.output_message = Quiet;
+    ThrowInto(cinfo, errors);
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -139,9 +146,7 @@ inline bool Decompress(const std::vector<uint8_t>& bytes, RawImage* image)
 {
     jpeg_decompress_struct cinfo{};
     ThrowingErrors errors{};
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = JumpBack;
-    errors.pub.output_message = Quiet;
+    ThrowInto(cinfo, errors);
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_decompress(&cinfo);
         return false;

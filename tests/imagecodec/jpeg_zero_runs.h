@@ -74,9 +74,7 @@ inline bool CompressGrey(const std::vector<uint8_t>& pixels, int width, int heig
 {
     jpeg_compress_struct cinfo{};
     jpeg_test::detail::ThrowingErrors errors{};
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jpeg_test::detail::JumpBack;
-    errors.pub.output_message = jpeg_test::detail::Quiet;
+    jpeg_test::detail::ThrowInto(cinfo, errors);
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -106,9 +104,7 @@ inline bool ReadCoefficients(const std::vector<uint8_t>& file, int component, st
 {
     jpeg_decompress_struct cinfo{};
     jpeg_test::detail::ThrowingErrors errors{};
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jpeg_test::detail::JumpBack;
-    errors.pub.output_message = jpeg_test::detail::Quiet;
+    jpeg_test::detail::ThrowInto(cinfo, errors);
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_decompress(&cinfo);
         return false;
