@@ -9,4 +9,6 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DGRANDIX_SANITIZE=ON -DGRANDIX_WERROR=ON
 cmake --build build/test
 cd build/test
-exec ../../tools/with-xvfb.sh ctest --output-on-failure --timeout 600 -j"$(nproc)"
+# Two tests a core: many of them spend their time waiting for a window or a
+# job's next event, and every test waits for events, never for a time.
+exec ../../tools/with-xvfb.sh ctest --output-on-failure --timeout 600 -j"$(( $(nproc) * 2 ))"
