@@ -1,9 +1,12 @@
 #include "vex/messagelanguage.h"
 
-#include <libintl.h>
+#include <langinfo.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <cwctype>
 #include <memory>
 #include <string>
 
@@ -16,8 +19,8 @@ namespace vex {
 
 namespace {
 
-// glibc's own catalog, which holds the texts of strerror.
-constexpr const char* kSystemCatalog = "libc";
+// The character type every language can fall back on: it holds any text.
+constexpr const char* kNeutralUtf8Locale = "C.UTF-8";
 
 // The catalog name of a language whose code is not the system's name for
 // it: our Serbian texts are written in the Latin script.
@@ -26,6 +29,43 @@ std::string CatalogName(std::string_view code)
     if (code == "sr_YU")
         return "sr@latin";
     return std::string(code);
+}
+
+// Whether the character type pairs the 26 ASCII letters as ASCII does. A
+// Turkish one pairs 'I' with the dotless 'ı' instead, and then "TIF" no
+// longer equals "tif" ignoring case: file extensions and other ASCII names
+// must compare alike in every language.
+bool PairsAsciiLettersAsAscii()
+{
+    for (int upper = 'A'; upper <= 'Z'; ++upper) {
+        const int lower = upper - 'A' + 'a';
+        if (std::tolower(upper) != lower || std::toupper(lower) != upper ||
+            std::towlower(wint_t(upper)) != wint_t(lower) || std::towupper(wint_t(lower)) != wint_t(upper))
+            return false;
+    }
+    return true;
+}
+
+bool TrySetCharacterType(const char* name)
+{
+    return std::setlocale(LC_CTYPE, name) != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 &&
+           PairsAsciiLettersAsAscii();
+}
+
+// Makes the character type one whose character set is UTF-8: the language's
+// own where the system has it (GTK and Pango take their default language
+// from it), else the neutral one. The system's texts in the message language
+// come in this character set, and GLib converts them from it; a set that
+// cannot hold them ("C" is ASCII) turns them into question marks or makes
+// GLib's conversion fail. Answers false, with the character type as it was,
+// when the system has no UTF-8 locale at all.
+bool SetUtf8CharacterType(std::string_view code, const std::string& saved)
+{
+    const std::string own = std::string(code) + ".UTF-8";
+    if (TrySetCharacterType(own.c_str()) || TrySetCharacterType(kNeutralUtf8Locale))
+        return true;
+    std::setlocale(LC_CTYPE, saved.empty() ? "C" : saved.c_str());
+    return false;
 }
 
 // Sets the message locale. The catalogs keep what they have looked up until
@@ -44,7 +84,13 @@ void SetMessagesLocale(std::string_view code)
 {
     const std::string own = std::string(code) + ".UTF-8";
     if (!SwitchMessagesLocale(own.c_str()))
-        std::setlocale(LC_MESSAGES, "C.UTF-8");
+        std::setlocale(LC_MESSAGES, kNeutralUtf8Locale);
+}
+
+std::string CurrentLocale(int category)
+{
+    const char* name = std::setlocale(category, nullptr);
+    return name != nullptr ? name : std::string();
 }
 
 }  // namespace
@@ -62,18 +108,20 @@ MessageLanguage::MessageLanguage(int language)
 {
     const std::string_view code = GetLanguageCode(language);
 
-    if (const char* messages = std::setlocale(LC_MESSAGES, nullptr))
-        savedMessagesLocale_ = messages;
+    savedCharacterType_ = CurrentLocale(LC_CTYPE);
+    savedMessagesLocale_ = CurrentLocale(LC_MESSAGES);
     if (const char* variable = std::getenv("LANGUAGE"))
         savedLanguageVariable_ = variable;
 
-    // The variable first: changing the locale afterwards makes the catalogs
-    // forget what they looked up for the old language.
-    setenv("LANGUAGE", MessageCatalogList(code).c_str(), 1);
-    SetMessagesLocale(code);
-    // The character set stays "C": the system's texts are asked for in
-    // UTF-8, which is what we read them as (SystemErrorText).
-    bind_textdomain_codeset(kSystemCatalog, "UTF-8");
+    // The system's texts follow the message locale but come in the character
+    // type's set: without a UTF-8 character type they stay English (ASCII),
+    // which any set holds.
+    if (SetUtf8CharacterType(code, savedCharacterType_)) {
+        // The variable first: changing the locale afterwards makes the
+        // catalogs forget what they looked up for the old language.
+        setenv("LANGUAGE", MessageCatalogList(code).c_str(), 1);
+        SetMessagesLocale(code);
+    }
 
     auto translations = std::make_unique<wxTranslations>();
     translations->SetLanguage(wxString::FromUTF8(code.data(), code.size()));
@@ -94,6 +142,7 @@ MessageLanguage::~MessageLanguage()
     else
         unsetenv("LANGUAGE");
     SwitchMessagesLocale(savedMessagesLocale_.empty() ? "C" : savedMessagesLocale_.c_str());
+    std::setlocale(LC_CTYPE, savedCharacterType_.empty() ? "C" : savedCharacterType_.c_str());
 }
 
 }  // namespace vex

@@ -7,9 +7,11 @@
 // catalogs, which follow the process's message locale and the LANGUAGE
 // variable, and from the toolkit's own catalog.
 //
-// Only messages change: the numeric locale stays "C", so a number is written
-// and read with a decimal point in every interface language, as the size
-// fields and the settings expect.
+// The character type changes with the messages: it becomes a UTF-8 one, so
+// that the system's texts in the language reach GLib and the toolkit in a
+// character set that holds them. The numeric locale stays "C", so a number is
+// written and read with a decimal point in every interface language, as the
+// size fields and the settings expect.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +25,8 @@ public:
     // as the object lives. Meant for start-up, before any worker thread runs:
     // it changes the process's locale and environment.
     explicit MessageLanguage(int language);
-    // Puts back the message locale and the LANGUAGE variable as they were,
-    // and leaves the toolkit without translations.
+    // Puts back the message locale, the character type and the LANGUAGE
+    // variable as they were, and leaves the toolkit without translations.
     ~MessageLanguage();
     MessageLanguage(const MessageLanguage&) = delete;
     MessageLanguage& operator=(const MessageLanguage&) = delete;
@@ -34,6 +36,7 @@ public:
     bool HasToolkitCatalog() const { return hasToolkitCatalog_; }
 
 private:
+    std::string savedCharacterType_;
     std::string savedMessagesLocale_;
     std::optional<std::string> savedLanguageVariable_;
     bool hasToolkitCatalog_ = false;

@@ -39,7 +39,10 @@ wxString SystemErrorText(int code)
     char buffer[256] = {};
     // The GNU strerror_r answers a pointer that may or may not be the buffer.
     const char* text = strerror_r(code, buffer, sizeof buffer);
-    return wxString::FromUTF8(text != nullptr ? text : "");
+    // The C library writes it in the character type's set (UTF-8 while an
+    // interface language is on, see messagelanguage.h), and reads it back
+    // the same way.
+    return wxString(text != nullptr ? text : "", wxConvLibc);
 }
 
 }  // namespace vex

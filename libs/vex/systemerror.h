@@ -11,7 +11,8 @@ namespace vex {
 // anything rarer in the system's.
 // Empty for 0.
 wxString DescribeSystemError(int code);
-// The system's own text for the code ("No such file or directory").
+// The system's own text for the code ("No such file or directory"), in the
+// message language.
 wxString SystemErrorText(int code);
 
 }  // namespace vex
