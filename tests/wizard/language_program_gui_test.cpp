@@ -1,17 +1,25 @@
-// The built program in German: the toolkit's own texts (the buttons of a
-// question, the caption of the open-error box) speak the interface language,
-// and a German decimal comma in a size field is read as the number it is,
-// also under a German locale.
+// The built program in other languages: in German the toolkit's own texts
+// (the buttons of a question, the caption of the open-error box) speak the
+// interface language, and a German decimal comma in a size field is read as
+// the number it is, also under a German locale; in languages whose system
+// texts are not ASCII the file dialogs open with no D-Bus to reach, and
+// files of non-ASCII names open and save.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../common/source_test_support.h"
 #include "../vex/private_home.h"
 #include "program_driver.h"
+#include "vex/translate.h"
 
 namespace {
 
@@ -133,5 +141,152 @@ TEST(GermanNumbers, ADecimalCommaInAPrintSizeIsReadAsThePointItStandsFor)
     // The settings written in German read back at the next start.
     EXPECT_NE(vex_test::ReadWholeFile(program.settingsFile()).find("PrintWidthUnit=inch"), std::string::npos);
 }
+
+// The program's visible windows: the wizard and the dialogs it shows. They
+// are found by their class: xdotool searches titles by the 8-bit X name,
+// which a Japanese or Russian title need not have (WindowName reads the
+// title in UTF-8).
+std::vector<std::string> ProgramWindows(const Program& program)
+{
+    std::vector<std::string> windows;
+    std::istringstream found(program.Xdotool({"search", "--onlyvisible", "--classname", "^grandix$"}).output);
+    for (std::string window; std::getline(found, window);)
+        windows.push_back(window);
+    return windows;
+}
+
+// Waits until the program shows a window besides `wizard` and answers it;
+// empty when none came within the timeout or the program has ended (which
+// is not waited for).
+std::string WaitForDialog(Program& program, const std::string& wizard, int timeoutSeconds = 120)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < end && !program.WaitForExit(0)) {
+        for (const std::string& window : ProgramWindows(program)) {
+            if (window != wizard)
+                return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::string();
+}
+
+bool WaitForNoDialog(const Program& program, int timeoutSeconds = 120)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ProgramWindows(program).size() <= 1)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Waits until the wizard window's title shows the step.
+bool WaitForStep(const Program& program, const std::string& wizard, int step, int timeoutSeconds = 120)
+{
+    const std::regex title(Step(step));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::regex_match(program.WindowName(wizard), title))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Presses the page's Browse... button, which stands before the name field
+// that has the keyboard; `dialog` becomes the file dialog it opens, which
+// must bear `title`.
+void Browse(Program& program, const std::string& wizard, const std::string& title,
+            const std::string& screenshot, std::string& dialog)
+{
+    ASSERT_TRUE(program.FocusAndSettle(wizard));
+    ASSERT_TRUE(program.Keys(wizard, {"shift+Tab", "space"}));
+    dialog = WaitForDialog(program, wizard);
+    ASSERT_FALSE(dialog.empty()) << "no file dialog (see the program's messages above)";
+    EXPECT_EQ(program.WindowName(dialog), title);
+    ASSERT_TRUE(program.WaitUntilIdle(300, 60));
+    program.Screenshot(screenshot);
+}
+
+// GTK's file chooser asks the system bus (and GTK the session bus) for
+// services; GLib reports the failed connection with the system's reason,
+// in the interface language. It must reach GLib in a character set that
+// holds it, or GLib stops the program.
+class FileDialogsWithoutABus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FileDialogsWithoutABus, BrowseOpensTheDialogsAndNonAsciiNamesOpenAndSave)
+{
+    const std::string code = GetParam();
+    const int language = vex::FindLanguage(code, false);
+    ASSERT_GE(language, 0);
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    // Sockets that do not exist, whatever machine runs the test: neither bus
+    // can be reached, and none is started on demand.
+    vex_test::ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS",
+                                  "unix:path=" + (program.home() / "no-system-bus").string());
+    vex_test::ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS",
+                                   "unix:path=" + (program.home() / "no-session-bus").string());
+    const fs::path folder = program.home() / "写真 фото";
+    fs::create_directories(folder);
+    const fs::path image = folder / "画像 ё.bmp";
+    sourcetest::WriteBmp24(image.string(), 100, 80, sourcetest::UniqueColour);
+    // The name field starts with a file that does not exist, in the image's
+    // folder: the open dialog shows that folder, and only a name that the
+    // dialog hands back lets the wizard go on.
+    ASSERT_NO_FATAL_FAILURE(
+        StartIn(program, code,
+                "InputName=" + (folder / "missing.bmp").string() + "\nOutputDir=" + folder.string() + "\n"));
+
+    const std::string wizard = WaitForDialog(program, std::string());
+    ASSERT_FALSE(wizard.empty()) << "the program did not start (see its messages above)";
+    ASSERT_TRUE(WaitForStep(program, wizard, 1));
+    ASSERT_TRUE(program.Keys(wizard, {"Return"}));
+    ASSERT_TRUE(WaitForStep(program, wizard, 2));
+
+    std::string openDialog;
+    ASSERT_NO_FATAL_FAILURE(Browse(program, wizard, vex::TranslateFor("Open Image", language),
+                                   "open-dialog-" + code, openDialog));
+    // The folder's only file, chosen from the dialog's list.
+    ASSERT_TRUE(program.Keys(openDialog, {"Home", "Return"}));
+    ASSERT_TRUE(WaitForNoDialog(program));
+    // Tab takes the keyboard from Browse... to the name field, where Return
+    // means Next; the next page comes only when the image opened.
+    ASSERT_TRUE(program.Keys(wizard, {"Tab", "Return"}));
+    ASSERT_TRUE(WaitForStep(program, wizard, 3)) << "the image of a non-ASCII name did not open";
+    ASSERT_TRUE(program.Keys(wizard, {"Return"}));
+    ASSERT_TRUE(WaitForStep(program, wizard, 4));
+    ASSERT_TRUE(program.Keys(wizard, {"Return"}));
+    ASSERT_TRUE(WaitForStep(program, wizard, 5));
+
+    // The output name page's dialog is closed again: the page's own name is
+    // saved.
+    std::string saveDialog;
+    ASSERT_NO_FATAL_FAILURE(
+        Browse(program, wizard, vex::TranslateFor("Save As", language), "save-dialog-" + code, saveDialog));
+    ASSERT_TRUE(program.Keys(saveDialog, {"Escape"}));
+    ASSERT_TRUE(WaitForNoDialog(program));
+    ASSERT_TRUE(program.Keys(wizard, {"Tab", "Return"}));
+    for (int step = 6; step <= 7; ++step) {
+        ASSERT_TRUE(WaitForStep(program, wizard, step, step == 7 ? 300 : 120))
+            << "did not reach step " << step;
+        ASSERT_TRUE(program.Keys(wizard, {"Return"}));
+    }
+    EXPECT_EQ(program.WaitForExit(60), 0);
+
+    // The resized image beside the original, named after it.
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path() != image)
+            written.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].rfind(image.stem().string(), 0), 0u) << written[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(NonAsciiSystemTexts, FileDialogsWithoutABus, ::testing::Values("ja_JP", "ru_RU"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
