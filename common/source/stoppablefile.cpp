@@ -50,3 +50,8 @@ vex::string StoppableFile::GetName()
 {
     return file_.GetName();
 }
+
+vex::FileStamp StoppableFile::GetStamp()
+{
+    return file_.GetStamp();
+}

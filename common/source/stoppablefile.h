@@ -29,6 +29,7 @@ public:
     void* MapData() override;
     void UnmapData() override;
     vex::string GetName() override;
+    vex::FileStamp GetStamp() override;
 
 private:
     ~StoppableFile() override;

@@ -31,6 +31,7 @@ public:
     // The file below does the work and knows what went wrong.
     bool FinishWriting() override { return file_->FinishWriting(); }
     int GetError() const override { return file_->GetError(); }
+    FileStamp GetStamp() override { return file_->GetStamp(); }
     void* MapData() override;
     void UnmapData() override;
 

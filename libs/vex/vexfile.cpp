@@ -43,6 +43,11 @@ std::int64_t VexFile::ClampedSeekTarget(std::int64_t position, std::int64_t size
     return std::clamp<std::int64_t>(target, 0, size);
 }
 
+FileStamp VexFile::GetStamp()
+{
+    return FileStamp();
+}
+
 std::int64_t VexFile::GetSize()
 {
     const std::int64_t saved = Tell();

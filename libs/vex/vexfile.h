@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vex/filestamp.h"
 #include "vex/vexstring.h"
 
 namespace vex {
@@ -72,6 +73,10 @@ public:
     virtual void* MapData();
     virtual void UnmapData();
     virtual string GetName();
+    // The stamp of the file this object reads, taken from the open handle
+    // and not from its name, which may lead to another file by now. Invalid
+    // for what is no file of the system's (a file in memory).
+    virtual FileStamp GetStamp();
 
     int Mode() const { return mode_; }
 

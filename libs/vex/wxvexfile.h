@@ -56,6 +56,7 @@ public:
     void* MapData() override;
     void UnmapData() override;
     string GetName() override { return name_; }
+    FileStamp GetStamp() override { return ReadFileStamp(file_.fd()); }
 
     uint32_t FileType() const { return type_; }
     uint32_t Creator() const { return creator_; }
