@@ -164,23 +164,30 @@ bool ResizeBase::OpenOutput()
     // The source is delivered in the output's layout, so rows need no
     // conversion beyond the depth on their way through the pipeline. For a
     // file its rows are decoded beside everything up to the run's first
-    // window (output file, metadata, encoder, the run's set-up), and the run
-    // reads them as they come; FinishSourceLoad waits for the last of them.
+    // window (output file, encoder, the run's set-up), and the run reads
+    // them as they come; FinishSourceLoad waits for the last of them.
     // A preview decodes first, as before: while rows are still arriving the
     // source counts as loading, and the window that paints from it would
     // find it so for the whole render instead of only for the decode.
     const vex::PixelFormat format = GetOutputFormat();
     SourceImage& source = m_doc->GetSourceImage();
-    if (!(inMemory ? source.Load(format) : source.StartLoad(format)))
-        return false;  // the image cache has reported why
 
     ImageInfo description;
     description.Set(width, height, format, resolution, resolution);
     // An image in memory gets no metadata (its encoder writes none), and
     // reading the full description would rewrite the shared source record
-    // on the preview's thread while the GUI reads it.
-    if (source.HasFile() && !inMemory)
-        description.CopyExtras(source.GetFullInfo());
+    // on the preview's thread while the GUI reads it. The metadata is read
+    // before the pixels are opened: both reads check that the file is still
+    // the one the header came from, and a file cut while its rows are
+    // decoded then fails on its rows alone.
+    if (source.HasFile() && !inMemory) {
+        ImageInfo full;
+        if (!source.GetFullInfo(full))
+            return false;  // the source has reported why
+        description.CopyExtras(full);
+    }
+    if (!(inMemory ? source.Load(format) : source.StartLoad(format)))
+        return false;  // the image cache has reported why
 
     vex::VexFile* file = nullptr;
     if (!inMemory) {

@@ -1,10 +1,8 @@
 #include "common/source/decodedimagecache.h"
 
 #include <new>
-#include <tuple>
 
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include "common/source/sourceloader.h"
 
@@ -26,12 +24,7 @@ uint64_t ImageBytes(const LineImage* image)
 
 bool DecodedImageKey::Matches(const DecodedImageKey& other) const
 {
-    if (fullPath.empty() || !hasTime || !other.hasTime || fullPath != other.fullPath || size != other.size)
-        return false;
-    const auto fields = [](const vex::FileTime& t) {
-        return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
-    };
-    return fields(modified) == fields(other.modified);
+    return !fullPath.empty() && stamp.valid && fullPath == other.fullPath && stamp == other.stamp;
 }
 
 CachedImage::CachedImage() = default;
@@ -51,7 +44,8 @@ DecodedImageCache::DecodedImageCache(uint64_t budget) : budget_(budget) {}
 
 DecodedImageCache::~DecodedImageCache() = default;
 
-DecodedImageKey DecodedImageCache::MakeKey(const wxString& fileName, const wxString& formatName)
+DecodedImageKey DecodedImageCache::MakeKey(const wxString& fileName, const wxString& formatName,
+                                           const vex::FileStamp& stamp)
 {
     DecodedImageKey key;
     if (fileName.empty())
@@ -59,13 +53,8 @@ DecodedImageKey DecodedImageCache::MakeKey(const wxString& fileName, const wxStr
     wxFileName name(fileName);
     name.MakeAbsolute();
     key.fullPath = name.GetFullPath();
-    if (formatName.empty()) {
-        wxLogNull quiet;  // a missing file simply has no time
-        const FileStamp stamp = ReadFileStamp(fileName);
-        key.hasTime = stamp.valid;
-        key.modified = stamp.modified;
-        key.size = stamp.size;
-    }
+    if (formatName.empty())
+        key.stamp = stamp;
     return key;
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 // Recently decoded source images, kept so that opening the same unchanged
 // file again costs no decoding. Entries are keyed by the file's full path and
-// its stamp (modification time and size), so a file rewritten under the same
-// name is never served from an old decode. The oldest entries are dropped
-// when a new one would exceed the budget.
+// the stamp of the version decoded (vex/filestamp.h), so a file rewritten or
+// replaced under the same name is never served from an old decode. The
+// oldest entries are dropped when a new one would exceed the budget.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
 
-#include "vex/filesys.h"
+#include "vex/filestamp.h"
 #include "vex/veximage.h"
 
 class LineImage;
@@ -22,9 +22,7 @@ uint64_t ImageBytes(const LineImage* image);
 // What a cache entry is looked up by.
 struct DecodedImageKey {
     wxString fullPath;     // empty: matches nothing
-    bool hasTime = false;  // only files have one; in-memory images never match
-    vex::FileTime modified;
-    uint64_t size = 0;
+    vex::FileStamp stamp;  // only files have a valid one; in-memory images never match
 
     bool Matches(const DecodedImageKey& other) const;
 };
@@ -53,18 +51,16 @@ public:
     DecodedImageCache(const DecodedImageCache&) = delete;
     DecodedImageCache& operator=(const DecodedImageCache&) = delete;
 
-    // The key of the named file as it is on disk now. A format name (an image
-    // that does not come from a plain file) gives a key without time.
-    static DecodedImageKey MakeKey(const wxString& fileName, const wxString& formatName);
+    // The key of the named file in the version that the stamp describes. A
+    // format name (an image that does not come from a plain file) gives a key
+    // without a stamp.
+    static DecodedImageKey MakeKey(const wxString& fileName, const wxString& formatName,
+                                   const vex::FileStamp& stamp);
 
     // The oldest entry that matches and is not stale, or null.
     CachedImage* Find(const DecodedImageKey& key);
-    CachedImage* Find(const wxString& fileName, const wxString& formatName)
-    {
-        return Find(MakeKey(fileName, formatName));
-    }
-    // Stores the images under the key (read before the decode, so the entry
-    // describes the file the pixels came from). Drops the oldest entries
+    // Stores the images under the key (that of the file the pixels came
+    // from). Drops the oldest entries
     // while the new total would exceed the budget; an image larger than the
     // whole budget is still stored. Returns the new entry (null when memory
     // ran out; the images are then freed).

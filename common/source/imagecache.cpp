@@ -2,11 +2,8 @@
 
 #include <atomic>
 
-#include <wx/log.h>
-
 #include "common/source/pixelcaches.h"
 #include "common/source/sourceimage.h"
-#include "vex/translate.h"
 
 namespace {
 
@@ -98,22 +95,36 @@ bool LineOrVexImageInfo::EnsureLoaded()
 
 void LineOrVexImageInfo::ReportFailure() const
 {
-    wxString text = wxString::Format(vex::TranslateWx("Could not open file '%s'."), fileName_);
-    if (!failure_.empty())
-        text << L"\n" << failure_;
-    wxLogError(L"%s", text);
+    LogCouldNotOpen(fileName_, failure_);
 }
 
 bool LineOrVexImageInfo::OpenStream()
 {
-    if (!stream_)
-        stream_ = OpenSourceFile(fileName_, formatName_);
-    return stream_ != nullptr;
+    if (stream_)
+        return true;
+    stream_ = OpenSourceFile(fileName_, formatName_);
+    if (!stream_) {
+        failure_ = ReasonFileCannotBeRead(fileName_);
+        return false;
+    }
+    // The stamp of what was opened, not of what the name leads to: the
+    // pixels must come from the version the record read its header (and
+    // will read its metadata) from, even when the file is replaced now.
+    if (!(stream_->GetStamp() == stamp_)) {
+        stream_.reset();
+        failure_ = ReasonFileChanged();
+        return false;
+    }
+    return true;
 }
 
-bool LineOrVexImageInfo::MatchesRecord(int32_t width, int32_t height, const vex::PixelFormat& format) const
+bool LineOrVexImageInfo::MatchesRecord(int32_t width, int32_t height, const vex::PixelFormat& format)
 {
-    return width == expectedWidth_ && height == expectedHeight_ && format.IsEqual(expectedFormat_);
+    if (width == expectedWidth_ && height == expectedHeight_ && format.IsEqual(expectedFormat_))
+        return true;
+    // Another picture than the header described: the file changed in place.
+    failure_ = ReasonFileChanged();
+    return false;
 }
 
 // ---- ImageCache

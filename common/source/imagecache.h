@@ -121,13 +121,16 @@ public:
     bool EnsureLoaded() override;
 
 protected:
-    // Opens the slot's stream unless one is open; false when it cannot be.
+    // Opens the slot's stream unless one is open; false, with the reason in
+    // failure_, when it cannot be or when it is no longer the version of the
+    // file the record was opened from.
     bool OpenStream();
     // Says that the slot's file could not be decoded, with failure_ below.
     void ReportFailure() const;
     // The decoded image must have the geometry the record was opened with:
-    // the record addresses it with its own width, height and format.
-    bool MatchesRecord(int32_t width, int32_t height, const vex::PixelFormat& format) const;
+    // the record addresses it with its own width, height and format. When
+    // it has not, failure_ says why.
+    bool MatchesRecord(int32_t width, int32_t height, const vex::PixelFormat& format);
 
 private:
     int32_t expectedWidth_ = 0;

@@ -1,17 +1,11 @@
 #include "common/source/sourceimage.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <wx/log.h>
 
 #include "common/source/imagecache.h"
 #include "common/source/pixelcaches.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/reportsink.h"
-#include "vex/systemerror.h"
 #include "vex/translate.h"
 
 namespace {
@@ -42,12 +36,14 @@ SourceImage::SourceImage(const wxString& path, const wxString& formatName)
         CopyFrom(opened);
         return;
     }
-    if (formatName.empty()) {
-        wxString text = wxString::Format(vex::TranslateWx("Could not open file '%s'."), path);
-        if (!failure.empty())
-            text << L"\n" << failure;
-        wxLogError(L"%s", text);
-    } else
+    opened.LogOpenFailure(failure);
+}
+
+void SourceImage::LogOpenFailure(const wxString& failure) const
+{
+    if (formatName_.empty())
+        LogCouldNotOpen(fileName_, failure);
+    else
         wxLogError(L"%s", vex::TranslateWx("Could not open document."));
 }
 
@@ -91,20 +87,6 @@ void SourceImage::CopyFrom(const SourceImage& other)
 
 namespace {
 
-// Why a file cannot be opened for reading, in the system's words (a missing
-// file is no missing folder). Only regular files are read: a named pipe
-// would keep the program waiting for a writer.
-wxString ReasonFileCannotBeRead(const wxString& fileName)
-{
-    struct stat status {};
-    if (::stat(static_cast<const char*>(fileName.fn_str()), &status) == 0 && !S_ISREG(status.st_mode))
-        return vex::TranslateWx("This is not a regular file");
-    if (::access(static_cast<const char*>(fileName.fn_str()), R_OK) == 0)
-        return wxString();
-    const int code = errno;
-    return code == EACCES ? vex::DescribeSystemError(code) : vex::SystemErrorText(code);
-}
-
 // Why no codec could read the header: an empty file, no codec that knows
 // the file, or the codec's own message (damage when it gave none).
 wxString ReasonHeaderCannotBeRead(vex::VexFile& file, bool formatGiven)
@@ -126,16 +108,25 @@ bool SourceImage::Open(bool headerOnly, wxString* failure)
 {
     if (opened_ && complete_)
         return true;
-    if (!headerOnly)
-        complete_ = true;  // a failed complete read is not tried again
 
-    const FileStamp stamp = ReadFileStamp(fileName_);
     vex::VexFilePtr file = OpenSourceFile(fileName_, formatName_);
     if (!file) {
         if (failure != nullptr)
             *failure = ReasonFileCannotBeRead(fileName_);
         return false;
     }
+    // The stamp of what is read, not of what the name leads to, which
+    // another program may change at any moment.
+    const FileStamp stamp = file->GetStamp();
+    if (!headerOnly && !(stamp == stamp_)) {
+        // Metadata of another picture must never travel with this one's
+        // pixels, which come from the version the header was read from.
+        if (failure != nullptr)
+            *failure = ReasonFileChanged();
+        return false;
+    }
+    if (!headerOnly)
+        complete_ = true;  // a complete read of this version that fails is not tried again
     ImageInfo info;
     ClearLastReportMessage();
     const bool ok = ReadImageInfo(file.get(), info, headerOnly ? HeaderLevelInfo : HeaderLevelExtras,
@@ -193,15 +184,20 @@ BasicImageInfo SourceImage::GetInfo() const
     return info;
 }
 
-ImageInfo SourceImage::GetFullInfo()
+bool SourceImage::GetFullInfo(ImageInfo& info)
 {
-    if (!complete_)
-        Open(false);
-    ImageInfo info(info_);
+    if (!complete_) {
+        wxString failure;
+        if (!Open(false, &failure)) {
+            LogOpenFailure(failure);
+            return false;
+        }
+    }
+    info = info_;
     const OrientedSize size = GetSize();
     info.Set(static_cast<int32_t>(size.width), static_cast<int32_t>(size.height), info.GetFormat(),
              info.GetXResolution(), info.GetYResolution());
-    return info;
+    return true;
 }
 
 vex::PixelFormat SourceImage::GetDisplayFormat(const vex::PixelFormat& wanted) const

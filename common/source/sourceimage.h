@@ -48,10 +48,16 @@ public:
     const wxString& GetFormatName() const { return formatName_; }
 
     // Reads the header (headerOnly) or the complete description with
-    // metadata and colour profile. A failed complete read keeps what the
-    // header said and is not tried again.
+    // metadata and colour profile. The complete read refuses a file that is
+    // no longer the version the header was read from (another file renamed
+    // over it, or it was written again): the record's pixels come from that
+    // version, and so must its metadata. A complete read of that version
+    // that fails keeps what the header said and is not tried again.
     // `failure`, when given, receives why the file could not be read.
     bool Open(bool headerOnly, wxString* failure = nullptr);
+    // Says in the toolkit's error log that the record's file could not be
+    // opened, and why (the failure from Open).
+    void LogOpenFailure(const wxString& failure) const;
     bool IsOpened() const { return opened_; }
     bool IsComplete() const { return complete_; }
     // The document clears both before it reads a changed file again.
@@ -65,7 +71,8 @@ public:
     vex::PixelFormat GetFileFormat() const { return sourceFormat_; }
     uint32_t GetSourceWidth() const;
     uint32_t GetSourceHeight() const;
-    // Byte size and stamp of the file when its header was last read.
+    // Byte size and stamp of the file when its header was last read: the
+    // version of the file everything the record delivers comes from.
     uint64_t GetFileSize() const { return fileSize_; }
     const FileStamp& GetFileStamp() const { return stamp_; }
 
@@ -77,8 +84,10 @@ public:
     // The description with the oriented size.
     BasicImageInfo GetInfo() const;
     // The complete description (read now if it was not yet) with the
-    // oriented size, for carrying metadata into the output file.
-    ImageInfo GetFullInfo();
+    // oriented size, for carrying metadata into the output file. False when
+    // the file can no longer be read or is no longer the version the record
+    // was opened from; the toolkit's error log then says why.
+    bool GetFullInfo(ImageInfo& info);
 
     ImageCache* GetImageCache() const { return imageCache_; }
     void SetImageCache(ImageCache* cache) { imageCache_ = cache; }

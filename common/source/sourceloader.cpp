@@ -1,10 +1,13 @@
 #include "common/source/sourceloader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <optional>
-#include <tuple>
 
 #include <wx/log.h>
 
@@ -13,14 +16,10 @@
 #include "imagecodec/memorybudget.h"
 #include "vex/measureunit.h"
 #include "vex/memfile.h"
+#include "vex/systemerror.h"
 #include "vex/translate.h"
 
 namespace {
-
-auto TimeFields(const vex::FileTime& t)
-{
-    return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
-}
 
 vex::string ToVexString(const wxString& text)
 {
@@ -63,29 +62,11 @@ struct LoadProgressScope {
 
 }  // namespace
 
-bool FileStamp::operator==(const FileStamp& other) const
-{
-    if (valid != other.valid)
-        return false;
-    if (!valid)
-        return true;
-    return size == other.size && TimeFields(modified) == TimeFields(other.modified);
-}
-
 FileStamp ReadFileStamp(const wxString& fileName)
 {
-    FileStamp stamp;
     if (fileName.empty())
-        return stamp;
-    const std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
-    const vex::string name = ToVexString(fileName);
-    int64_t size = 0;
-    if (fileSys->GetFileTimes(name, &stamp.modified, nullptr, nullptr) && fileSys->GetFileSize(name, size) &&
-        size >= 0) {
-        stamp.size = static_cast<uint64_t>(size);
-        stamp.valid = true;
-    }
-    return stamp;
+        return FileStamp();
+    return vex::ReadFileStamp(static_cast<const char*>(fileName.fn_str()));
 }
 
 vex::VexFilePtr OpenSourceFile(const wxString& fileName, const wxString& formatName)
@@ -168,6 +149,32 @@ wxString DecoderFailure(const FormatDecoder& decoder)
         return vex::TranslateWx("The file is damaged");
     // Codec messages are English; those the user may meet are translated.
     return vex::TranslateWx(wxString::FromUTF8(message.c_str()));
+}
+
+wxString ReasonFileCannotBeRead(const wxString& fileName)
+{
+    // Only regular files are read: a named pipe would keep the program
+    // waiting for a writer.
+    struct stat status {};
+    if (::stat(static_cast<const char*>(fileName.fn_str()), &status) == 0 && !S_ISREG(status.st_mode))
+        return vex::TranslateWx("This is not a regular file");
+    if (::access(static_cast<const char*>(fileName.fn_str()), R_OK) == 0)
+        return wxString();
+    const int code = errno;
+    return code == EACCES ? vex::DescribeSystemError(code) : vex::SystemErrorText(code);
+}
+
+wxString ReasonFileChanged()
+{
+    return vex::TranslateWx("The file has changed since it was opened");
+}
+
+void LogCouldNotOpen(const wxString& fileName, const wxString& reason)
+{
+    wxString text = wxString::Format(vex::TranslateWx("Could not open file '%s'."), fileName);
+    if (!reason.empty())
+        text << L"\n" << reason;
+    wxLogError(L"%s", text);
 }
 
 bool BeginImageLoad(ImageLoader& loader, vex::VexFile* file, bool contiguous)

@@ -18,6 +18,7 @@
 #include "imagecodec/formatdecoder.h"
 #include "imagecodec/imageinfo.h"
 #include "imagecodec/linebuffer.h"
+#include "vex/filestamp.h"
 #include "vex/filesys.h"
 #include "vex/vexfile.h"
 #include "vex/veximage.h"
@@ -26,17 +27,12 @@
 // a file.
 inline constexpr const wchar_t* kPluginFormatName = L"plugin";
 
-// What tells two versions of a file apart: its modification time and size.
-// Invalid when the file could not be examined (or is not a file at all).
-struct FileStamp {
-    bool valid = false;
-    vex::FileTime modified;
-    uint64_t size = 0;
+// Which file, and which version of it (vex/filestamp.h). Everything a
+// source record delivers, its header, pixels and metadata, comes from the
+// one version that its header was read from.
+using FileStamp = vex::FileStamp;
 
-    bool operator==(const FileStamp& other) const;
-};
-
-// The stamp of the named file as it is now.
+// The stamp of the file that the name leads to now.
 FileStamp ReadFileStamp(const wxString& fileName);
 
 // The byte stream of a source: an empty memory file for the "plugin" format
@@ -129,3 +125,12 @@ std::unique_ptr<LineImage> LoadLineImage(vex::VexFile* file, const wxString& for
 // Why a decoder could not read its file, for the second line of a message:
 // the codec's own message, or that the file is damaged when it gave none.
 wxString DecoderFailure(const FormatDecoder& decoder);
+// Why a file cannot be opened for reading, in the system's words (a missing
+// file is no missing folder); "" when nothing seems to be in the way.
+wxString ReasonFileCannotBeRead(const wxString& fileName);
+// Why a source is no longer read: its name leads to another file, or to
+// another version of it, than the one the source was opened from.
+wxString ReasonFileChanged();
+// Says in the toolkit's error log that a file could not be opened: "Could
+// not open file '%s'." and, on a line of its own, why (when known).
+void LogCouldNotOpen(const wxString& fileName, const wxString& reason);

@@ -2,6 +2,7 @@
 
 #include "common/source/backgrounddecode.h"
 #include "common/source/pixelcaches.h"
+#include "vex/translate.h"
 
 VexImageInfo::VexImageInfo() = default;
 
@@ -52,11 +53,15 @@ void VexImageInfo::Release()
 bool VexImageInfo::Load()
 {
     image_ = nullptr;
+    // Pixels, decoded now or earlier, only while the file is still the
+    // version the record was opened from (OpenStream checks the file it
+    // opened), so an entry never holds another version than its key says.
+    if (!OpenStream())
+        return false;
     DecodedImageCache& decoded = GetDecodedImageCache();
-    // The key is read once, before decoding, so an entry never claims a
-    // newer version of the file than the pixels it holds.
-    const DecodedImageKey key = DecodedImageCache::MakeKey(fileName_, formatName_);
+    const DecodedImageKey key = DecodedImageCache::MakeKey(fileName_, formatName_, stamp_);
     if (CachedImage* entry = decoded.Find(key)) {
+        stream_.reset();
         if (!entry->IsUsable())
             return false;
         const vex::VexImage& image = *entry->image;
@@ -65,8 +70,6 @@ bool VexImageInfo::Load()
         image_ = &image;
         return true;
     }
-    if (!OpenStream())
-        return false;
     auto loader = std::make_unique<ImageLoader>();
     loader->formatName = formatName_;
     if (backgroundAllowed_) {
@@ -94,11 +97,14 @@ bool VexImageInfo::Load()
     stream_.reset();
     if (!decodedImage)
         return false;
-    const bool matches =
-        MatchesRecord(decodedImage->GetWidth(), decodedImage->GetHeight(), decodedImage->GetFormat());
-    CachedImage* entry = decoded.Insert(key, std::move(decodedImage), nullptr);
-    if (entry == nullptr || !matches)
+    // Pixels of another picture than the key's version are kept by nobody.
+    if (!MatchesRecord(decodedImage->GetWidth(), decodedImage->GetHeight(), decodedImage->GetFormat()))
         return false;
+    CachedImage* entry = decoded.Insert(key, std::move(decodedImage), nullptr);
+    if (entry == nullptr) {
+        failure_ = vex::TranslateWx("Not enough memory");
+        return false;
+    }
     image_ = entry->image.get();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,26 @@ inline uint32_t UniqueColour(int x, int y)
 {
     // Multiplying by an odd number is one-to-one modulo 2^24.
     return ((static_cast<uint32_t>(y) << 12 | static_cast<uint32_t>(x)) * 2654435761u) & 0xFFFFFF;
+}
+
+// A codec that reads its format with a test's own decoder (a standard one
+// that does something to its file at a chosen moment, as another program
+// would) and writes nothing. Decoder::kExtension names the format.
+template <class Decoder> class TestDecoderCodec : public FormatCodec {
+public:
+    vex::string GetDescription() const override { return "Test decoder"; }
+    std::unique_ptr<FormatDecoder> CreateDecoder() const override { return std::make_unique<Decoder>(); }
+    std::unique_ptr<FormatEncoder> CreateEncoder() const override { return nullptr; }
+    vex::string GetExtensions() const override { return Decoder::kExtension; }
+    uint32_t GetFileType() const override { return FourCharCode("TEST"); }
+};
+
+// Registered before the standard codecs, the test's decoder is the one that
+// recognises the files of its format.
+template <class Decoder> void RegisterDecoderFirst()
+{
+    RegisterCodec(
+        []() -> std::unique_ptr<FormatCodec> { return std::make_unique<TestDecoderCodec<Decoder>>(); });
 }
 
 // Codecs registered as the application does; every pixel cache emptied

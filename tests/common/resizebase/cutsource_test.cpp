@@ -36,6 +36,8 @@ CutPlan& Plan()
 // decodes them.
 class CuttingTifDecoder : public TifDecoder {
 public:
+    static constexpr const char* kExtension = "tif";
+
     bool ReadRow(int32_t y, LineBuffer& line) override
     {
         const bool ok = TifDecoder::ReadRow(y, line);
@@ -45,25 +47,11 @@ public:
     }
 };
 
-// Registered before the standard codecs, so that it is the one that
-// recognises TIFF files.
-class CuttingTifCodec : public FormatCodec {
-public:
-    vex::string GetDescription() const override { return "TIFF that cuts itself"; }
-    std::unique_ptr<FormatDecoder> CreateDecoder() const override
-    {
-        return std::make_unique<CuttingTifDecoder>();
-    }
-    std::unique_ptr<FormatEncoder> CreateEncoder() const override { return nullptr; }
-    vex::string GetExtensions() const override { return "tif"; }
-    uint32_t GetFileType() const override { return FourCharCode("TIFF"); }
-};
-
 class CutSourceTest : public JobTest {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterCodec([]() -> std::unique_ptr<FormatCodec> { return std::make_unique<CuttingTifCodec>(); });
+        sourcetest::RegisterDecoderFirst<CuttingTifDecoder>();
         JobTest::SetUpTestSuite();
     }
 };

@@ -372,7 +372,8 @@ TEST_F(SourceImageTest, FullInfoKeepsTheHeaderGeometry)
     SourceImage record(wxString::FromUTF8(WriteUnique("full.bmp", 7, 4)), wxString());
     record.GetTransform().Rotate(-90);
     EXPECT_FALSE(record.IsComplete());
-    const ImageInfo full = record.GetFullInfo();
+    ImageInfo full;
+    ASSERT_TRUE(record.GetFullInfo(full));
     EXPECT_TRUE(record.IsComplete());
     EXPECT_EQ(full.GetWidth(), 4);
     EXPECT_EQ(full.GetHeight(), 7);

@@ -22,10 +22,9 @@ DecodedImageKey Key(const char* name, int second = 0, uint64_t size = 100)
 {
     DecodedImageKey key;
     key.fullPath = wxString::FromUTF8(name);
-    key.hasTime = true;
-    key.modified.year = 2026;
-    key.modified.second = second;
-    key.size = size;
+    key.stamp.valid = true;
+    key.stamp.modifiedSeconds = 1767225600 + second;  // 2026
+    key.stamp.size = size;
     return key;
 }
 
@@ -71,7 +70,7 @@ TEST(DecodedImageCacheTest, EntriesMatchPathTimeAndSize)
     EXPECT_EQ(cache.Find(Key("/x/a.bmp", 5, 101)), nullptr);  // rewritten within the second
     EXPECT_EQ(cache.Find(Key("/x/b.bmp", 5, 100)), nullptr);
     DecodedImageKey noTime = Key("/x/a.bmp", 5, 100);
-    noTime.hasTime = false;  // an image that is not a plain file
+    noTime.stamp.valid = false;  // an image that is not a plain file
     EXPECT_EQ(cache.Find(noTime), nullptr);
     EXPECT_EQ(cache.Find(DecodedImageKey()), nullptr);
     entry->stale = true;
