@@ -116,9 +116,16 @@ bool FilterDoc::OpenImage(const wxString& path, const wxString& formatName)
 bool FilterDoc::Reopen()
 {
     SourceImage& record = GetSourceImage();
-    record.SetOpened(false);
-    record.SetComplete(false);
-    const bool opened = record.Open(true);
+    // A record that could not be built has said why already.
+    bool opened = false;
+    if (record.HasFile()) {
+        record.SetOpened(false);
+        record.SetComplete(false);
+        wxString failure;
+        opened = record.Open(true, &failure);
+        if (!opened)
+            record.LogOpenFailure(failure);
+    }
     // The record now shows the file as it is at this time; the time also
     // goes into the preview key, so a file read again after a change is
     // never shown from a preview of its old content.
@@ -146,6 +153,10 @@ SourceImage& FilterDoc::GetSourceImage()
 bool FilterDoc::IsSourceUnchanged() const
 {
     if (!m_loaded)
+        return false;
+    // Another file renamed over the source is a change, even with the same
+    // time (sync tools keep the times of the files they copy).
+    if (m_source.HasFile() && HasFileSource() && !(ReadFileStamp(GetFilename()) == m_source.GetFileStamp()))
         return false;
     const wxDateTime now = GetFileTime();
     // No time known then: unchanged as long as there is still none, so a

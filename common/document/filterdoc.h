@@ -161,8 +161,9 @@ public:
     // the source path. False when the file cannot be opened; the failure is
     // remembered until the file changes.
     bool OpenImage(const wxString& path, const wxString& formatName);
-    // Reads the source's header again. On failure the file's time is kept so
-    // that no new attempt is made until the file changes.
+    // Reads the source's header again. On failure the toolkit's error log
+    // says why, and the file's time is kept so that no new attempt is made
+    // until the file changes.
     bool Reopen();
     // The source record, built from the file name when it holds none and the
     // file changed since the last attempt.

@@ -1,5 +1,6 @@
 // The resize document: its source, its sizes as read through the document,
 // the preview key, the output settings and how it lives with its views.
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "common/document/filterviewhint.h"
 #include "../source_test_support.h"
 #include "support/test_helpers.h"
+#include "vex/systemerror.h"
 
 using namespace vex;
 using sourcetest::LogCapture;
@@ -381,6 +383,91 @@ TEST_F(FilterDocTest, OpeningAnotherImageReplacesTheRecord)
     ASSERT_TRUE(doc.OpenImage(Wx(path), wxString()));
     ASSERT_TRUE(doc.OpenImage(Wx(WriteImage("a.bmp", 11, 4)), wxString()));
     EXPECT_EQ(doc.GetPixelSize(), (OutputPixelSize{11, 4}));
+}
+
+TEST_F(FilterDocTest, AnotherFileRenamedOverTheSourceIsAChangeEvenWithTheSameTimeAndSize)
+{
+    // As a sync tool replaces a file: a copy of the same size and time is
+    // written beside it and renamed over it.
+    const std::string path = WriteImage("a.bmp", 8, 6);
+    FilterDoc doc;
+    ASSERT_TRUE(doc.OpenImage(Wx(path), wxString()));
+    EXPECT_TRUE(doc.IsSourceUnchanged());
+    const std::string copy = dir.file("a.bmp.sync");
+    sourcetest::WriteBmp24(copy, 8, 6, [](int x, int y) { return sourcetest::UniqueColour(y, x); });
+    fs::last_write_time(copy, fs::last_write_time(path));
+    fs::rename(copy, path);
+    EXPECT_FALSE(doc.IsSourceUnchanged()) << "the choose-image page reads it anew";
+}
+
+// ---- A source cut or removed between the two reads of its header that
+// opening it makes (one builds the record, the next reads it again)
+
+struct CutPlan {
+    std::string path;
+    bool remove = false;
+    bool armed = false;
+};
+
+CutPlan& TheCutPlan()
+{
+    static CutPlan plan;
+    return plan;
+}
+
+// The BMP decoder, cutting (or removing) its file once it has read its
+// header: exactly between the first read and the second.
+class CuttingBmpDecoder : public BmpDecoder {
+public:
+    static constexpr const char* kExtension = "bmp";
+
+    bool ReadHeader(int level) override
+    {
+        const bool ok = BmpDecoder::ReadHeader(level);
+        CutPlan& plan = TheCutPlan();
+        if (ok && level == HeaderLevelInfo && plan.armed) {
+            plan.armed = false;
+            if (plan.remove)
+                fs::remove(plan.path);
+            else
+                fs::resize_file(plan.path, 0);
+        }
+        return ok;
+    }
+};
+
+class SecondOpenTest : public FilterDocTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        sourcetest::RegisterDecoderFirst<CuttingBmpDecoder>();
+        FilterDocTest::SetUpTestSuite();
+    }
+};
+
+TEST_F(SecondOpenTest, ASourceThatFailsItsSecondReadIsRefusedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        bool remove;
+        wxString reason;
+    };
+    const Case cases[] = {
+        {"cut to nothing", false, L"The file is empty"},
+        {"removed", true, vex::SystemErrorText(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WriteImage("cut.bmp", 8, 6);
+        TheCutPlan() = CutPlan{path, c.remove, true};
+        FilterDoc doc;
+        LogCapture log;
+        EXPECT_FALSE(doc.OpenImage(Wx(path), wxString()));
+        EXPECT_FALSE(TheCutPlan().armed) << "the file was cut after its first read";
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_TRUE(log.errors[0].EndsWith(L"Could not open file '" + Wx(path) + L"'.\n" + c.reason))
+            << log.errors[0];
+    }
 }
 
 TEST(FilterDocSource, EmptyDocumentOpensNothingAndComplainsAboutNothing)
