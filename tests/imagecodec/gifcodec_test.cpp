@@ -294,11 +294,13 @@ TEST(GifCodec, DataEndingInTheLastRowLeavesIndexZeroAndTheRestOfItsBlocksIsSkipp
     EXPECT_EQ(decoded.rows[1], FourColourRow({2, 0, 0, 0}));
 }
 
-TEST(GifCodec, DataEndingBeforeTheLastRowIsRefusedAsAMissingEnd)
+TEST(GifCodec, DataEndingBeforeTheLastRowIsRefusedAsDamagedOrCut)
 {
     // The image data holds the first `pixels` indices (in the order they are
-    // sent) and ends with the end code; the trailer follows. A picture must
-    // not pass for whole when only its first rows are there.
+    // sent) and ends with the end code. A picture must not pass for whole
+    // when only its first rows are there. When the empty block and the
+    // trailer follow, the file is whole and its data short: it is damaged.
+    // When the file ends right after the data, its end is missing.
     struct Case {
         const char* what;
         uint16_t width;
@@ -318,21 +320,29 @@ TEST(GifCodec, DataEndingBeforeTheLastRowIsRefusedAsAMissingEnd)
         {"the last row sent of an interlaced frame, in part", 3, 10, true, 28, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bytes indices(c.pixels);
-        for (size_t i = 0; i < indices.size(); ++i)
-            indices[i] = static_cast<uint8_t>(1 + i % 3);
-        GifImageSpec image;
-        image.width = c.width;
-        image.height = c.height;
-        image.interlaced = c.interlaced;
-        image.data = GifSubBlocks(GifLzwEncode(indices, 2));
-        const Decoded decoded = DecodeBytes(codec, BuildGif(FourColourGif(image)));
-        if (c.refused) {
-            EXPECT_FALSE(decoded.ok);
-            EXPECT_EQ(decoded.message, "The end of the file is missing.");
-        } else {
-            EXPECT_TRUE(decoded.ok) << decoded.message;
+        for (const bool cut : {false, true}) {
+            if (cut && !c.refused)
+                continue;  // a cut file without its trailer fails anyway
+            SCOPED_TRACE(std::string(c.what) + (cut ? ", the file cut after the data" : ", the file whole"));
+            Bytes indices(c.pixels);
+            for (size_t i = 0; i < indices.size(); ++i)
+                indices[i] = static_cast<uint8_t>(1 + i % 3);
+            GifImageSpec image;
+            image.width = c.width;
+            image.height = c.height;
+            image.interlaced = c.interlaced;
+            image.data = GifSubBlocks(GifLzwEncode(indices, 2));
+            if (cut)
+                image.data.pop_back();  // the empty block
+            GifSpec spec = FourColourGif(image);
+            spec.trailer = !cut;
+            const Decoded decoded = DecodeBytes(codec, BuildGif(spec));
+            if (c.refused) {
+                EXPECT_FALSE(decoded.ok);
+                EXPECT_EQ(decoded.message, cut ? "The end of the file is missing." : "The file is damaged");
+            } else {
+                EXPECT_TRUE(decoded.ok) << decoded.message;
+            }
         }
     }
 }

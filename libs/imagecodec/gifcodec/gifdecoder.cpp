@@ -8,6 +8,8 @@ namespace {
 
 // Whatever else went wrong, the reader has only this message for it.
 constexpr const char* kGifError = "Unknown error";
+// Image data that stops short of the picture in a file that goes on.
+constexpr const char* kGifDamaged = "The file is damaged";
 
 }  // namespace
 
@@ -37,6 +39,8 @@ bool GifDecoder::ReadHeader(int level)
     const GifFrame* frame = context_.GetCurrentFrame();
     if (result == GifResult::EndMissing)
         return Fail(ReportEndOfFileMissing);
+    if (result == GifResult::DataEndsEarly)
+        return Fail(kGifDamaged);
     if (result != GifResult::Ok || frame == nullptr)
         return Fail(kGifError);
     SetInfo(frame->width, frame->height, vex::kPixelBGR8, DefaultResolution, DefaultResolution);

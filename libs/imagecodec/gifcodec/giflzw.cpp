@@ -82,8 +82,10 @@ bool GifCodeReader::NextByte(uint8_t& byte)
         if (dataEnded_)
             return false;
         uint8_t length = 0;
-        if (!reader_.Next(length) || length == 0 || !reader_.Read(block_, length)) {
+        const bool gotLength = reader_.Next(length);
+        if (!gotLength || length == 0 || !reader_.Read(block_, length)) {
             dataEnded_ = true;
+            fileEnded_ = !gotLength || length != 0;
             blockLength_ = blockPosition_ = 0;
             return false;
         }
@@ -114,8 +116,11 @@ void GifCodeReader::SkipRemainingData()
     blockPosition_ = blockLength_;
     while (!dataEnded_) {
         uint8_t length = 0;
-        if (!reader_.Next(length) || length == 0 || !reader_.Skip(length))
+        const bool gotLength = reader_.Next(length);
+        if (!gotLength || length == 0 || !reader_.Skip(length)) {
             dataEnded_ = true;
+            fileEnded_ = !gotLength || length != 0;
+        }
     }
 }
 

@@ -14,6 +14,9 @@ enum class GifResult : int {
     // The image data ended before its last row: the picture is not there,
     // only part of it (or nothing but what the header claims).
     EndMissing = 4,
+    // The same in a file that does not end there: the image data itself is
+    // short, the file is damaged rather than cut.
+    DataEndsEarly = 5,
 };
 
 // Reads the codes of one image's data, packed least significant bit first
@@ -29,6 +32,8 @@ public:
     // so the blocks after the image are read from the right place even when
     // its codes ended before the data did.
     void SkipRemainingData();
+    // Whether the file ended inside the data, before its empty block.
+    bool FileEnded() const { return fileEnded_; }
 
 private:
     bool NextByte(uint8_t& byte);
@@ -41,6 +46,7 @@ private:
     uint32_t blockPosition_ = 0;
     // The empty block was read, or the file ended.
     bool dataEnded_ = false;
+    bool fileEnded_ = false;
 };
 
 // Minimum code sizes above this are refused: the codes of a larger alphabet

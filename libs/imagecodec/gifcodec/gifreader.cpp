@@ -159,6 +159,11 @@ GifResult GifFileWalker::ReadFrame()
         return GifResult::FormatError;
     GifCodeReader codes(reader_);
     const GifResult result = GifDecodeLzw(frame, (packed & kInterlaced) != 0, minimumCodeSize, codes);
+    if (result == GifResult::EndMissing) {
+        // Short data in a file that goes on is no cut file but a damaged one.
+        codes.SkipRemainingData();
+        return codes.FileEnded() ? GifResult::EndMissing : GifResult::DataEndsEarly;
+    }
     if (result != GifResult::Ok)
         return result;
     codes.SkipRemainingData();

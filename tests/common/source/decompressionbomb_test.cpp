@@ -194,7 +194,7 @@ TEST_F(DecompressionBombTest, AGifFrameWhoseDataEndsInItsFirstRowIsRefused)
         ScopedDecoderMemoryBudget budget(2048 * kMiB);
         const Outcome outcome = Load(gif);
         EXPECT_FALSE(outcome.loaded) << "no black 40000 x 40000 picture";
-        EXPECT_EQ(outcome.failure, L"The end of the file is missing.");
+        EXPECT_EQ(outcome.failure, L"The file is damaged") << "the trailer is there: nothing is missing";
         if (HeapPeak::Available()) {
             EXPECT_LE(outcome.peak, 2048 * kMiB);
         }
