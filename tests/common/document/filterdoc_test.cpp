@@ -464,9 +464,9 @@ TEST_F(SecondOpenTest, ASourceThatFailsItsSecondReadIsRefusedWithTheReason)
         LogCapture log;
         EXPECT_FALSE(doc.OpenImage(Wx(path), wxString()));
         EXPECT_FALSE(TheCutPlan().armed) << "the file was cut after its first read";
-        ASSERT_EQ(log.errors.size(), 1u);
-        EXPECT_TRUE(log.errors[0].EndsWith(L"Could not open file '" + Wx(path) + L"'.\n" + c.reason))
-            << log.errors[0];
+        EXPECT_EQ(log.errors.size(), 1u);
+        for (const wxString& error : log.errors)
+            EXPECT_TRUE(error.EndsWith(L"Could not open file '" + Wx(path) + L"'.\n" + c.reason)) << error;
     }
 }
 

@@ -161,10 +161,11 @@ TEST_F(ReplacedSourceTest, AReplacedSourceNeverGivesItsPixelsAnotherPicturesMeta
             continue;
         }
         EXPECT_FALSE(job.GetResult());
-        ASSERT_EQ(log.errors.size(), 1u);
-        EXPECT_TRUE(log.errors[0].EndsWith(L"Could not open file '" + Wx(source) +
-                                           L"'.\nThe file has changed since it was opened"))
-            << log.errors[0];
+        EXPECT_EQ(log.errors.size(), 1u);
+        for (const wxString& error : log.errors)
+            EXPECT_TRUE(error.EndsWith(L"Could not open file '" + Wx(source) +
+                                       L"'.\nThe file has changed since it was opened"))
+                << error;
         EXPECT_EQ(ReadAll(output), "the older file");
     }
 }
