@@ -156,7 +156,7 @@ bool FilterDoc::IsSourceUnchanged() const
         return false;
     // Another file renamed over the source is a change, even with the same
     // time (sync tools keep the times of the files they copy).
-    if (m_source.HasFile() && HasFileSource() && !(ReadFileStamp(GetFilename()) == m_source.GetFileStamp()))
+    if (m_source.HasFile() && HasFileSource() && ReadFileStamp(GetFilename()) != m_source.GetFileStamp())
         return false;
     const wxDateTime now = GetFileTime();
     // No time known then: unchanged as long as there is still none, so a

@@ -110,7 +110,7 @@ bool LineOrVexImageInfo::OpenStream()
     // The stamp of what was opened, not of what the name leads to: the
     // pixels must come from the version the record read its header (and
     // will read its metadata) from, even when the file is replaced now.
-    if (!(stream_->GetStamp() == stamp_)) {
+    if (stream_->GetStamp() != stamp_) {
         stream_.reset();
         failure_ = ReasonFileChanged();
         return false;

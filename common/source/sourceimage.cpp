@@ -118,7 +118,7 @@ bool SourceImage::Open(bool headerOnly, wxString* failure)
     // The stamp of what is read, not of what the name leads to, which
     // another program may change at any moment.
     const FileStamp stamp = file->GetStamp();
-    if (!headerOnly && !(stamp == stamp_)) {
+    if (!headerOnly && stamp != stamp_) {
         // Metadata of another picture must never travel with this one's
         // pixels, which come from the version the header was read from.
         if (failure != nullptr)
