@@ -74,14 +74,3 @@ OutputNameProblem FindOutputNameProblem(const wxFileName& output)
         return {"The name '%s' is too long.", output.GetFullPath()};
     return {};
 }
-
-wxString OverwriteQuestionText()
-{
-    return vex::TranslateWx("'%s' already exists.\nDo you want to overwrite it?");
-}
-
-wxString OutputExistsText()
-{
-    // The language tables have the question but not its first line alone.
-    return OverwriteQuestionText().BeforeFirst(L'\n');
-}

@@ -5,6 +5,9 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+// OverwriteQuestionText and OutputExistsText, which the page asks and says.
+#include "common/document/existingoutputtext.h"
+
 // Whether a codec that is not internal can write files with this extension.
 bool IsWritableExtension(const wxString& extension);
 
@@ -38,10 +41,3 @@ OutputNameProblem FindOutputNameProblem(const wxFileName& output);
 // longer than the folder's file system allows (counted in the bytes the
 // file system stores), or the whole path longer than the system takes.
 bool IsOutputNameTooLong(const wxFileName& output);
-
-// The question before an existing file is replaced, translated, with "%s"
-// for its path.
-wxString OverwriteQuestionText();
-// What is said when a file is in the way: the question's first line, "'%s'
-// already exists.", in the same language.
-wxString OutputExistsText();
