@@ -10,7 +10,9 @@
 #include <thread>
 
 #include <wx/filename.h>
+#include <wx/log.h>
 
+#include "common/document/existingoutputtext.h"
 #include "common/document/filterdoc.h"
 
 namespace {
@@ -80,6 +82,7 @@ bool ResizeSaveBase::Prepare()
         return true;
     switch (m_doc->GetExistsPolicy()) {
     case kExistsFail:
+        LogOutputExists();
         return false;
     case kExistsAppendNumber: {
         const wxFileName asked = m_doc->GetOutputPath();
@@ -91,11 +94,17 @@ bool ResizeSaveBase::Prepare()
                 return true;
         }
         m_doc->SetOutputPath(asked);
+        LogOutputExists();
         return false;
     }
     default:
         return true;  // overwritten when the new file is complete
     }
+}
+
+void ResizeSaveBase::LogOutputExists() const
+{
+    wxLogError(L"%s", wxString::Format(OutputExistsText(), GetOutputPath()));
 }
 
 void ResizeSaveBase::Finish()

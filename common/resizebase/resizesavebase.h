@@ -16,10 +16,14 @@ public:
     void Finish() override;
     void OnFinished() override {}
     // A folder of the output's name fails the job at once, with a message.
-    // When the output exists, the document's policy decides: fail, take the
-    // first free "<name><n>.<ext>" (n from 1), or overwrite.
+    // When the output exists, the document's policy decides: fail (saying
+    // so), take the first free "<name><n>.<ext>" (n from 1), or overwrite.
     bool Prepare() override;
 
     // Highest number tried for a free output name.
     static constexpr int kMaxNameNumber = 1000000;
+
+private:
+    // Says that the output's name is taken by a file the job may not replace.
+    void LogOutputExists() const;
 };

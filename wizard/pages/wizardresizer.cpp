@@ -5,11 +5,11 @@
 #include <wx/log.h>
 #include <wx/progdlg.h>
 
+#include "common/document/existingoutputtext.h"
 #include "common/document/filterdoc.h"
 #include "common/method/filter.h"
 #include "vex/translate.h"
 #include "wizard/app/messageboxes.h"
-#include "wizard/pages/outputname.h"
 
 WizardResizer::~WizardResizer()
 {
@@ -23,12 +23,9 @@ bool WizardResizer::Prepare()
     worker_ = std::this_thread::get_id();
     workerRan_ = true;
     progressDialog = static_cast<wxProgressDialog*>(GetContext());
-    if (ResizeSaveBase::Prepare())
-        return true;
-    // The only refusal of the base class: the file is there, and the user
-    // has not agreed to lose it (or no free numbered name was left).
-    outputInTheWay_ = true;
-    return false;
+    // A refusal (a file the user has not agreed to lose, a folder in the
+    // way) has been reported by the base class, with its reason.
+    return ResizeSaveBase::Prepare();
 }
 
 bool WizardResizer::ShouldAbort()
@@ -190,12 +187,10 @@ bool RunWizardResize(WizardResizer& job, FilterDoc& doc, ResizeRunView& view)
     // The worker has ended here: it left the loop on its own or was joined
     // by the abort.
     const bool result = job.GetResult();
-    // A worker that could not be started, and a file in the way, have said
-    // nothing yet; every other failure was reported by the job.
+    // A worker that could not be started has said nothing yet; every other
+    // failure was reported by the job.
     if (!result && !job.HasWorkerRun())
         wxLogError(L"%s", wxString::Format(vex::TranslateWx("Unable to create the file '%s'."),
                                            doc.GetOutputFullPath()));
-    else if (!result && job.WasOutputInTheWay())
-        wxLogError(L"%s", wxString::Format(OutputExistsText(), doc.GetOutputFullPath()));
     return result;
 }

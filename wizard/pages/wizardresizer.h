@@ -41,7 +41,8 @@ public:
     void OnStop() override {}
     void OnFinished() override {}
     // Takes the progress dialog from the Start context; an existing output
-    // follows the document's policy, as in every file job.
+    // follows the document's policy, as in every file job, which reports a
+    // refusal itself.
     bool Prepare() override;
     // The last pause point comes before the file is committed.
     void Finish() override;
@@ -66,9 +67,6 @@ public:
     bool ReadProgress(float* done);
     // Whether the worker got as far as its first step.
     bool HasWorkerRun() const { return workerRan_.load(); }
-    // Whether the job did not start because the output file exists and the
-    // document's policy does not let it be replaced.
-    bool WasOutputInTheWay() const { return outputInTheWay_.load(); }
 
     wxProgressDialog* GetProgressDialog() const { return progressDialog; }
 
@@ -80,7 +78,6 @@ private:
     // The dialog OnProgress updates: the Start context. Not owned.
     wxProgressDialog* progressDialog = nullptr;
     std::atomic<bool> workerRan_{false};
-    std::atomic<bool> outputInTheWay_{false};
     std::atomic<std::thread::id> worker_{};
     mutable std::mutex holdMutex_;
     mutable std::condition_variable holdChanged_;

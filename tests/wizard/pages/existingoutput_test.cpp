@@ -1,6 +1,7 @@
 // An output file that appeared after its name was chosen: Start asks before
 // it is replaced, No leaves it as it is, and a file that appears even later
-// is reported once, by name, instead of ending the run without a word.
+// is reported once, by name, instead of ending the run without a word; a
+// folder is reported once as what it is.
 #include <gtest/gtest.h>
 
 #include "../log_capture.h"
@@ -88,12 +89,41 @@ TEST_F(ExistingOutputTest, AFileThatAppearsAfterTheQuestionIsReportedOnceAndKept
     wizard_test::LogCapture log;
 
     EXPECT_FALSE(RunWizardResize(doc, view));
+    wxLog::FlushActive();  // what the worker logged
 
     ASSERT_EQ(log.records.size(), 1u);
     EXPECT_EQ(log.records[0].first, wxLOG_Error);
     EXPECT_EQ(log.records[0].second, L"'" + Wx(output) + L"' already exists.");
     EXPECT_EQ(ReadAll(output), "the file that appeared");
     EXPECT_TRUE(PartFiles(dir.path()).empty());
+}
+
+TEST_F(ExistingOutputTest, AFolderThatAppearsBeforeStartIsReportedOnceForWhatItIs)
+{
+    // Whether or not the user agreed to replace a file of that name: a
+    // folder is no file in the way, and is said to be a folder, once.
+    for (const int policy : {kExistsFail, kExistsOverwrite}) {
+        SCOPED_TRACE(policy);
+        fs::remove_all(output);
+        doc.SetExistsPolicy(policy);
+        fs::create_directory(output);
+        WriteText((fs::path(output) / "inside").string(), "kept");
+        wizard_test::BoxAnswers boxes({wxNO});
+        QuietView view;
+        wizard_test::LogCapture log;
+
+        ASSERT_TRUE(AgreeToReplaceAnExistingOutput(doc));
+        EXPECT_FALSE(RunWizardResize(doc, view));
+        wxLog::FlushActive();  // what the worker logged
+
+        EXPECT_TRUE(boxes.texts.empty());
+        ASSERT_EQ(log.records.size(), 1u);
+        EXPECT_EQ(log.records[0].first, wxLOG_Error);
+        EXPECT_EQ(log.records[0].second,
+                  L"Unable to create the file '" + Wx(output) + L"'.\nA folder of that name exists");
+        EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+    }
 }
 
 TEST_F(ExistingOutputTest, TheReportSpeaksTheInterfaceLanguage)
