@@ -27,9 +27,9 @@
 #include <wx/string.h>
 
 #include "common/method/imageaccessorbase.h"
+#include "common/resizebase/partfile.h"
 #include "vex/geometry.h"
 #include "vex/pixelformat.h"
-#include "vex/platform/removedontermination.h"
 #include "vex/vexfile.h"
 #include "vex/vexthread.h"
 
@@ -174,13 +174,9 @@ protected:
     int ExpectedRows() const { return m_dstRect.height; }
     // Clones the document's method with its settings into m_clone.
     bool CloneMethod();
-    // Creates the file the encoder writes, beside the output: "<output>.part",
-    // or "<output>.<n>.part" when that name is taken by something that is not
-    // ours (shortened to fit when the output's name is near the longest the
-    // file system allows). It gets the permissions of the file it will
-    // replace, and is removed should a signal end the program before it is
-    // committed. Null when nothing can be created, with the reason in *error
-    // (EEXIST: every name tried is taken).
+    // Creates the file the encoder writes, beside the output (m_part, see
+    // PartFile::Create). Null when nothing can be created, with the reason
+    // in *error (EEXIST: every name tried is taken).
     vex::VexFilePtr CreatePartFile(uint32_t fileType, int* error);
     // Logs a failure about the output under the name the user chose (never
     // the ".part" file), with the reason on a second line: the system's
@@ -196,13 +192,9 @@ protected:
     vex::VexImage* m_targetImage = nullptr;
     vex::FloatRect m_srcRect;
     vex::IntRect m_dstRect;
-    // This run created the ".part" file. A file of that name that the job
+    // The ".part" file this run created. A file of that name that the job
     // did not make (another program's download, say) is never removed.
-    bool m_bPartCreated = false;
-    wxString m_partPath;  // the ".part" file this run created
-    // Removes that file should SIGTERM, SIGINT or SIGHUP end the program
-    // before the file is committed or removed.
-    std::unique_ptr<vex::platform::RemovedOnTermination> m_partWatch;
+    PartFile m_part;
     // The encoder refused a row: the job failed for a reason worth telling.
     std::atomic<bool> m_bWriteFailed{false};
 

@@ -1,7 +1,5 @@
 // Opening and closing a resize job's output, and running the document's
 // method between the two.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 
@@ -20,10 +18,8 @@
 #include "imagecodec/formatencoder.h"
 #include "imagecodec/formatutil.h"
 #include "imagecodec/linebuffer.h"
-#include "vex/filesys.h"
 #include "vex/memfile.h"
 #include "vex/platform/filecodes.h"
-#include "vex/siblingname.h"
 #include "vex/systemerror.h"
 #include "vex/translate.h"
 #include "vex/veximage.h"
@@ -34,20 +30,8 @@ namespace {
 constexpr double kInMemoryResolution = 99.0;
 // Shown when a job is started without a document.
 constexpr int kNoDocumentError = 1;
-// How many numbered ".part" names are tried when the plain one is taken.
-constexpr int kMaxPartNumber = 1000;
-// Why a job cannot start when all those names are taken.
+// Why a job cannot start when every name of its ".part" file is taken.
 constexpr const char* kNoFreeTemporaryName = "Too many temporary files of that name are in the folder";
-
-// The permission bits of the regular file at `path` (a link's target's), or
-// the default ones for a new file when there is none.
-int PermissionsOfFile(const wxString& path)
-{
-    struct stat status {};
-    if (::stat(static_cast<const char*>(path.fn_str()), &status) != 0 || !S_ISREG(status.st_mode))
-        return vex::FileSys::kDefaultPermissions;
-    return static_cast<int>(status.st_mode & 0777);
-}
 
 void ShowNoDocumentError()
 {
@@ -77,36 +61,14 @@ wxString ResizeBase::GetOutputPath() const
 
 wxString ResizeBase::GetPartPath() const
 {
-    if (!m_partPath.empty())
-        return m_partPath;
+    if (!m_part.Path().empty())
+        return m_part.Path();
     return GetOutputPath() + L".part";
 }
 
 vex::VexFilePtr ResizeBase::CreatePartFile(uint32_t fileType, int* error)
 {
-    const std::string output(GetOutputPath().utf8_str());
-    const std::unique_ptr<vex::FileSys> fileSys = vex::NewFileSys();
-    const uint32_t creator = vex::platform::FourCharCode('8', 'B', 'I', 'M');
-    // Replacing a file must not open it to more readers than before.
-    const int permissions = PermissionsOfFile(GetOutputPath());
-    // A file of the plain name may be a user's own, another download's, a
-    // crashed run's or a link somebody planted: it is left alone, and a
-    // numbered name beside it is taken instead.
-    for (int n = 0; n <= kMaxPartNumber; ++n) {
-        const std::string part =
-            vex::SiblingName(output, n == 0 ? std::string(".part") : "." + std::to_string(n) + ".part");
-        vex::VexFilePtr file =
-            fileSys->CreateNewFile(vex::string(part.c_str()), creator, fileType, error, permissions);
-        if (file) {
-            m_partPath = wxString::FromUTF8(part.c_str());
-            m_partWatch = std::make_unique<vex::platform::RemovedOnTermination>(
-                std::string(static_cast<const char*>(m_partPath.fn_str())));
-            return file;
-        }
-        if (*error != EEXIST)
-            break;
-    }
-    return nullptr;
+    return m_part.Create(GetOutputPath(), vex::platform::FourCharCode('8', 'B', 'I', 'M'), fileType, error);
 }
 
 void ResizeBase::LogOutputError(const char* key, int systemError, const std::string& codecMessage) const
@@ -131,8 +93,6 @@ bool ResizeBase::OpenOutput()
         ShowNoDocumentError();
         return false;
     }
-    m_bPartCreated = false;
-    m_partPath.clear();
     m_bWriteFailed = false;
     const wxString outputFormat = m_doc->GetOutputFormat();
     const bool inMemory = m_targetImage != nullptr;
@@ -213,7 +173,6 @@ bool ResizeBase::OpenOutput()
                 return false;
             }
             file = created.release();
-            m_bPartCreated = true;
         } else {
             // Output that is no file goes to memory; the host takes it from there.
             file = vex::NewEmptyMemFile();

@@ -111,26 +111,21 @@ void ResizeSaveBase::Finish()
 {
     // Nothing to commit or clean up unless this run made its ".part" file
     // (a job that failed earlier has no file, and one of that name is not ours).
-    if (m_doc == nullptr || !m_doc->IsFileOutput() || !m_bPartCreated)
+    if (m_doc == nullptr || !m_doc->IsFileOutput() || !m_part.IsCreated())
         return;
-    m_bPartCreated = false;
-    const wxString partPath = GetPartPath();
-    std::error_code error;
     if (Commit()) {
         // rename() replaces the older file in one step: at every moment the
         // output name holds either the older file or the complete new one.
-        const wxString finalPath = GetOutputPath();
-        OlderFile older(ToPath(finalPath));
-        std::filesystem::rename(ToPath(partPath), ToPath(finalPath), error);
-        if (!error) {
-            m_partWatch.reset();
+        OlderFile older(ToPath(GetOutputPath()));
+        const int error = m_part.Commit(GetOutputPath());
+        if (error == 0) {
             older.ReleaseBeside();
             return;
         }
         RevokeCommit();
-        LogOutputError("Unable to write the file '%s'.", error.value());
+        LogOutputError("Unable to write the file '%s'.", error);
     }
-    // A file that never became the output is of no use to anyone.
-    std::filesystem::remove(ToPath(partPath), error);
-    m_partWatch.reset();
+    // A file that never became the output is of no use to anyone; it goes
+    // from the folder it was made in, also when that was moved meanwhile.
+    m_part.Remove();
 }

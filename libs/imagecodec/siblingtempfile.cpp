@@ -1,40 +1,71 @@
 #include "imagecodec/siblingtempfile.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include <random>
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vex/siblingname.h"
 
-namespace fs = std::filesystem;
+namespace {
+
+// Names tried before the folder is taken to be full of them.
+constexpr int kNameAttempts = 100;
+constexpr char kRandomPart[] = "XXXXXX";
+
+// Six characters of the kind mkstemp uses, at random.
+void FillRandomPart(std::string& name, size_t at, std::mt19937& random)
+{
+    static constexpr char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<size_t> pick(0, sizeof kCharacters - 2);
+    for (size_t i = 0; i < sizeof kRandomPart - 1; ++i)
+        name[at + i] = kCharacters[pick(random)];
+}
+
+}  // namespace
 
 SiblingTempFile::SiblingTempFile(const std::string& target) : target_(target)
 {
-    // mkstemp makes the name unique and the file ours (O_EXCL), so an
+    if (!folder_.OpenFolderOf(target_, &error_) || !MakeUniqueFile())
+        return;
+
+    // The file was made readable by its owner only; the rename must not
+    // change who may read the finished image.
+    struct stat status {};
+    if (::stat(target_.c_str(), &status) == 0)
+        ::fchmod(fd_, status.st_mode & 07777);
+}
+
+bool SiblingTempFile::MakeUniqueFile()
+{
+    // A name of its own, made only where nothing is (O_EXCL), so that an
     // existing file or link of the same name can never be written through.
     // A target whose name is near the longest allowed gets a shorter one.
-    const std::string name = vex::SiblingName(target, ".tmp-XXXXXX");
-    std::vector<char> pattern(name.c_str(), name.c_str() + name.size() + 1);
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = errno;
-        return;
+    const std::string pattern =
+        vex::platform::FileNameOf(vex::SiblingName(target_, std::string(".tmp-") + kRandomPart));
+    const size_t randomAt = pattern.size() - (sizeof kRandomPart - 1);
+    std::mt19937 random(std::random_device{}());
+    std::string name = pattern;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        FillRandomPart(name, randomAt, random);
+        const int folder = folder_.Fd();
+        const char* const made = name.c_str();
+        fd_ = watch_.Create(folder, name, [folder, made] {
+            return ::openat(folder, made, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        });
+        if (fd_ >= 0) {
+            name_ = name;
+            const size_t slash = target_.rfind('/');
+            path_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + name;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    path_.assign(pattern.data());
-    watch_ = std::make_unique<vex::platform::RemovedOnTermination>(path_);
-
-    // mkstemp creates the file readable by its owner only; the rename must not
-    // change who may read the finished image.
-    std::error_code error;
-    const fs::file_status status = fs::status(target_, error);
-    if (!error)
-        fs::permissions(path_, status.permissions(), fs::perm_options::replace, error);
+    error_ = errno;
+    return false;
 }
 
 SiblingTempFile::~SiblingTempFile()
@@ -42,7 +73,7 @@ SiblingTempFile::~SiblingTempFile()
     if (fd_ >= 0)
         ::close(fd_);
     if (IsValid() && !committed_)
-        std::remove(path_.c_str());
+        ::unlinkat(folder_.Fd(), name_.c_str(), 0);
 }
 
 bool SiblingTempFile::Fail(int code)
@@ -84,11 +115,10 @@ bool SiblingTempFile::Commit()
     }
     if (::close(fd) != 0)
         return Fail(errno);
-    std::error_code error;
-    fs::rename(path_, target_, error);
-    if (error)
-        return Fail(error.value());
+    const std::string targetName = vex::platform::FileNameOf(target_);
+    if (::renameat(folder_.Fd(), name_.c_str(), folder_.Fd(), targetName.c_str()) != 0)
+        return Fail(errno);
     committed_ = true;
-    watch_.reset();
+    watch_.Forget();
     return true;
 }

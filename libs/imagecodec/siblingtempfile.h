@@ -3,11 +3,12 @@
 // new contents are written to the temporary file and only replace the
 // original, by a rename, once they are complete and on the device. Until then
 // the original is untouched, and a temporary file that was never committed is
-// deleted (also when SIGTERM, SIGINT or SIGHUP ends the program meanwhile).
+// deleted (also when SIGTERM, SIGINT or SIGHUP ends the program meanwhile,
+// however soon after the file was made).
 #include <cstddef>
-#include <memory>
 #include <string>
 
+#include "vex/platform/folderhandle.h"
 #include "vex/platform/removedontermination.h"
 
 class SiblingTempFile {
@@ -37,11 +38,16 @@ public:
 
 private:
     bool Fail(int code);
+    // Makes the file under a new random name; false when no name was free.
+    bool MakeUniqueFile();
 
     std::string target_;
     std::string path_;
+    std::string name_;  // path_'s name in the folder
+    // The target's folder: the file is made, renamed and removed there.
+    vex::platform::FolderHandle folder_;
     int fd_ = -1;
     int error_ = 0;
     bool committed_ = false;
-    std::unique_ptr<vex::platform::RemovedOnTermination> watch_;
+    vex::platform::RemovedOnTermination watch_;  // goes before folder_
 };

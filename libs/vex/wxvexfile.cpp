@@ -106,21 +106,34 @@ wxVexFile* wxVexFile::CreateNew(const string& name, uint32_t creator, uint32_t t
             *error = ENOENT;
         return nullptr;
     }
-    // O_EXCL fails on anything already there, a symbolic link included, so
-    // nobody can make us write through a name planted in advance.
-    const bool ownPermissions = permissions >= 0;
-    const mode_t mode = ownPermissions ? static_cast<mode_t>(permissions & 0777) : 0666;
-    const int fd = ::open(static_cast<const char*>(path.fn_str()),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = CreateNewDescriptor(AT_FDCWD, static_cast<const char*>(path.fn_str()), permissions);
     if (fd < 0) {
         if (error)
             *error = errno;
         return nullptr;
     }
+    return Adopt(name, fd, creator, type);
+}
+
+int wxVexFile::CreateNewDescriptor(int folder, const char* name, int permissions)
+{
+    // O_EXCL fails on anything already there, a symbolic link included, so
+    // nobody can make us write through a name planted in advance.
+    const bool ownPermissions = permissions >= 0;
+    const mode_t mode = ownPermissions ? static_cast<mode_t>(permissions & 0777) : 0666;
+    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     // The umask took its share at the open; these bits were asked for
     // exactly. A file system without permissions keeps what it has.
-    if (ownPermissions)
+    if (fd >= 0 && ownPermissions) {
+        const int saved = errno;
         ::fchmod(fd, mode);
+        errno = saved;
+    }
+    return fd;
+}
+
+wxVexFile* wxVexFile::Adopt(const string& name, int fd, uint32_t creator, uint32_t type)
+{
     auto* file = new wxVexFile(name, kModeWrite);
     file->file_.Attach(fd);
     file->setTypeOnClose_ = true;

@@ -30,6 +30,13 @@ public:
     // system's reason (errno) in *error when that is given.
     static wxVexFile* CreateNew(const string& name, uint32_t creator, uint32_t type, int* error,
                                 int permissions);
+    // The step of CreateNew that makes the file, for a caller that must
+    // note it down the instant it exists (RemovedOnTermination::Create):
+    // `name` in `folder` (its descriptor, or AT_FDCWD when `name` is a
+    // path), opened for writing. The descriptor, or -1 with errno set.
+    static int CreateNewDescriptor(int folder, const char* name, int permissions);
+    // Takes over `fd`, a file just made by CreateNewDescriptor under `name`.
+    static wxVexFile* Adopt(const string& name, int fd, uint32_t creator, uint32_t type);
 
     // Errors show in the results only: the toolkit logs nothing, so the
     // caller can report them in its own words. An error reads as 0 bytes.

@@ -1,16 +1,19 @@
 // A program whose file job is ended by SIGTERM, SIGINT or SIGHUP while it
 // writes (the user logs out, presses Ctrl+C, another program stops it): the
 // job's ".part" file goes with it, the older output stays, and the program
-// still ends by that signal. A signal that was ignored when the program
-// started (as under nohup) stays ignored, and the job finishes.
+// still ends by that signal, also when the signal comes the instant a file
+// was made. A signal that was ignored when the program started (as under
+// nohup) stays ignored, and the job finishes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "child_process.h"
+#include "imagecodec/jpeg_test_support.h"
 #include "jobs_test_support.h"
 
 using namespace jobtest;
@@ -83,6 +86,44 @@ TEST_F(KilledJobTest, ASignalThatEndsTheProgramTakesThePartFileWithIt)
             << "ended by the signal itself: " << status;
         EXPECT_TRUE(PartFiles(dir.path()).empty());
         EXPECT_EQ(ReadAll(output), "the older file");
+    }
+}
+
+TEST_F(KilledJobTest, ASignalTheInstantAFileIsMadeTakesThatFileWithIt)
+{
+    // The ".part" file, and the temporary file of the JPEG's metadata, are
+    // removed even when the signal comes before they could be noted down:
+    // whichever thread takes the signal.
+    const std::string jpegSource = dir.file("photo.jpg");
+    jpeg_test::WriteFile(jpegSource, jpeg_test::WithMetadata(jpeg_test::MakeJpeg(jpeg_test::JpegSpec{}),
+                                                             jpeg_test::AddSampleMetadata));
+    const std::string jpegOutput = dir.file("out.jpg");
+    const struct {
+        const char* file;
+        const char* thread;
+    } cases[] = {
+        {"part", "thread"},
+        {"part", "other-thread"},
+        {"temporary", "thread"},
+        {"temporary", "other-thread"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ", " + c.thread);
+        WriteText(jpegOutput, "the older file");
+        ChildProcess child(kChild, {jpegSource, jpegOutput, c.file, c.thread});
+        ASSERT_TRUE(child.Started());
+
+        int status = 0;
+        ASSERT_TRUE(child.WaitForExit(status)) << "the program did not end";
+
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "ended by the signal itself: " << status << ": " << child.ReadAllOutput();
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"out.bmp", "out.jpg", "photo.jpg", "source.bmp"}));
+        EXPECT_EQ(ReadAll(jpegOutput), "the older file");
     }
 }
 

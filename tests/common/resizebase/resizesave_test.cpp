@@ -88,6 +88,16 @@ protected:
         return {job.GetResult(), log.errors};
     }
 
+    // A JPEG that carries Exif, IPTC and XMP: a job adds them to its output
+    // by rewriting the ".part" file through a temporary file.
+    std::string WriteJpegWithMetadata(const std::string& name)
+    {
+        const std::string path = dir.file(name);
+        jpeg_test::WriteFile(path, jpeg_test::WithMetadata(jpeg_test::MakeJpeg(jpeg_test::JpegSpec{}),
+                                                           jpeg_test::AddSampleMetadata));
+        return path;
+    }
+
     std::string source;
     std::string output;
 };
@@ -239,8 +249,8 @@ TEST_F(ResizeSaveTest, OpeningFailuresSayWhyOnce)
             EXPECT_NE(log.errors[0].Find(c.message), wxNOT_FOUND) << log.errors[0];
             if (c.reason) {
                 // The file the user chose, never the internal ".part", and why.
-                EXPECT_TRUE(log.errors[0].EndsWith(L"Unable to create the file '" + Wx(c.outputPath) + L"'.\n" +
-                                                   c.reason))
+                EXPECT_TRUE(log.errors[0].EndsWith(L"Unable to create the file '" + Wx(c.outputPath) +
+                                                   L"'.\n" + c.reason))
                     << log.errors[0];
             }
         } else {
@@ -494,6 +504,53 @@ TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
     EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
 }
 
+TEST_F(ResizeSaveTest, AJobWhoseFolderIsMovedRemovesItsPartFromWhereTheFolderWentTo)
+{
+    // The file the user chose is no longer where it was, so the job fails;
+    // what it wrote goes with it, found in the folder it was made in.
+    const std::string jpegSource = WriteJpegWithMetadata("photo.jpg");
+    struct Case {
+        const char* what;
+        std::string from;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"the rename fails", source, "out.bmp"},
+        {"the metadata cannot be added", jpegSource, "out.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFakeControl();
+        const fs::path folder = dir.path() / "pictures";
+        const fs::path moved = dir.path() / "moved";
+        fs::create_directory(folder);
+        const std::string replaced = (folder / c.name).string();
+        WriteText(replaced, "the older file");
+        FakeControl().beforeRow = [&](int row, ResizeBase*) {
+            if (row == 5)
+                fs::rename(folder, moved);
+        };
+        FilterDoc doc;
+        SetUpDocument(doc, c.from, replaced, 24, 16);
+        doc.SetExistsPolicy(kExistsOverwrite);
+        TestJob job(false);
+        sourcetest::LogCapture log;
+        job.Start(&doc, nullptr);
+
+        EXPECT_FALSE(job.GetResult());
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_TRUE(log.errors[0].EndsWith(L"Unable to write the file '" + Wx(replaced) + L"'.\n" +
+                                           vex::DescribeSystemError(ENOENT)))
+            << log.errors[0];
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(moved))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{c.name});
+        EXPECT_EQ(ReadAll((moved / c.name).string()), "the older file");
+        fs::remove_all(moved);
+    }
+}
+
 TEST_F(ResizeSaveTest, TheNewFileHasThePermissionsOfTheFileItReplaces)
 {
     // Also while it is written: a private file is never readable by others.
@@ -542,9 +599,7 @@ TEST_F(ResizeSaveTest, AnOutputNameAsLongAsTheFileSystemAllowsIsWritten)
     // name beside the output, cut between characters.
     const long longest = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
     ASSERT_GT(longest, 20);
-    const std::vector<uint8_t> jpegWithMetadata =
-        jpeg_test::WithMetadata(jpeg_test::MakeJpeg(jpeg_test::JpegSpec{}), jpeg_test::AddSampleMetadata);
-    jpeg_test::WriteFile(dir.file("photo.jpg"), jpegWithMetadata);
+    WriteJpegWithMetadata("photo.jpg");
     struct Case {
         const char* what;
         std::string name;  // begins so, then `stem` repeated to fill it

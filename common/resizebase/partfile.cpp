@@ -1,0 +1,87 @@
+#include "common/resizebase/partfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "vex/filesys.h"
+#include "vex/siblingname.h"
+#include "vex/wxvexfile.h"
+
+namespace {
+
+// The permission bits of the regular file at `path` (a link's target's), or
+// the default ones for a new file when there is none.
+int PermissionsOfFile(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return vex::FileSys::kDefaultPermissions;
+    return static_cast<int>(status.st_mode & 0777);
+}
+
+}  // namespace
+
+vex::VexFilePtr PartFile::Create(const wxString& output, uint32_t creator, uint32_t fileType, int* error)
+{
+    Forget();
+    path_.clear();
+    const std::string outputPath(output.utf8_str());
+    // Replacing a file must not open it to more readers than before.
+    const int permissions = PermissionsOfFile(outputPath);
+    if (!folder_.OpenFolderOf(outputPath, error))
+        return nullptr;
+    // A file of the plain name may be a user's own, another download's, a
+    // crashed run's or a link somebody planted: it is left alone, and a
+    // numbered name beside it is taken instead.
+    for (int n = 0; n <= kMaxPartNumber; ++n) {
+        const std::string part =
+            vex::SiblingName(outputPath, n == 0 ? std::string(".part") : "." + std::to_string(n) + ".part");
+        const std::string name = vex::platform::FileNameOf(part);
+        const int folder = folder_.Fd();
+        const char* const made = name.c_str();
+        const int fd = watch_.Create(folder, name, [folder, made, permissions] {
+            return vex::wxVexFile::CreateNewDescriptor(folder, made, permissions);
+        });
+        if (fd >= 0) {
+            name_ = name;
+            path_ = wxString::FromUTF8(part.c_str());
+            return vex::VexFilePtr(vex::wxVexFile::Adopt(vex::string(part.c_str()), fd, creator, fileType));
+        }
+        *error = errno;
+        if (*error != EEXIST)
+            break;
+    }
+    folder_.Close();
+    return nullptr;
+}
+
+int PartFile::Commit(const wxString& output)
+{
+    if (!IsCreated())
+        return ENOENT;
+    const std::string to(output.utf8_str());
+    // The name is the user's path: a folder renamed meanwhile is not where
+    // the user looks for the file.
+    const int error = ::renameat(folder_.Fd(), name_.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
+    if (error == 0)
+        Forget();
+    return error;
+}
+
+void PartFile::Remove()
+{
+    if (IsCreated())
+        ::unlinkat(folder_.Fd(), name_.c_str(), 0);
+    Forget();
+}
+
+void PartFile::Forget()
+{
+    watch_.Forget();
+    folder_.Close();
+    name_.clear();
+}
