@@ -14,14 +14,19 @@
 namespace {
 
 // The permission bits of the regular file at `path` (a link's target's), or
-// the default ones for a new file when there is none.
+// -1 when there is none.
 int PermissionsOfFile(const std::string& path)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return vex::FileSys::kDefaultPermissions;
+        return -1;
     return static_cast<int>(status.st_mode & 0777);
 }
+
+// The owner must be able to read the file back while it is written (its
+// metadata is rewritten from it) and to write it, whatever the file it
+// replaces allows; nobody else may do more than there.
+constexpr int kOwnerReadWrite = 0600;
 
 }  // namespace
 
@@ -30,8 +35,9 @@ vex::VexFilePtr PartFile::Create(const wxString& output, uint32_t creator, uint3
     Forget();
     path_.clear();
     const std::string outputPath(output.utf8_str());
-    // Replacing a file must not open it to more readers than before.
-    const int permissions = PermissionsOfFile(outputPath);
+    finalPermissions_ = PermissionsOfFile(outputPath);
+    const int permissions =
+        finalPermissions_ >= 0 ? finalPermissions_ | kOwnerReadWrite : vex::FileSys::kDefaultPermissions;
     if (!folder_.OpenFolderOf(outputPath, error))
         return nullptr;
     // A file of the plain name may be a user's own, another download's, a
@@ -59,14 +65,24 @@ vex::VexFilePtr PartFile::Create(const wxString& output, uint32_t creator, uint3
     return nullptr;
 }
 
-int PartFile::Commit(const wxString& output)
+void PartFile::TakeFinalPermissions()
+{
+    if (IsCreated() && finalPermissions_ >= 0)
+        ::fchmodat(folder_.Fd(), name_.c_str(), static_cast<mode_t>(finalPermissions_), 0);
+}
+
+int PartFile::Commit(const wxString& output, bool replace)
 {
     if (!IsCreated())
         return ENOENT;
     const std::string to(output.utf8_str());
     // The name is the user's path: a folder renamed meanwhile is not where
     // the user looks for the file.
-    const int error = ::renameat(folder_.Fd(), name_.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
+    int error = 0;
+    if (replace)
+        error = ::renameat(folder_.Fd(), name_.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
+    else
+        error = vex::RenameWithoutReplacing(folder_.Fd(), name_.c_str(), AT_FDCWD, to.c_str());
     if (error == 0)
         Forget();
     return error;

@@ -25,18 +25,23 @@ public:
     // Makes the file beside `output`: "<output>.part", or "<output>.<n>.part"
     // when that name is taken by something that is not ours (shortened to
     // fit when the output's name is near the longest the file system
-    // allows). Replacing a file, it gets that file's permission bits; a new
-    // file gets what the umask allows. Null when nothing can be made, with
-    // the reason in *error (EEXIST: every name tried is taken).
+    // allows). Replacing a file, it is written with that file's permission
+    // bits and its owner's read and write (the metadata is read back from
+    // it); a new file gets what the umask allows. Null when nothing can be
+    // made, with the reason in *error (EEXIST: every name tried is taken).
     vex::VexFilePtr Create(const wxString& output, uint32_t creator, uint32_t fileType, int* error);
     // Whether this run made the file and it is neither committed nor removed.
     bool IsCreated() const { return !name_.empty(); }
     // The path the file was made at; empty before.
     const wxString& Path() const { return path_; }
 
-    // Gives the file the name `output` (a path), replacing what has that
-    // name. 0, or the system's reason; a file that was not renamed stays.
-    int Commit(const wxString& output);
+    // Gives the file exactly the permission bits of the file it replaces,
+    // just before it takes that file's name.
+    void TakeFinalPermissions();
+    // Gives the file the name `output` (a path): replacing what has that
+    // name, or only when nothing has (else EEXIST). 0, or the system's
+    // reason; a file that was not renamed stays.
+    int Commit(const wxString& output, bool replace);
     // Removes the file, in the folder it was made in wherever that is now.
     void Remove();
 
@@ -46,6 +51,7 @@ private:
     vex::platform::FolderHandle folder_;
     std::string name_;  // in folder_
     wxString path_;
+    int finalPermissions_ = -1;  // the replaced file's; -1: none was there
     // Declared after folder_: stops watching before the folder is closed.
     vex::platform::RemovedOnTermination watch_;
 };

@@ -71,6 +71,8 @@ bool ResizeSaveBase::Prepare()
 {
     if (m_doc == nullptr)
         return true;
+    m_askedOutput = m_doc->GetOutputPath();
+    m_nameNumber = 0;
     // A folder cannot be replaced by the file: say so now rather than after
     // the whole image was made.
     std::error_code notThere;
@@ -84,22 +86,27 @@ bool ResizeSaveBase::Prepare()
     case kExistsFail:
         LogOutputExists();
         return false;
-    case kExistsAppendNumber: {
-        const wxFileName asked = m_doc->GetOutputPath();
+    case kExistsAppendNumber:
         for (int k = 1; k <= kMaxNameNumber; ++k) {
-            wxFileName candidate = asked;
-            candidate.SetName(asked.GetName() + wxString::Format(L"%d", k));
-            m_doc->SetOutputPath(candidate);
+            UseNumberedName(k);
             if (!m_doc->OutputExists())
                 return true;
         }
-        m_doc->SetOutputPath(asked);
+        UseNumberedName(0);
         LogOutputExists();
         return false;
-    }
     default:
         return true;  // overwritten when the new file is complete
     }
+}
+
+void ResizeSaveBase::UseNumberedName(int n)
+{
+    wxFileName candidate = m_askedOutput;
+    if (n > 0)
+        candidate.SetName(m_askedOutput.GetName() + wxString::Format(L"%d", n));
+    m_doc->SetOutputPath(candidate);
+    m_nameNumber = n;
 }
 
 void ResizeSaveBase::LogOutputExists() const
@@ -114,18 +121,45 @@ void ResizeSaveBase::Finish()
     if (m_doc == nullptr || !m_doc->IsFileOutput() || !m_part.IsCreated())
         return;
     if (Commit()) {
-        // rename() replaces the older file in one step: at every moment the
-        // output name holds either the older file or the complete new one.
-        OlderFile older(ToPath(GetOutputPath()));
-        const int error = m_part.Commit(GetOutputPath());
-        if (error == 0) {
-            older.ReleaseBeside();
+        const int error = CommitPart();
+        if (error == 0)
             return;
-        }
         RevokeCommit();
-        LogOutputError("Unable to write the file '%s'.", error);
+        if (error == EEXIST)
+            LogOutputExists();
+        else
+            LogOutputError("Unable to write the file '%s'.", error);
     }
     // A file that never became the output is of no use to anyone; it goes
     // from the folder it was made in, also when that was moved meanwhile.
     m_part.Remove();
+}
+
+int ResizeSaveBase::CommitPart()
+{
+    m_part.TakeFinalPermissions();
+    const int policy = m_doc->GetExistsPolicy();
+    if (policy != kExistsFail && policy != kExistsAppendNumber) {
+        // rename() replaces the older file in one step: at every moment the
+        // output name holds either the older file or the complete new one.
+        OlderFile older(ToPath(GetOutputPath()));
+        const int error = m_part.Commit(GetOutputPath(), true);
+        if (error == 0)
+            older.ReleaseBeside();
+        return error;
+    }
+    // Whatever took the name while the job ran (another program's file, a
+    // folder) stays; the numbered names go on to the next free one.
+    int error = m_part.Commit(GetOutputPath(), false);
+    while (error == EEXIST && policy == kExistsAppendNumber && m_nameNumber < kMaxNameNumber) {
+        UseNumberedName(m_nameNumber + 1);
+        error = m_part.Commit(GetOutputPath(), false);
+    }
+    if (error != EEXIST)
+        return error;
+    if (policy == kExistsAppendNumber)
+        UseNumberedName(0);
+    std::error_code notThere;
+    // A folder is in the way for a reason of its own.
+    return std::filesystem::is_directory(ToPath(GetOutputPath()), notThere) ? EISDIR : EEXIST;
 }

@@ -1,6 +1,11 @@
 #include "vex/filesys.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -154,6 +159,21 @@ void FileSys::LogOpenedFile(const string& name)
     }
     log->Seek(0, VexFile::kFromEnd);
     log->WriteText(name.c_str(), VexFile::kEndCR);
+}
+
+int RenameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // The file system has no such rename (NFS, for one).
+    if (::linkat(fromFolder, from, toFolder, to, 0) != 0)
+        return errno;
+    // The file has its new name now; a first name left behind would only be
+    // a second name of the same file.
+    ::unlinkat(fromFolder, from, 0);
+    return 0;
 }
 
 }  // namespace vex

@@ -124,6 +124,14 @@ private:
 // The file system of the platform's files.
 std::unique_ptr<FileSys> NewFileSys();
 
+// Gives the file `from` in `fromFolder` the name `to` in `toFolder` (each
+// folder a descriptor, or AT_FDCWD for a path) only when nothing has that
+// name: a file, folder or link there is never replaced, however short a
+// moment before it came. In one step, or on a file system that cannot do
+// that, through a second name (made only where none is, too) of which the
+// first then goes. 0, or the system's reason (EEXIST: the name is taken).
+int RenameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to);
+
 // A file size for people: "1023 bytes", "1.5 KB", "2 MB", with at most two
 // decimals and the unit translated.
 wxString FormatFileSize(uint64_t size);

@@ -4,6 +4,7 @@
 // abort of a worker.
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -47,6 +48,50 @@ bool ReadSize(const std::string& path, int& width, int& height)
     height = info.GetHeight();
     return true;
 }
+
+// A folder of an ordinary user's. The tests run as root here, whom
+// permission bits do not stop; acting as the user, a thread's file accesses
+// are checked as the user nobody's, in a folder (and files) he owns. Run by
+// an ordinary user, the test is that user.
+class UserFolder {
+public:
+    explicit UserFolder(const fs::path& folder) : asRoot_(::geteuid() == 0) { Own(folder.string()); }
+    void Own(const std::string& path) const
+    {
+        if (asRoot_) {
+            ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << std::strerror(errno);
+        }
+    }
+
+    // This thread's file accesses, while it lives (only this thread's: the
+    // file-system ids are the thread's own).
+    class Acting {
+    public:
+        explicit Acting(const UserFolder& folder) : asRoot_(folder.asRoot_)
+        {
+            if (asRoot_) {
+                ::setfsgid(kNobody);
+                ::setfsuid(kNobody);
+            }
+        }
+        ~Acting()
+        {
+            if (asRoot_) {
+                ::setfsuid(0);
+                ::setfsgid(0);
+            }
+        }
+        Acting(const Acting&) = delete;
+        Acting& operator=(const Acting&) = delete;
+
+    private:
+        bool asRoot_;
+    };
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool asRoot_;
+};
 
 class ResizeSaveTest : public JobTest {
 protected:
@@ -504,6 +549,62 @@ TEST_F(ResizeSaveTest, FailedRenameFailsTheJobAndRemovesThePart)
     EXPECT_EQ(ReadAll((fs::path(output) / "inside").string()), "kept");
 }
 
+TEST_F(ResizeSaveTest, AFileThatAnotherProgramMakesWhileTheJobRunsIsReplacedOnlyByAgreement)
+{
+    // The question before Start saw only what was there then. Another
+    // program's file of the output's name stays unless the user agreed to
+    // replace that name; numbered names go on to the next free one.
+    struct Case {
+        const char* what;
+        int policy;
+        std::vector<std::string> before;  // files there when the job starts
+        std::string appears;              // made while the job runs
+        std::string written;              // the new image's name; empty: none
+    };
+    const Case cases[] = {
+        {"the output's name", kExistsFail, {}, "photo.bmp", ""},
+        {"the plain name of numbered ones", kExistsAppendNumber, {}, "photo.bmp", "photo1.bmp"},
+        {"the number the job chose", kExistsAppendNumber, {"photo.bmp"}, "photo1.bmp", "photo2.bmp"},
+        {"a name the user agreed to replace", kExistsOverwrite, {"photo.bmp"}, "photo.bmp", "photo.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFakeControl();
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename() != "source.bmp")
+                fs::remove(entry.path());
+        for (const std::string& name : c.before)
+            WriteText(dir.file(name), "there before");
+        FakeControl().beforeRow = [&](int row, ResizeBase*) {
+            if (row == 5)
+                WriteText(dir.file(c.appears), "another program's");
+        };
+        FilterDoc doc;
+        SetUpDocument(doc, source, dir.file("photo.bmp"), 24, 16);
+        doc.SetExistsPolicy(c.policy);
+        TestJob job(false);
+        sourcetest::LogCapture log;
+        job.Start(&doc, nullptr);
+
+        EXPECT_EQ(job.GetResult(), !c.written.empty());
+        if (c.written.empty()) {
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_TRUE(log.errors[0].EndsWith(L" '" + Wx(dir.file(c.appears)) + L"' already exists."))
+                << log.errors[0];
+        } else {
+            EXPECT_TRUE(log.errors.empty()) << log.errors[0];
+            EXPECT_EQ(doc.GetOutputPath().GetFullName(), Wx(c.written));
+            int width = 0, height = 0;
+            ASSERT_TRUE(ReadSize(dir.file(c.written), width, height));
+            EXPECT_EQ(width, 24);
+        }
+        if (c.appears != c.written) {
+            EXPECT_EQ(ReadAll(dir.file(c.appears)), "another program's");
+        }
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+    }
+}
+
 TEST_F(ResizeSaveTest, AJobWhoseFolderIsMovedRemovesItsPartFromWhereTheFolderWentTo)
 {
     // The file the user chose is no longer where it was, so the job fails;
@@ -553,27 +654,39 @@ TEST_F(ResizeSaveTest, AJobWhoseFolderIsMovedRemovesItsPartFromWhereTheFolderWen
 
 TEST_F(ResizeSaveTest, TheNewFileHasThePermissionsOfTheFileItReplaces)
 {
-    // Also while it is written: a private file is never readable by others.
+    // While it is written, the file has those bits and its owner's read and
+    // write (a JPEG's metadata is read back from it), never more: a private
+    // file is never readable by others. A user replaces even a file that he
+    // may neither read nor write.
+    const std::string jpegSource = WriteJpegWithMetadata("photo.jpg");
     struct Case {
         const char* what;
         int older;  // the older file's permissions; -1: none
         mode_t umask;
+        int whileWritten;
         int expected;
+        const char* extension = ".bmp";
     };
     const Case cases[] = {
-        {"a private file", 0600, 022, 0600},
-        {"a file others may read, under a strict umask", 0644, 077, 0644},
-        {"a file of unusual bits", 0460, 022, 0460},
-        {"no older file", -1, 022, 0644},
-        {"no older file, under a strict umask", -1, 077, 0600},
+        {"a private file", 0600, 022, 0600, 0600},
+        {"a file others may read, under a strict umask", 0644, 077, 0644, 0644},
+        {"a file of unusual bits", 0460, 022, 0660, 0460},
+        {"no older file", -1, 022, 0644, 0644},
+        {"no older file, under a strict umask", -1, 077, 0600, 0600},
+        {"a file nobody may read, as a JPEG", 0000, 022, 0600, 0000, ".jpg"},
+        {"a file only its owner may write, as a JPEG", 0200, 022, 0600, 0200, ".jpg"},
+        {"a file others may read, as a JPEG", 0604, 022, 0604, 0604, ".jpg"},
     };
+    const UserFolder folder(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetFakeControl();
-        fs::remove(output);
+        const std::string replaced = dir.file(std::string("out") + c.extension);
+        fs::remove(replaced);
         if (c.older >= 0) {
-            WriteText(output, "the older file");
-            ASSERT_EQ(::chmod(output.c_str(), static_cast<mode_t>(c.older)), 0);
+            WriteText(replaced, "the older file");
+            folder.Own(replaced);
+            ASSERT_EQ(::chmod(replaced.c_str(), static_cast<mode_t>(c.older)), 0);
         }
         const mode_t previousUmask = ::umask(c.umask);
         int partMode = -1;
@@ -582,14 +695,24 @@ TEST_F(ResizeSaveTest, TheNewFileHasThePermissionsOfTheFileItReplaces)
             if (row == 3 && ::stat(job->GetPartPath().fn_str(), &status) == 0)
                 partMode = static_cast<int>(status.st_mode & 07777);
         };
-        const Outcome outcome = ReplaceOutput();
+        FilterDoc doc;
+        SetUpDocument(doc, std::string(c.extension) == ".jpg" ? jpegSource : source, replaced, 24, 16);
+        doc.SetExistsPolicy(kExistsOverwrite);
+        TestJob job(false);
+        sourcetest::LogCapture log;
+        {
+            const UserFolder::Acting asTheUser(folder);
+            job.Start(&doc, nullptr);
+        }
         ::umask(previousUmask);
 
-        ASSERT_TRUE(outcome.written);
+        ASSERT_TRUE(job.GetResult()) << (log.errors.empty() ? wxString() : log.errors[0]);
+        EXPECT_TRUE(log.errors.empty()) << log.errors[0];
         struct stat status {};
-        ASSERT_EQ(::stat(output.c_str(), &status), 0);
+        ASSERT_EQ(::stat(replaced.c_str(), &status), 0);
         EXPECT_EQ(static_cast<int>(status.st_mode & 07777), c.expected);
-        EXPECT_EQ(partMode, c.expected) << "while it was written";
+        EXPECT_EQ(partMode, c.whileWritten) << "while it was written";
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
     }
 }
 
