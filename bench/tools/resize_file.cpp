@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +268,17 @@ int Run(const Options& options)
     doc.SetMethod(*method);
 
     const OrientedSize inputSize = doc.GetSourceImage().GetSize();
+    // The document holds each side within the limit and, to keep the shape,
+    // narrows the width too when the height that follows it would pass the
+    // limit. The size is therefore judged as asked for: a height that follows
+    // the width is as tall as the picture's shape makes it.
+    const ResolvedSizes wanted = doc.GetResolvedSizes();
+    if (wanted.ExceedsMaxPixelSize()) {
+        std::fprintf(stderr,
+                     "the output would be %.0f x %.0f: each side must stay within 1 to 30000 pixels\n",
+                     std::ceil(wanted.wantedWidth - 0.000001), std::ceil(wanted.wantedHeight - 0.000001));
+        return 2;
+    }
     const OutputPixelSize outputSize = doc.GetPixelSize();
     if (long(outputSize.width) != options.width ||
         (options.height > 0 && long(outputSize.height) != options.height)) {

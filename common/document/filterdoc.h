@@ -125,6 +125,9 @@ public:
                       double* printWidth, vex::MeasureUnit printWidthUnit, double* printHeight,
                       vex::MeasureUnit printHeightUnit, double* resolution,
                       vex::MeasureUnit resolutionUnit) const;
+    // The fields resolved against the oriented source: the output size, and
+    // what the fields asked for before the limits (see ResolvedSizes).
+    ResolvedSizes GetResolvedSizes() const;
     // The output size in whole pixels, each side within 1..GetMaxPixelSize.
     OutputPixelSize GetPixelSize() const;
     // The print size of those pixels; a side the limits changed reads as it

@@ -259,6 +259,8 @@ ResolvedSizes ResolveSizes(const SizeFields& fields, int aspectMode, const SizeS
     out.pixelHeight = ClampSide(ph);
     out.widthLimited = Changed(out.pixelWidth, askedW);
     out.heightLimited = Changed(out.pixelHeight, askedH);
+    out.wantedWidth = askedW;
+    out.wantedHeight = askedH;
     out.dpi = res;
     return out;
 }

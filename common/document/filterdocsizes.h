@@ -79,7 +79,16 @@ struct ResolvedSizes {
     bool widthLimited = false;
     bool heightLimited = false;
     bool dpiReplaced = false;
+    // The sides the fields ask for before the limits: with a proportion
+    // mode, the following side as the picture's shape makes it, however
+    // large. NaN when the source has no pixels.
+    double wantedWidth = 0.0;
+    double wantedHeight = 0.0;
     SizeSource source;  // with a usable resolution
+
+    // Whether a side asks for more than kMaxPixelSize, so that the output is
+    // smaller than asked for (and, with both sides given, of another shape).
+    bool ExceedsMaxPixelSize() const { return wantedWidth > kMaxPixelSize || wantedHeight > kMaxPixelSize; }
 };
 
 // With a proportion mode set, a side beyond the limit scales both sides by

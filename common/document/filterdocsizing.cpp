@@ -154,12 +154,17 @@ SizeSource FilterDoc::GetSizeSource() const
                       m_source.GetImageInfo().GetXResolution()};
 }
 
+ResolvedSizes FilterDoc::GetResolvedSizes() const
+{
+    return ResolveSizes(m_sizes, m_aspectMode, GetSizeSource());
+}
+
 void FilterDoc::ComputeSizes(double* width, MeasureUnit widthUnit, double* height, MeasureUnit heightUnit,
                              double* printWidth, MeasureUnit printWidthUnit, double* printHeight,
                              MeasureUnit printHeightUnit, double* resolution,
                              MeasureUnit resolutionUnit) const
 {
-    const ResolvedSizes sizes = ResolveSizes(m_sizes, m_aspectMode, GetSizeSource());
+    const ResolvedSizes sizes = GetResolvedSizes();
     if (width)
         *width = ReportSize(m_sizes, sizes, kSizePixelWidth, widthUnit);
     if (height)

@@ -182,6 +182,40 @@ TEST(ResolveSizes, KeptProportionsSurviveTheSizeLimit)
     }
 }
 
+TEST(ResolveSizes, TheSizeAskedForIsKeptBesideTheLimitedOne)
+{
+    // The sides before the limit tell a caller that the output will not be
+    // what was asked for, also where the side that was asked for is
+    // unchanged: 1 pixel wide stays 1 pixel wide, only the height is cut.
+    constexpr SizeSource kTall{1.0, 100000.0, 96.0};
+    const struct {
+        const char* name;
+        SizeFields fields;
+        int mode;
+        double wantedWidth;
+        double wantedHeight;
+        bool exceeds;
+    } cases[] = {
+        {"1 pixel wide", Fields({{kSizePixelWidth, 1, kUnitPixels}}), kAspectHeightFollowsWidth, 1, 100000,
+         true},
+        {"3 pixels wide", Fields({{kSizePixelWidth, 3, kUnitPixels}}), kAspectHeightFollowsWidth, 3, 300000,
+         true},
+        {"30000 pixels tall", Fields({{kSizePixelHeight, 30000, kUnitPixels}}), kAspectWidthFollowsHeight,
+         0.3, 30000, false},
+        {"both sides free",
+         Fields({{kSizePixelWidth, 40000, kUnitPixels}, {kSizePixelHeight, 10, kUnitPixels}}), kAspectFree,
+         40000, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResolvedSizes r = ResolveSizes(c.fields, c.mode, kTall);
+        EXPECT_DOUBLE_EQ(r.wantedWidth, c.wantedWidth);
+        EXPECT_DOUBLE_EQ(r.wantedHeight, c.wantedHeight);
+        EXPECT_EQ(r.ExceedsMaxPixelSize(), c.exceeds);
+        EXPECT_LE(r.pixelHeight, kMaxPixelSize);
+    }
+}
+
 TEST(ResolveSizes, EveryWayOfAskingKeepsLimitsProportionsAndReadsBackWhatIsWritten)
 {
     // Sources of every shape, a size asked through each kind of field, from

@@ -1,5 +1,6 @@
 // The resize_file tool refuses what cannot work before its job starts: an
-// output name that is a folder, a source that is no regular file.
+// output name that is a folder, a source that is no regular file, a size
+// that the limit of 30000 pixels a side would change.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -66,6 +67,32 @@ TEST_F(ResizeFileToolTest, ANamedPipeAsTheInputIsRefusedWithoutWaitingForAWriter
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
     EXPECT_NE(run.output.find("This is not a regular file"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir.file("out.bmp")));
+}
+
+TEST_F(ResizeFileToolTest, AWidthWhoseFollowingHeightPassesTheLimitIsRefused)
+{
+    // However narrow the output, a 1 x 100000 picture keeps its shape only
+    // 100000 times as tall: at width 1 the limit would cut the height as
+    // surely as at width 3.
+    const std::string source = dir.file("tall.bmp");
+    sourcetest::WriteBmp24(source, 1, 100000, sourcetest::UniqueColour);
+    const struct {
+        const char* width;
+        const char* wanted;
+    } cases[] = {{"1", "1 x 100000"}, {"3", "3 x 300000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::string output = dir.file(std::string("out") + c.width + ".bmp");
+        const ToolRun run = RunTool({source, output, "--width", c.width});
+
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.status;
+        EXPECT_NE(run.output.find(std::string("the output would be ") + c.wanted +
+                                  ": each side must stay within 1 to 30000 pixels"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+    }
 }
 
 }  // namespace
