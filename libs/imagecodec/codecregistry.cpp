@@ -2,6 +2,7 @@
 
 #include "imagecodec/filepositionkeeper.h"
 #include "vex/ptrlist.h"
+#include "vex/translate.h"
 #include "vex/vexfile.h"
 
 namespace {
@@ -141,7 +142,9 @@ vex::string BuildFileFilter(bool forOpening, const char* label)
     if (!forOpening)
         return entries;
 
-    const char* allFormats = (label != nullptr && label[0] != '\0') ? label : "All Formats (%s)";
+    // The labels are the dialog's words, so they speak the interface language.
+    const char* allFormats =
+        (label != nullptr && label[0] != '\0') ? label : vex::Translate("All Formats (%s)");
     vex::string result = InsertIntoLabel(allFormats, wildcards);
     result.Append("|");
     result.Append(wildcards);
@@ -149,7 +152,8 @@ vex::string BuildFileFilter(bool forOpening, const char* label)
     result.Append(entries);
     if (anyEntry)
         result.Append("|");
-    result.Append("All Files (*.*)|*.*");
+    result.Append(vex::Translate("All Files (*.*)"));
+    result.Append("|*.*");
     return result;
 }
 

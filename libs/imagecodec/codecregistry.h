@@ -42,8 +42,9 @@ std::unique_ptr<FormatDecoder> CreateDecoderForFile(vex::VexFile* file);
 bool ReadImageInfo(vex::VexFile* file, ImageInfo& info, int level, const char* extension);
 
 // The file dialogs' filter texts. The open filter starts with the label
-// (default "All Formats (%s)", its %s replaced by every pattern) and ends
-// with "All Files (*.*)|*.*"; the save filter lists the codecs that can write.
+// (default "All Formats (%s)" in the interface language, its %s replaced by
+// every pattern) and ends with "All Files (*.*)|*.*", its label in the
+// interface language too; the save filter lists the codecs that can write.
 vex::string BuildFileFilter(bool forOpening, const char* label);
 vex::string GetOpenFileFilter(const char* label);
 vex::string GetSaveFileFilter();

@@ -16,6 +16,7 @@
 #include "imagecodec/tgacodec/tgacodec.h"
 #include "imagecodec/tifcodec/tifcodec.h"
 #include "imagecodec/tiffreporthandlers.h"
+#include "vex/translate.h"
 
 namespace {
 
@@ -266,6 +267,34 @@ TEST_P(Registry, FileDialogFilters)
     EXPECT_EQ(std::string(GetOpenFileFilter("Images: %s").c_str()),
               "Images: " + patterns + "|" + patterns + "|" + readers + "|All Files (*.*)|*.*");
     EXPECT_EQ(std::string(GetSaveFileFilter().c_str()), writers);
+}
+
+TEST_P(Registry, TheOpenFilterSpeaksTheInterfaceLanguage)
+{
+    // The dialog shows the labels of the all-formats and all-files entries;
+    // the codecs' own names stay as they are in every language.
+    struct EnglishAgain {
+        ~EnglishAgain() { vex::SetLanguage(0); }
+    } englishAgain;
+    vex::SetLanguage(vex::FindLanguage("de_DE", false));
+    const std::string german = GetOpenFileFilter("").c_str();
+    EXPECT_EQ(german.rfind("Alle Formate (*.tif;*.tiff;", 0), 0u) << german;
+    EXPECT_NE(german.find("|TIFF - Tagged Image File Format (*.tif;*.tiff)|"), std::string::npos) << german;
+    EXPECT_TRUE(german.ends_with("|Alle Dateien (*.*)|*.*")) << german;
+
+    for (int language = 1; language < vex::GetLanguageCount(); ++language) {
+        SCOPED_TRACE(vex::GetLanguageCode(language));
+        vex::SetLanguage(language);
+        const std::string allFormats = vex::Translate("All Formats (%s)");
+        const std::string allFiles = vex::Translate("All Files (*.*)");
+        EXPECT_NE(allFormats, "All Formats (%s)");
+        EXPECT_NE(allFiles, "All Files (*.*)");
+        const std::string filter = GetOpenFileFilter("").c_str();
+        const size_t patterns = allFormats.find("%s");
+        ASSERT_NE(patterns, std::string::npos);
+        EXPECT_EQ(filter.rfind(allFormats.substr(0, patterns) + "*.tif;", 0), 0u) << filter;
+        EXPECT_TRUE(filter.ends_with("|" + allFiles + "|*.*")) << filter;
+    }
 }
 
 TEST_P(Registry, WriterIndices)

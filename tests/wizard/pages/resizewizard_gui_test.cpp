@@ -1,11 +1,14 @@
 // The resize wizard with its pages, driven from its own modal loop: titles,
-// the stored input name, opening the image once (and again when the file
-// changed), a file that cannot be opened, the output name with the
-// overwrite question, the finished page, and what is stored when.
+// the stored input name, the open dialog's filter in the interface
+// language, opening the image once (and again when the file changed), a
+// file that cannot be opened, the output name with the overwrite question,
+// the finished page, and what is stored when.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "../../vex/private_home.h"
 #include "../wizard_test_support.h"
@@ -38,6 +42,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Notes the filter of every file dialog and closes it unseen, as Cancel.
+class FileDialogRecorder : public wxModalDialogHook {
+public:
+    FileDialogRecorder() { Register(); }
+    ~FileDialogRecorder() override { Unregister(); }
+
+    std::vector<wxString> filters;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (files == nullptr)
+            return wxID_NONE;
+        filters.push_back(files->GetWildcard());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
 using wizard_test::BoxAnswers;
 using wizard_test::Click;
 using wizard_test::StepRunner;
@@ -210,6 +234,20 @@ TEST_F(ResizeWizardTest, TheWelcomePageOffersEveryLanguage)
     EXPECT_EQ(languages->GetSelection(), vex::GetCurrentLanguage());
     EXPECT_TRUE(pages_.welcome->GetUpdateButton()->IsEnabled());
     EXPECT_TRUE(Button(wxID_ABOUT)->IsEnabled());
+}
+
+TEST_F(ResizeWizardTest, TheOpenDialogsFilterSpeaksTheInterfaceLanguage)
+{
+    vex::SetLanguage(vex::FindLanguage("de_DE", false));
+    MakeWizard();
+    FileDialogRecorder recorder;
+    Click(pages_.chooseImage, ChooseImagePage::kBrowseButtonId);
+    vex::SetLanguage(0);
+
+    ASSERT_EQ(recorder.filters.size(), 1u);
+    const wxString& filter = recorder.filters[0];
+    EXPECT_TRUE(filter.StartsWith(L"Alle Formate (*.tif;*.tiff;")) << filter;
+    EXPECT_TRUE(filter.EndsWith(L"|Alle Dateien (*.*)|*.*")) << filter;
 }
 
 TEST_F(ResizeWizardTest, AStoredInputNameThatExistsEnablesNext)
