@@ -1,6 +1,7 @@
 #include "wizard/pages/sizepages.h"
 
 #include <cmath>
+#include <optional>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -48,6 +49,25 @@ SourceDescription DescribeSource(FilterDoc& doc)
         source.dpi = info.GetXResolution();
     return source;
 }
+
+// The sentence that tells the source's size: in pixels, or as a print size
+// with the resolution. The units are in the language's own words, as in the
+// unit choice beside the sentence. The language files hold the resolution's
+// as "dpi"; the lookup ignores letter case, so English keeps its "DPI".
+wxString SourceSizeSentence(bool print, const SourceDescription& source)
+{
+    if (!print)
+        return wxString::Format(vex::TranslateWx("The original size of the selected image is %d by %d %s."),
+                                int(source.width), int(source.height), vex::TranslateWx("pixels"));
+    return wxString::Format(
+        vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."),
+        Decimals(FilterDoc::PixelsToLength(source.width, source.dpi, vex::kUnitInch), 4),
+        Decimals(FilterDoc::PixelsToLength(source.height, source.dpi, vex::kUnitInch), 4),
+        vex::TranslateWx("inches"), Decimals(source.dpi, 4), vex::TranslateWx("DPI"));
+}
+
+// A source whose sentence is as long as one can be, give or take a digit.
+constexpr SourceDescription kLongSource{123456.0, 123456.0, 72.7272};
 
 void ClearField(FilterDoc& doc, int field)
 {
@@ -242,7 +262,10 @@ void PixelPrintCommonPage::CreateControls()
 {
     wxSizer* sizer = GetPageSizer();
     lastEdited = nullptr;
-    sourceSizeText = AddText(wxString());
+    // The wizard's page area is made for the page as it is made here: with
+    // a long sentence about the source, and with the notice of a size cut
+    // to the limit, so that both find room when they are shown.
+    sourceSizeText = AddText(SourceSizeSentence(printMode != 0, kLongSource));
     descriptionText =
         AddText(vex::TranslateWx(printMode ? "Please select the new size for printing the image."
                                            : "Please select the new image size in pixels."));
@@ -259,12 +282,19 @@ void PixelPrintCommonPage::CreateControls()
         resolutionRow->AddSpacer(4);
         resolutionRow->Add(resolutionChoice);
     }
+    // A size beyond the limit is cut, never refused: the user is told so
+    // under the controls that asked for it. Entering the page hides it while
+    // the size fits.
+    limitNotice = AddText(wxString::Format(
+        vex::TranslateWx("Each side can be at most %d pixels, so the size has been reduced."),
+        int(FilterDoc::GetMaxPixelSize())));
     sizer->Add(sourceSizeText);
     AddToSizer(descriptionText, sizer);
     sizer->Add(sizeRow, 0, wxEXPAND);
     sizer->Add(proportionsCheck, 0, wxEXPAND | wxTOP | wxBOTTOM, 6);
     if (resolutionRow)
         sizer->Add(resolutionRow, 0, wxEXPAND | wxBOTTOM, 4);
+    AddToSizer(limitNotice, sizer);
     preview = CreateImageNavigator(this, 149, 100, nullptr);
     sizer->Add(preview->GetOuterSizer(), 1, wxEXPAND);
 }
@@ -291,8 +321,10 @@ void PixelPrintCommonPage::LoadPreview(FilterDoc* doc)
 
 void PixelPrintCommonPage::OnEnter()
 {
-    if (!doc_)
+    if (!doc_) {
+        ShowLimitNotice(false);
         return;
+    }
     InitSizes();
     wxBeginBusyCursor();
     LoadPreview(doc_);
@@ -343,6 +375,28 @@ void PixelPrintCommonPage::RefreshControls(SizeCtrl* edited)
         heightField->SetValue(height, false);
     if (preview)
         preview->SetOutputSize(pixels.width, pixels.height);
+    ShowLimitNotice(IsSizeCut(edited));
+}
+
+bool PixelPrintCommonPage::IsSizeCut(const SizeCtrl* edited) const
+{
+    if (doc_->GetResolvedSizes().ExceedsMaxPixelSize())
+        return true;
+    // A pixel field holds no more than the limit, so the document never
+    // sees what was typed beyond it. In a length unit the field's own range
+    // is no pixel count: the document judges those.
+    if (edited == nullptr || edited->GetUnit() != vex::kUnitPixels)
+        return false;
+    const std::optional<double> typed = edited->ParseText();
+    return typed && *typed > FilterDoc::GetMaxPixelSize();
+}
+
+void PixelPrintCommonPage::ShowLimitNotice(bool show)
+{
+    if (limitNotice->IsShown() == show)
+        return;
+    limitNotice->Show(show);
+    Layout();
 }
 
 void PixelPrintCommonPage::OnSizeEdited(wxCommandEvent& event)
@@ -433,9 +487,7 @@ wxString PixelSizePage::GetDescription() const
 void PixelSizePage::InitSizes()
 {
     const SourceDescription source = DescribeSource(*doc_);
-    SetPageText(sourceSizeText,
-                wxString::Format(vex::TranslateWx("The original size of the selected image is %d by %d %s."),
-                                 int(source.width), int(source.height), vex::TranslateWx("pixels")));
+    SetPageText(sourceSizeText, SourceSizeSentence(false, source));
     double width = source.width;
     double height = source.height;
     const SizeFields& sizes = doc_->GetSizeFields();
@@ -468,14 +520,7 @@ void PrintSizePage::InitSizes()
     const SourceDescription source = DescribeSource(*doc_);
     double width = FilterDoc::PixelsToLength(source.width, source.dpi, vex::kUnitInch);
     double height = FilterDoc::PixelsToLength(source.height, source.dpi, vex::kUnitInch);
-    // The units in the language's own words, as in the unit choice beside
-    // the sentence. The language files hold the resolution's as "dpi"; the
-    // lookup ignores letter case, so English keeps its "DPI".
-    SetPageText(
-        sourceSizeText,
-        wxString::Format(vex::TranslateWx("The original size of the selected image is %s by %s %s, %s %s."),
-                         Decimals(width, 4), Decimals(height, 4), vex::TranslateWx("inches"),
-                         Decimals(source.dpi, 4), vex::TranslateWx("DPI")));
+    SetPageText(sourceSizeText, SourceSizeSentence(true, source));
     const SizeFields& sizes = doc_->GetSizeFields();
     if (sizes.IsSet(kSizePixelWidth) || sizes.IsSet(kSizePixelHeight))
         doc_->GetPrintSize(&width, vex::kUnitInch, &height, vex::kUnitInch);

@@ -111,6 +111,9 @@ public:
     wxChoice* GetResolutionChoice() const { return resolutionChoice; }
     wxCheckBox* GetProportionsCheck() const { return proportionsCheck; }
     wxStaticText* GetSourceSizeText() const { return sourceSizeText; }
+    // Shown while the size asked for is cut to the largest side an image
+    // can have.
+    wxStaticText* GetLimitNotice() const { return limitNotice; }
     gxImageNavigator* GetPreview() const { return preview.get(); }
     bool IsTimerRunning() const;
 
@@ -135,11 +138,16 @@ protected:
     wxCheckBox* proportionsCheck = nullptr;
     wxStaticText* resolutionLabel = nullptr;
     wxChoice* resolutionChoice = nullptr;
+    wxStaticText* limitNotice = nullptr;
     SizeCtrl* lastEdited = nullptr;
     FilterDoc* doc_ = nullptr;
 
 private:
     wxSizer* CreateSizeRow();
+    // Whether the size asked for, typed into `edited` (or null) or resolved
+    // by the document, is more than the largest side an image can have.
+    bool IsSizeCut(const SizeCtrl* edited) const;
+    void ShowLimitNotice(bool show);
     void OnTimer(wxTimerEvent& event);
 
     const int printMode;

@@ -1,23 +1,36 @@
 // The wizard's layout in other languages: buttons relabelled by a page are
 // as wide as their new labels (German "Fertig stellen" on the finished
-// page), and Japanese texts wrap like English ones, so the wizard is no
-// wider in Japanese, Chinese or Korean than in English.
+// page), Japanese texts wrap like English ones, so the wizard is no wider in
+// Japanese, Chinese or Korean than in English, and the print-size page has
+// room for its notice of a size cut to the limit.
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/font.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
+#include <string>
 
+#include "../../common/source_test_support.h"
 #include "../../vex/private_home.h"
+#include "../gui_driver.h"
 #include "../wizard_test_support.h"
+#include "common/document/filterdoc.h"
+#include "guicontrols/imgnav/gximagenavigator.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/standardcodecs.h"
 #include "vex/appidentity.h"
 #include "vex/translate.h"
 #include "wizard/app/grandixidentity.h"
 #include "wizard/framework/sidepicture.h"
 #include "wizard/pages/finishedpage.h"
 #include "wizard/pages/gxwizard.h"
+#include "wizard/pages/sizepages.h"
 #include "wizard/pages/welcomepage.h"
 
 namespace {
@@ -195,6 +208,61 @@ TEST_F(PageLayoutTest, JapaneseChineseAndKoreanAreNoWiderThanEnglish)
                 wrappedTexts += text->GetLabel().Contains(L"\n") ? 1 : 0;
         }
         EXPECT_GE(wrappedTexts, 2);
+        DestroyWizard();
+    }
+}
+
+TEST_F(PageLayoutTest, TheSizeLimitNoticeFitsThePrintSizePage)
+{
+    // 120 inches of a 96 dpi image are 36000 pixels at 300 dpi: the page
+    // cuts the size to the limit and says so, in the room the wizard keeps
+    // for it above the preview.
+    RegisterStandardCodecs();
+    struct CodecsGo {
+        ~CodecsGo() { DeleteAllCodecs(); }
+    } codecsGo;
+    const std::string image = (home_.path() / "photo.bmp").string();
+    sourcetest::WriteBmp24(image, 320, 240, [](int x, int y) { return uint32_t((x * 255 / 320) << 16 | y); });
+
+    for (const char* language : {"en_GB", "de_DE", "ja_JP"}) {
+        SCOPED_TRACE(language);
+        MakeWizard(language);
+        // Under a Japanese locale GTK draws everything in a Japanese font.
+        if (std::string(language) == "ja_JP")
+            wizard_->SetFont(wxFont(wxFontInfo(wxNORMAL_FONT->GetPointSize()).FaceName(L"Noto Sans CJK JP")));
+        const WizardPages pages = CreateWizardPages(*wizard_);
+        ASSERT_TRUE(wizard_->GetJob()->OpenImage(wxString::FromUTF8(image), wxString()));
+        PrintSizePage* page = pages.printSize;
+        Run(page,
+            {
+                [&] {
+                    page->GetWidthField()->GetTextField()->SetValue(L"120");
+                    wxChoice* rows = page->GetResolutionChoice();
+                    rows->SetSelection(4);  // 300 DPI
+                    wxCommandEvent chosen(wxEVT_CHOICE, rows->GetId());
+                    chosen.SetEventObject(rows);
+                    chosen.SetInt(4);
+                    rows->ProcessWindowEvent(chosen);
+                },
+                [&] {
+                    const wxStaticText* notice = page->GetLimitNotice();
+                    ASSERT_TRUE(wizard_test::WaitUntil([notice] { return notice->IsShownOnScreen(); }));
+                    EXPECT_TRUE(wxRect(page->GetClientSize()).Contains(notice->GetRect()));
+                    for (const wxString& line : wxSplit(notice->GetLabelText(), L'\n'))
+                        EXPECT_LE(notice->GetTextExtent(line).x, notice->GetSize().x) << line;
+                    const wxWindow* preview = page->GetPreview()->GetPanel();
+                    EXPECT_GT(preview->GetPosition().y, notice->GetRect().GetBottom());
+                    // The preview is not squeezed below its smallest size.
+                    wxSizer* previewRoom = page->GetPreview()->GetOuterSizer();
+                    EXPECT_GE(previewRoom->GetSize().y, previewRoom->CalcMin().y);
+                    wizard_test::SaveScreenshot(std::string("print-size-limit-") + language);
+                },
+                // A step of its own, so that it ends the wizard also when a check stopped the one before.
+                [&] {
+                    page->StopPreview();
+                    wizard_->EndModal(wxID_CANCEL);
+                },
+            });
         DestroyWizard();
     }
 }

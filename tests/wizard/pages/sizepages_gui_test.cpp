@@ -1,15 +1,18 @@
 // The purpose and size pages over the wizard's document: typed sizes keep
 // the proportions, units convert without changing the pixels, resolution
-// rows change the pixels, values are clamped, and the preview's timer and
-// render stop when the page is left.
+// rows change the pixels, values are clamped, a size cut to the limit is
+// said on the page, and the preview's timer and render stop when the page
+// is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/font.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "../../common/resizebase/jobs_test_support.h"
@@ -113,6 +116,13 @@ protected:
 
     // A value typed into a field, as the field announces it.
     static void Type(SizeCtrl* field, double value) { field->SetValue(value, true); }
+    // Text typed into a field: the toolkit reports the new text, the field
+    // takes its number (clamped to the field's range) and announces it.
+    static void TypeText(SizeCtrl* field, const wxString& text) { field->GetTextField()->SetValue(text); }
+    static SizeCtrl* Field(PixelPrintCommonPage* page, bool width)
+    {
+        return width ? page->GetWidthField() : page->GetHeightField();
+    }
 
     // Plays the user unticking "Maintain Image Proportions".
     static void UntickProportions(PixelPrintCommonPage* page)
@@ -225,6 +235,61 @@ TEST_F(SizePagesTest, TheHighQualityRowKeepsThePrintSizeAndRaisesThePixels)
     EXPECT_GT(after.width, before.width);
     EXPECT_NEAR(double(after.width), width * 300.0, 1.0);
     printPage->OnLeave(GrandixPageBase::kForward);
+}
+
+TEST_F(SizePagesTest, TheHighResolutionRowSaysWhenItCutsTheSize)
+{
+    // 120 x 90 inches are 11520 x 8640 pixels at the source's 96 dpi, but
+    // would be 36000 x 27000 at 300 dpi: the width is cut to the limit, the
+    // height with it, and the page says so until the size fits again.
+    printPage->OnEnter();
+    wxStaticText* notice = printPage->GetLimitNotice();
+    TypeText(printPage->GetWidthField(), L"120");
+    EXPECT_FALSE(notice->IsShown());
+
+    Choose(printPage->GetResolutionChoice(), 4);
+    EXPECT_EQ(doc.GetPixelSize(), (OutputPixelSize{30000, 22500}));
+    EXPECT_DOUBLE_EQ(printPage->GetWidthField()->GetValue(), 100.0);
+    EXPECT_TRUE(notice->IsShown());
+    EXPECT_EQ(notice->GetLabelText(),
+              wxString::Format(L"Each side can be at most %d pixels, so the size has been reduced.", 30000));
+
+    // The typed 120 inches are kept: at 150 dpi they fit.
+    Choose(printPage->GetResolutionChoice(), 3);
+    EXPECT_EQ(doc.GetPixelSize(), (OutputPixelSize{18000, 13500}));
+    EXPECT_FALSE(notice->IsShown());
+    printPage->OnLeave(GrandixPageBase::kForward);
+}
+
+TEST_F(SizePagesTest, ASizeTypedBeyondTheLimitIsSaidToBeCut)
+{
+    // The 64 x 48 source at 96 dpi. A pixel field takes no more than the
+    // limit; a side that follows the typed one may pass it too.
+    const struct {
+        const char* name;
+        bool print;
+        bool width;
+        const wchar_t* typed;
+        bool cut;
+    } cases[] = {
+        {"50000 pixels wide", false, true, L"50000", true},
+        {"30000 pixels wide", false, true, L"30000", false},
+        {"30000 pixels tall, 40000 wide", false, false, L"30000", true},
+        {"22500 pixels tall, 30000 wide", false, false, L"22500", false},
+        {"400 inches wide", true, true, L"400", true},
+        {"300 inches wide", true, true, L"300", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelPrintCommonPage* page = c.print ? static_cast<PixelPrintCommonPage*>(printPage) : pixelPage;
+        page->OnEnter();
+        TypeText(Field(page, c.width), c.typed);
+        EXPECT_EQ(page->GetLimitNotice()->IsShown(), c.cut);
+        const OutputPixelSize pixels = doc.GetPixelSize();
+        EXPECT_LE(std::max(pixels.width, pixels.height), 30000u);
+        page->OnLeave(GrandixPageBase::kForward);
+        doc.ClearSizes();
+    }
 }
 
 TEST_F(SizePagesTest, FieldsClampToTheirUnitsRange)
