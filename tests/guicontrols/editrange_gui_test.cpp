@@ -277,6 +277,12 @@ TEST_F(EditRangeTest, TheTextFieldHasRoomForTheWidestValueOfItsRange)
     // A length of up to 30000 with four decimals, as the size pages have.
     dmEditRange* field = new dmEditRange(page_, kFieldId, 1.0, 0.01, 30000.0, 1.0, 0, 2, 4);
     wxTextCtrl* text = field->GetTextField();
+    // The text field's font is not always its panel's (a Japanese one is
+    // wider): it is what the field's text is drawn in that counts. Measured
+    // in the panel's font, the width would not do.
+    text->SetFont(page_->GetFont().Scaled(2.0f));
+    field->SetFormat(0, 2, 4);  // fits the field to the new font
+    ASSERT_GT(text->GetTextExtent(L"88888").x, page_->GetTextExtent(L"88888").x * 3 / 2);
     const auto room = [text] { return text->GetSizeFromTextSize(text->GetTextExtent(text->GetValue()).x).x; };
     for (const double value : {29999.9999, 88888.0, 0.0101}) {
         field->SetValue(value, false);
