@@ -32,6 +32,11 @@ public:
     // How many threads the encoder may spread its work over; called before
     // Open. Encoders that work on one thread ignore it.
     virtual void SetEncodeThreads(int /*threads*/) {}
+    // The part of a resize job's time that Close is expected to take, 0..1:
+    // 0 for a codec whose file is finished with its last row, more for one
+    // that still has real work then, so that the job's progress keeps moving
+    // until the file is complete. Asked once the encoder is open.
+    virtual float FinishingShare() const { return 0.0f; }
     // Starts the file in GetInfo()->GetFormat(). Failure: Fail("...") and false.
     virtual bool WriteHeader() = 0;
     // Writes rows 0 to height - 1 in that order, each in the output format.

@@ -15,6 +15,12 @@ const vex::PixelFormat JpgEncoderFormats[] = {vex::kPixelGrey8, vex::kPixelRGB8,
 // Largest profile the ICC marker chain can hold: 255 markers of 65519 bytes.
 constexpr uint64_t kMaxIccBytes = 255ull * 65519ull;
 
+// The metadata rewrite reads the whole file back, rewrites it in memory,
+// writes it again and syncs it: on a 24000 x 16000 photo that took 31 to 40 %
+// of the job's wall time, on 2 threads as on 8 (the rows' pace is then set
+// by the encoder's thread, not by the resampling).
+constexpr float kMetadataRewriteShare = 0.35f;
+
 // JFIF keeps the density in 16-bit fields.
 UINT16 DensityField(double dpi)
 {
@@ -34,6 +40,16 @@ std::string TodayAsIptcDate()
     char text[16] = {};
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
+}
+
+// A CMYK file has an Adobe marker instead of a JFIF marker, so its
+// resolution only reaches the file through the metadata; the date gives it
+// something to write when the source had no IPTC data.
+bool NeedsDate(const ImageInfo& info)
+{
+    const dmMetadata* source = info.GetMetadata();
+    return info.GetFormat().GetColorModelWithAlpha() == vex::kModelCMYK &&
+           (source == nullptr || !source->HasIptc());
 }
 
 }  // namespace
@@ -214,25 +230,29 @@ bool JpgEncoder::OnClose()
     return complete && closed && WriteMetadata();
 }
 
+bool JpgEncoder::GetsMetadata() const
+{
+    const ImageInfo* info = GetInfo();
+    return info != nullptr && (info->HasMetadata() || NeedsDate(*info));
+}
+
+float JpgEncoder::FinishingShare() const
+{
+    return GetsMetadata() ? kMetadataRewriteShare : 0.0f;
+}
+
 bool JpgEncoder::WriteMetadata()
 {
     const ImageInfo* info = GetInfo();
-    if (info == nullptr || outputPath_.empty())
+    if (info == nullptr || outputPath_.empty() || !GetsMetadata())
         return true;
-    const dmMetadata* source = info->GetMetadata();
-    // A CMYK file has an Adobe marker instead of a JFIF marker, so its
-    // resolution only reaches the file through the metadata; the date gives
-    // it something to write when the source had no IPTC data.
-    const bool needsDate = info->GetFormat().GetColorModelWithAlpha() == vex::kModelCMYK &&
-                           (source == nullptr || !source->HasIptc());
+    const bool needsDate = NeedsDate(*info);
     try {
         std::unique_ptr<dmExiv> work;
         if (info->HasMetadata())
-            work = CloneExiv(*source);
-        else if (needsDate)
-            work = std::make_unique<dmExiv>();
+            work = CloneExiv(*info->GetMetadata());
         else
-            return true;
+            work = std::make_unique<dmExiv>();
         if (needsDate)
             work->Iptc()["Iptc.Application2.DigitizationDate"] = TodayAsIptcDate();
         work->UpdateForImage(*info);

@@ -30,6 +30,9 @@ public:
     void SetStripMcuRows(int rows) { stripMcuRows_ = rows; }
     // Whether the open encode codes in strips.
     bool CodesInStrips() const { return strips_ != nullptr; }
+    // Metadata goes in by rewriting the finished file, which takes a good
+    // part of the job.
+    float FinishingShare() const override;
     bool WriteHeader() override;
     bool WriteRow(const LineBuffer& line) override;
     bool OnClose() override;
@@ -41,6 +44,8 @@ private:
     bool WriteScanline(const uint8_t* row, bool last);
     bool LibraryFailed();
     void DestroyCompressor();
+    // Whether the complete file gets metadata (WriteMetadata writes some).
+    bool GetsMetadata() const;
     // Puts the metadata into the finished file at outputPath_. False when the
     // file system failed; metadata the library cannot encode is left out
     // with a warning.
