@@ -101,20 +101,24 @@ void ProgressDialogView::Wait()
 
 bool ProgressDialogView::Update(int value)
 {
-    if (!timesShown_ || sinceTimesShown_.Time() >= kResizeProgressUpdateMs) {
+    const auto remaining = EstimateRemainingSeconds(jobMs_, double(value) / kResizeProgressMax);
+    // A time left that was unknown is told as soon as it is known, not up
+    // to a second later.
+    if (!timesShown_ || sinceTimesShown_.Time() >= kResizeProgressUpdateMs ||
+        (remaining && !remainingKnown_)) {
         timesShown_ = true;
         sinceTimesShown_.Start();
-        ShowTimes(value);
+        ShowTimes(remaining);
     }
     // Draws the bar and the times, and reads the Cancel button.
     return dialog_.Update(value, wxString());
 }
 
-void ProgressDialogView::ShowTimes(int value)
+void ProgressDialogView::ShowTimes(std::optional<long> remaining)
 {
     SetValueText(elapsed_.value, FormatDuration(ElapsedSeconds(jobMs_)));
-    const auto remaining = EstimateRemainingSeconds(jobMs_, double(value) / kResizeProgressMax);
     SetValueText(remaining_.value, remaining ? FormatDuration(*remaining) : UnknownTime());
+    remainingKnown_ = remaining.has_value();
 }
 
 void ProgressDialogView::SetValueText(wxStaticText* value, const wxString& text)

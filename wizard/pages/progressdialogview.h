@@ -4,6 +4,8 @@
 // the elapsed and remaining times taken from the job's own clock, which
 // leaves out the time the job was held by the abort question (the toolkit's
 // own times would count it, and count only whole seconds).
+#include <optional>
+
 #include <wx/progdlg.h>
 #include <wx/stopwatch.h>
 
@@ -36,7 +38,7 @@ public:
 private:
     void AddTimeRows();
     void RelabelCancel();
-    void ShowTimes(int value);
+    void ShowTimes(std::optional<long> remaining);
     void SetValueText(wxStaticText* value, const wxString& text);
     void FitToContents();
 
@@ -45,5 +47,6 @@ private:
     TimeRow remaining_;
     long jobMs_ = 0;
     bool timesShown_ = false;
+    bool remainingKnown_ = false;  // the time left shown is an estimate
     wxStopWatch sinceTimesShown_;
 };

@@ -94,6 +94,11 @@ TEST(ProgressDialogView, WithoutProgressTheRemainingTimeIsUnknown)
     EXPECT_TRUE(view.Update(0));
     EXPECT_EQ(view.GetElapsedRow().value->GetLabelText(), L"0:00:02");
     EXPECT_EQ(view.GetRemainingRow().value->GetLabelText(), wxGetTranslation("unknown"));
+
+    // Told at the first look that can tell it, not a second later.
+    view.SetJobTime(2600);
+    EXPECT_TRUE(view.Update(500));
+    EXPECT_EQ(view.GetRemainingRow().value->GetLabelText(), L"0:00:03");
 }
 
 namespace {
