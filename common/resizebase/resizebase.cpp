@@ -30,6 +30,15 @@ private:
 
 namespace {
 
+// Short of the end until the output is complete: a progress dialog takes
+// its end for the end of the job.
+constexpr float kShortOfComplete = 0.999f;
+// The most of a job's time that closing its output is expected to take.
+constexpr float kMaxFinishingShare = 0.9f;
+// How far into its share the closing is shown before it has ended: its pace
+// is a guess.
+constexpr float kFinishingGuessLimit = 0.95f;
+
 // Lets pending GUI events run while a job blocks the GUI thread. Without a
 // running event loop (tests, command-line tools) there is nothing to do.
 void YieldToGui()
@@ -101,6 +110,7 @@ void ResizeBase::Start(FilterDoc* doc, void* context)
         m_bCommitted = false;
     }
     m_rowsWritten.store(0, std::memory_order_release);
+    ResetProgress();
     if (!m_bThreaded) {
         Execute();
         return;
@@ -238,11 +248,50 @@ void ResizeBase::ReportProgress()
             const int expected = ExpectedRows();
             const float rows = expected > 0 ? std::min(1.0f, float(GetRowsWritten()) / float(expected))
                                             : m_clone->GetOutputProgress();
-            stop = OnProgress(m_clone->GetProgress(), rows);
+            stop = OnProgress(GetJobProgress(), rows);
         }
     }
     if (stop)
         RequestStop();
+}
+
+float ResizeBase::GetJobProgress()
+{
+    vex::VexLockGuard guard(m_lock);
+    const float share = m_finishingShare.load();
+    switch (m_stage.load()) {
+    case kStageComplete:
+        return 1.0f;
+    case kStageFinishing: {
+        // Closing tells nothing while it works. It is taken to go at the pace
+        // its share of the job gives it, against the time the job took until
+        // then, and is never shown at its end before it got there.
+        const long now = m_watch.Time();
+        if (m_finishingSeenMs < 0)
+            m_finishingSeenMs = now;
+        const double expectedMs = double(m_finishingSeenMs) * double(share) / (1.0 - double(share));
+        double closed = kFinishingGuessLimit;
+        if (expectedMs > 0.0)
+            closed =
+                std::clamp(double(now - m_finishingSeenMs) / expectedMs, 0.0, double(kFinishingGuessLimit));
+        return std::min(1.0f - share + share * float(closed), kShortOfComplete);
+    }
+    default:
+        // The method forgets its progress when its run ends, while the rows
+        // may still be on their way into the file.
+        if (m_clone)
+            m_runProgressSeen = std::max(m_runProgressSeen, std::clamp(m_clone->GetProgress(), 0.0f, 1.0f));
+        return std::min((1.0f - share) * m_runProgressSeen, kShortOfComplete);
+    }
+}
+
+void ResizeBase::ResetProgress()
+{
+    vex::VexLockGuard guard(m_lock);
+    m_stage = kStageRun;
+    m_finishingShare = 0.0f;
+    m_runProgressSeen = 0.0f;
+    m_finishingSeenMs = -1;
 }
 
 bool ResizeBase::RequestStop()
@@ -318,11 +367,16 @@ bool ResizeBase::RunJobSteps()
     // Threads the warm-up is still waiting for are busy elsewhere; the ones
     // it has must not wait for them while the run needs them.
     warmUp.StopWaiting();
+    if (m_encoder)
+        m_finishingShare = std::clamp(m_encoder->FinishingShare(), 0.0f, kMaxFinishingShare);
     if (CloneMethod()) {
         RunMethod();
     } else {
         MarkFailed();
     }
+    // Every row has reached the encoder: what is left is finishing the file.
+    if (m_encoder && m_encoder->GetRow() >= ExpectedRows() && !m_bAbort)
+        m_stage = kStageFinishing;
     if (m_timer)
         m_timer->Disarm();
     // A run that went to its end has read every source row, so a source
@@ -337,5 +391,7 @@ bool ResizeBase::RunJobSteps()
     if (m_bAbort)
         MarkFailed();
     CloseOutput();
+    if (m_result)
+        m_stage = kStageComplete;
     return m_result;
 }

@@ -113,8 +113,15 @@ public:
     void Destroy();
     // The abort test the running method asks once per row.
     bool CheckAbort();
-    // Hands the clone's progress and the rows written to OnProgress.
+    // Hands the job's progress and the rows written to OnProgress.
     void ReportProgress();
+    // The job's progress, 0..1: the method's run, then the work after its
+    // last row (closing the file; a JPEG with metadata rewrites all of it),
+    // each counted for the part of the job's time it is expected to take.
+    // It never goes back, and reaches 1 exactly when the output is complete.
+    // Takes "rb:f"; the pace of the closing follows the job's clock, so ask
+    // on the thread that pauses and resumes the job.
+    float GetJobProgress();
     // Rows written into the output in this run. Read with acquire: the
     // pixels of that many rows are visible to the reader.
     int GetRowsWritten() const { return m_rowsWritten.load(std::memory_order_acquire); }
@@ -204,6 +211,15 @@ protected:
 private:
     class MyThread;
 
+    // How far the job has got, for GetJobProgress.
+    enum Stage : int {
+        kStageRun,        // opening the output, running the method
+        kStageFinishing,  // every row reached the encoder; the file is being finished
+        kStageComplete,   // the output is complete (and committed)
+    };
+    // Resets the progress for a new run.
+    void ResetProgress();
+
     bool m_bDestroyed = false;
     std::atomic<bool> m_bAbort{false};
     std::atomic<bool> m_result{true};
@@ -215,6 +231,14 @@ private:
     wxStopWatch m_watch;
     long m_nextPoll = 0;
     int m_pauseDepth = 0;
+    std::atomic<int> m_stage{kStageRun};
+    // The part of the job's time the encoder's close is expected to take.
+    std::atomic<float> m_finishingShare{0.0f};
+    // Under m_lock, kept by GetJobProgress: the method's progress as last
+    // seen (the method forgets it when its run ends), and the job's clock
+    // when the finishing stage was first seen (-1: not yet).
+    float m_runProgressSeen = 0.0f;
+    long m_finishingSeenMs = -1;
     std::unique_ptr<MyThread> m_thread;
     std::atomic<std::thread::id> m_workerId{};
     vex::VexThreadLock m_lock{"rb:f"};

@@ -116,7 +116,7 @@ bool WizardResizer::ReadProgress(float* done)
     vex::VexLockGuard guard(GetCloneLock());
     if (!m_clone)
         return false;
-    *done = m_clone->GetProgress();
+    *done = GetJobProgress();
     return true;
 }
 

@@ -62,8 +62,8 @@ public:
     // answer is whether it does.
     bool WaitUntilHeld(std::chrono::milliseconds timeout) const;
 
-    // The running method's progress, 0..1; false while the job has not
-    // started resampling (or has ended).
+    // The job's progress (GetJobProgress), 0..1; false before the job began
+    // resampling and after it was shut down.
     bool ReadProgress(float* done);
     // Whether the worker got as far as its first step.
     bool HasWorkerRun() const { return workerRan_.load(); }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "common/resizebase/resizesavebase.h"
 #include "imagecodec/bmpcodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/exivmetadata.h"
 #include "imagecodec/standardcodecs.h"
 #include "imagecodec/gifcodec/gifcodec.h"
 #include "imagecodec/internalcodec/veximagecodec.h"
@@ -33,6 +35,7 @@
 #include "imagecodec/tifcodec/tifcodec.h"
 #include "../source_test_support.h"
 #include "support/test_helpers.h"
+#include "vex/filesys.h"
 
 namespace jobtest {
 
@@ -264,6 +267,31 @@ protected:
     {
         const std::string path = dir.file(name);
         sourcetest::WriteBmp24(path, width, height, sourcetest::UniqueColour);
+        return path;
+    }
+
+    // A JPEG source with Exif metadata, which a JPEG output gets by a
+    // rewrite of its finished file.
+    std::string WriteTaggedJpegSource(const std::string& name, int width, int height)
+    {
+        const std::string path = dir.file(name);
+        dmExiv metadata;
+        metadata.Exif()["Exif.Image.Make"] = "Grandix test camera";
+        ImageInfo info;
+        info.Set(width, height, vex::kPixelBGR8, 72, 72);
+        info.SetMetadata(&metadata);
+        std::unique_ptr<FormatEncoder> encoder = CreateEncoderForExtension("jpg");
+        vex::VexFilePtr file = vex::NewFileSys()->CreateFile(vex::string(path.c_str()), 0, 0);
+        EXPECT_TRUE(encoder && file && encoder->Open(file.release(), info));
+        LineBuffer line(width, vex::kPixelBGR8);
+        for (int y = 0; y < height && encoder; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t colour = sourcetest::UniqueColour(x, y);
+                std::memcpy(line.GetData() + 3 * x, &colour, 3);
+            }
+            EXPECT_TRUE(encoder->WriteLine(line));
+        }
+        EXPECT_TRUE(encoder && encoder->Close());
         return path;
     }
 

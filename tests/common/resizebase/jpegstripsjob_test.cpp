@@ -1,10 +1,13 @@
 // A JPEG written by a job whose encoder codes strips of rows on several
-// threads: the same bytes as with one thread, and a run stopped in the
-// middle leaves neither the file nor a ".part" behind.
+// threads: the same bytes as with one thread, a run stopped in the middle
+// leaves neither the file nor a ".part" behind, and the job's progress runs
+// on while the file is finished.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/trellis/trellisthreads.h"
 #include "jobs_test_support.h"
@@ -75,3 +78,94 @@ TEST_F(JpegStripsJobTest, ARunStoppedInTheMiddleLeavesNoFile)
 }
 
 }  // namespace
+
+namespace {
+
+// Notes the job's progress at each of its steps: every row that reached the
+// encoder, the closed file before and after it takes the output's name, and
+// the end of the job.
+class ProgressNotingJob : public TestJob {
+public:
+    ProgressNotingJob() : TestJob(false) {}
+
+    void OnRowWritten(int row) override
+    {
+        TestJob::OnRowWritten(row);
+        Note("row " + std::to_string(row));
+    }
+    void Finish() override
+    {
+        Note("file closed");
+        TestJob::Finish();
+        Note("file committed");
+    }
+    void OnFinished() override
+    {
+        TestJob::OnFinished();
+        Note("job ended");
+    }
+
+    struct Sample {
+        std::string step;
+        float progress;
+    };
+    // Taken on the encoder's thread while the rows come, on the job's after.
+    std::vector<Sample> samples;
+
+private:
+    void Note(const std::string& step)
+    {
+        const float progress = GetJobProgress();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        samples.push_back({step, progress});
+    }
+    std::mutex m_mutex;
+};
+
+}  // namespace
+
+TEST_F(JpegStripsJobTest, TheProgressNeverGoesBackAndIsFullExactlyWhenTheFileIsComplete)
+{
+    // The metadata is put in by rewriting the finished file, which takes a
+    // good part of a big job: the bar must leave it room. Trellis forgets
+    // its progress when its run ends, before the file is finished.
+    struct Case {
+        const char* source;
+        bool rewritten;
+    };
+    const Case cases[] = {{"tagged.jpg", true}, {"plain.bmp", false}};
+    trellis::SetRunThreads(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string source =
+            c.rewritten ? WriteTaggedJpegSource(c.source, 50, 300) : WriteSource(c.source, 50, 300);
+        const std::string output = dir.file(std::string("out-") + c.source + ".jpg");
+        FilterDoc doc;
+        SetUpDocument(doc, source, output, kWidth, kHeight);
+        std::unique_ptr<Filter> trellis = CreateMethod(-1);
+        ASSERT_TRUE(trellis);
+        doc.SetMethod(*trellis);
+        ProgressNotingJob job;
+        job.Start(&doc, nullptr);
+        ASSERT_TRUE(job.GetResult());
+
+        const auto& samples = job.samples;
+        ASSERT_EQ(samples.size(), size_t(kHeight) + 3);
+        for (size_t i = 1; i < samples.size(); ++i)
+            ASSERT_GE(samples[i].progress, samples[i - 1].progress)
+                << samples[i].step << " after " << samples[i - 1].step;
+        EXPECT_GT(samples.front().progress, 0.0f);
+        for (size_t i = 0; i + 1 < samples.size(); ++i)
+            ASSERT_LT(samples[i].progress, 1.0f) << samples[i].step;
+        EXPECT_EQ(samples.back().progress, 1.0f);
+        const float lastRow = samples[size_t(kHeight) - 1].progress;
+        if (c.rewritten) {
+            EXPECT_LE(lastRow, 0.9f) << "no room left for the rewrite";
+        }
+        for (float reported : job.progress) {
+            EXPECT_GE(reported, 0.0f);
+            EXPECT_LT(reported, 1.0f);
+        }
+        job.Shutdown();
+    }
+}

@@ -13,6 +13,8 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
+#include "common/method/filter.h"
+
 #include "../gui_driver.h"
 #include "../wizard_test_support.h"
 #include "small_run_fixture.h"
@@ -333,5 +335,96 @@ TEST_F(WizardResizerOnProgress, CancelAsksYesAbortsAndNoResumesTheDialog)
             EXPECT_FALSE(Dialog().WasCancelled());
             EXPECT_TRUE(Dialog().Update(310));
         }
+    }
+}
+
+namespace {
+
+// A run that the test holds twice: once the middle row has reached the
+// encoder, and once the file is closed, before it takes the output's name.
+class TwiceHeldResizer : public WizardResizer {
+public:
+    TwiceHeldResizer(int middleRow, Gate& middle, Gate& closed)
+        : middleRow_(middleRow), middle_(middle), closed_(closed)
+    {}
+    void OnRowWritten(int row) override
+    {
+        WizardResizer::OnRowWritten(row);
+        if (row == middleRow_)
+            middle_.Reach();
+    }
+    void Finish() override
+    {
+        closed_.Reach();
+        WizardResizer::Finish();
+    }
+
+private:
+    const int middleRow_;
+    Gate& middle_;
+    Gate& closed_;
+};
+
+}  // namespace
+
+TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftIsKnown)
+{
+    // A JPEG gets the source's metadata by a rewrite of the finished file,
+    // which takes a good part of a big job; Trellis forgets its progress
+    // when its run ends, before that.
+    constexpr int kHeight = 64;
+    const std::string source = WriteTaggedJpegSource("tagged.jpg", 24, 16);
+    for (const char* language : {"en_US", "de_DE", "ja_JP"}) {
+        SCOPED_TRACE(language);
+        ScopedLanguage scoped(language);
+        const std::string jpeg = dir.file(std::string("out-") + language + ".jpg");
+        ResampleJobMain jpegDoc;
+        SetUpDocument(jpegDoc, source, jpeg, 96, kHeight);
+        std::unique_ptr<Filter> trellis = CreateMethod(-1);
+        ASSERT_TRUE(trellis);
+        jpegDoc.SetMethod(*trellis);
+
+        Gate middle, closed;
+        TwiceHeldResizer job(kHeight / 2, middle, closed);
+        WatchedView view;
+        std::vector<int> shown;
+        int step = 0;
+        int atMiddle = -1;
+        int whileFinishing = -1;
+        wxString timeLeftWhileFinishing;
+        view.onWait = [&] {
+            shown.push_back(view.GetDialog().GetValue());
+            switch (step++) {
+            case 0:
+                middle.WaitUntilReached();
+                break;
+            case 1:
+                atMiddle = shown.back();
+                middle.Open();
+                closed.WaitUntilReached();
+                break;
+            case 2:
+                whileFinishing = shown.back();
+                timeLeftWhileFinishing = view.GetRemainingRow().value->GetLabelText();
+                wizard_test::SaveScreenshot(std::string("progress-finishing-") + language);
+                closed.Open();
+                break;
+            default:
+                break;
+            }
+        };
+
+        const bool written = RunWizardResize(job, jpegDoc, view);
+        middle.Open();
+        closed.Open();
+
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(fs::exists(jpeg));
+        ASSERT_GE(step, 3) << "the run ended before the test looked at it";
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_GE(shown[i], shown[i - 1]) << "look " << i;
+        EXPECT_GT(atMiddle, 0);
+        EXPECT_LT(whileFinishing, kResizeProgressMax);
+        EXPECT_NE(timeLeftWhileFinishing, wxGetTranslation("unknown"));
     }
 }
