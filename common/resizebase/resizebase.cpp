@@ -1,6 +1,7 @@
 #include "common/resizebase/resizebase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include <wx/evtloop.h>
@@ -35,9 +36,9 @@ namespace {
 constexpr float kShortOfComplete = 0.999f;
 // The most of a job's time that closing its output is expected to take.
 constexpr float kMaxFinishingShare = 0.9f;
-// How far into its share the closing is shown before it has ended: its pace
-// is a guess.
-constexpr float kFinishingGuessLimit = 0.95f;
+// The part of its expected time through which a close is shown in step with
+// the clock.
+constexpr double kClosingInStep = 0.8;
 
 // Lets pending GUI events run while a job blocks the GUI thread. Without a
 // running event loop (tests, command-line tools) there is nothing to do.
@@ -45,6 +46,22 @@ void YieldToGui()
 {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
         loop->Yield(true);
+}
+
+// How much of its share of the progress a close that tells nothing while it
+// works is shown to have done after elapsedMs of an expected expectedMs: in
+// step with the clock for most of it, then ever more slowly, so that a close
+// that takes as long as expected ends with a small step, and one that takes
+// longer still moves, without ever reaching its end before it is there.
+double ClosingShown(double elapsedMs, double expectedMs)
+{
+    if (!(expectedMs > 0.0))
+        return 1.0;
+    const double part = std::max(elapsedMs / expectedMs, 0.0);
+    if (part <= kClosingInStep)
+        return part;
+    const double rest = 1.0 - kClosingInStep;
+    return kClosingInStep + rest * (1.0 - std::exp(-(part - kClosingInStep) / rest));
 }
 
 }  // namespace
@@ -263,17 +280,13 @@ float ResizeBase::GetJobProgress()
     case kStageComplete:
         return 1.0f;
     case kStageFinishing: {
-        // Closing tells nothing while it works. It is taken to go at the pace
-        // its share of the job gives it, against the time the job took until
-        // then, and is never shown at its end before it got there.
+        // The close is expected to take its share of the job's time: as long,
+        // against the time the job took until then, as the share says.
         const long now = m_watch.Time();
         if (m_finishingSeenMs < 0)
             m_finishingSeenMs = now;
         const double expectedMs = double(m_finishingSeenMs) * double(share) / (1.0 - double(share));
-        double closed = kFinishingGuessLimit;
-        if (expectedMs > 0.0)
-            closed =
-                std::clamp(double(now - m_finishingSeenMs) / expectedMs, 0.0, double(kFinishingGuessLimit));
+        const double closed = ClosingShown(double(now - m_finishingSeenMs), expectedMs);
         return std::min(1.0f - share + share * float(closed), kShortOfComplete);
     }
     default:

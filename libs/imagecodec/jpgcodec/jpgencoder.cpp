@@ -16,10 +16,10 @@ const vex::PixelFormat JpgEncoderFormats[] = {vex::kPixelGrey8, vex::kPixelRGB8,
 constexpr uint64_t kMaxIccBytes = 255ull * 65519ull;
 
 // The metadata rewrite reads the whole file back, rewrites it in memory,
-// writes it again and syncs it: on a 24000 x 16000 photo that took 31 to 40 %
-// of the job's wall time, on 2 threads as on 8 (the rows' pace is then set
-// by the encoder's thread, not by the resampling).
-constexpr float kMetadataRewriteShare = 0.35f;
+// writes it again and syncs it, on one thread: for a 24000 x 16000 photo on
+// 8 cores that took 55 % of the job's wall time with the cores to itself,
+// and 31 to 40 % with them busy with other work.
+constexpr float kMetadataRewriteShare = 0.45f;
 
 // JFIF keeps the density in 16-bit fields.
 UINT16 DensityField(double dpi)

@@ -4,9 +4,11 @@
 // on while the file is finished.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/trellis/trellisthreads.h"
@@ -168,4 +170,62 @@ TEST_F(JpegStripsJobTest, TheProgressNeverGoesBackAndIsFullExactlyWhenTheFileIsC
         }
         job.Shutdown();
     }
+}
+
+namespace {
+
+// A job on a worker that waits at a gate once its file is closed, before
+// the file takes the output's name.
+class HeldAtCloseJob : public TestJob {
+public:
+    explicit HeldAtCloseJob(Gate& closed) : TestJob(true), m_closed(closed) {}
+    void Finish() override
+    {
+        m_closed.Reach();
+        TestJob::Finish();
+    }
+
+private:
+    Gate& m_closed;
+};
+
+}  // namespace
+
+TEST_F(JpegStripsJobTest, WhileTheFileIsFinishedTheProgressMovesOnButStaysShortOfFull)
+{
+    // The close tells nothing while it works; the bar must neither stand
+    // still through it nor show the end before the file is there.
+    const std::string source = WriteTaggedJpegSource("tagged.jpg", 50, 300);
+    const std::string output = dir.file("out.jpg");
+    FilterDoc doc;
+    SetUpDocument(doc, source, output, kWidth, kHeight);
+    std::unique_ptr<Filter> trellis = CreateMethod(-1);
+    ASSERT_TRUE(trellis);
+    doc.SetMethod(*trellis);
+    Gate closed;
+    HeldAtCloseJob job(closed);
+    job.Start(&doc, nullptr);
+    closed.WaitUntilReached();
+
+    // Held as long again as the job took until its close, by its own clock:
+    // longer than the close was expected to take.
+    std::vector<float> seen{job.GetJobProgress()};
+    const long heldAt = job.GetElapsedMs();
+    // A generous bound for a clock or a close that never moves, not a pace.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((seen.back() <= seen.front() || job.GetElapsedMs() < 2 * heldAt + 1) &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+        seen.push_back(job.GetJobProgress());
+    }
+    closed.Open();
+    job.Wait();
+
+    EXPECT_GT(seen.back(), seen.front()) << "the progress stood still while the file was finished";
+    for (size_t i = 1; i < seen.size(); ++i)
+        ASSERT_GE(seen[i], seen[i - 1]);
+    EXPECT_LT(seen.back(), 1.0f);
+    EXPECT_TRUE(job.GetResult());
+    EXPECT_EQ(job.GetJobProgress(), 1.0f);
+    job.Shutdown();
 }
