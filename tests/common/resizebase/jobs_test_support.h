@@ -309,6 +309,17 @@ protected:
         doc.SetMethod(FakeMethod());
     }
 
+    // The same with the Trellis method and its default preset, whose run
+    // forgets its progress when it ends, as the application's does.
+    void SetUpTrellisDocument(FilterDoc& doc, const std::string& source, const std::string& output, int width,
+                              int height)
+    {
+        SetUpDocument(doc, source, output, width, height);
+        std::unique_ptr<Filter> trellis = CreateMethod(-1);
+        ASSERT_TRUE(trellis);
+        doc.SetMethod(*trellis);
+    }
+
     testing_support::TempDir dir;
 };
 

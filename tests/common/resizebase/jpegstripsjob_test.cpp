@@ -143,10 +143,7 @@ TEST_F(JpegStripsJobTest, TheProgressNeverGoesBackAndIsFullExactlyWhenTheFileIsC
             c.rewritten ? WriteTaggedJpegSource(c.source, 50, 300) : WriteSource(c.source, 50, 300);
         const std::string output = dir.file(std::string("out-") + c.source + ".jpg");
         FilterDoc doc;
-        SetUpDocument(doc, source, output, kWidth, kHeight);
-        std::unique_ptr<Filter> trellis = CreateMethod(-1);
-        ASSERT_TRUE(trellis);
-        doc.SetMethod(*trellis);
+        SetUpTrellisDocument(doc, source, output, kWidth, kHeight);
         ProgressNotingJob job;
         job.Start(&doc, nullptr);
         ASSERT_TRUE(job.GetResult());
@@ -198,10 +195,7 @@ TEST_F(JpegStripsJobTest, WhileTheFileIsFinishedTheProgressMovesOnButStaysShortO
     const std::string source = WriteTaggedJpegSource("tagged.jpg", 50, 300);
     const std::string output = dir.file("out.jpg");
     FilterDoc doc;
-    SetUpDocument(doc, source, output, kWidth, kHeight);
-    std::unique_ptr<Filter> trellis = CreateMethod(-1);
-    ASSERT_TRUE(trellis);
-    doc.SetMethod(*trellis);
+    SetUpTrellisDocument(doc, source, output, kWidth, kHeight);
     Gate closed;
     HeldAtCloseJob job(closed);
     job.Start(&doc, nullptr);

@@ -13,8 +13,6 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
-#include "common/method/filter.h"
-
 #include "../gui_driver.h"
 #include "../wizard_test_support.h"
 #include "small_run_fixture.h"
@@ -379,10 +377,7 @@ TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftI
         ScopedLanguage scoped(language);
         const std::string jpeg = dir.file(std::string("out-") + language + ".jpg");
         ResampleJobMain jpegDoc;
-        SetUpDocument(jpegDoc, source, jpeg, 96, kHeight);
-        std::unique_ptr<Filter> trellis = CreateMethod(-1);
-        ASSERT_TRUE(trellis);
-        jpegDoc.SetMethod(*trellis);
+        SetUpTrellisDocument(jpegDoc, source, jpeg, 96, kHeight);
 
         Gate middle, closed;
         TwiceHeldResizer job(kHeight / 2, middle, closed);
