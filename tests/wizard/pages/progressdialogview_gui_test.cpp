@@ -401,6 +401,9 @@ TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftI
             case 2:
                 whileFinishing = shown.back();
                 timeLeftWhileFinishing = view.GetRemainingRow().value->GetLabelText();
+                break;
+            case 3:
+                // The toolkit draws a new value at the dialog's next update.
                 wizard_test::SaveScreenshot(std::string("progress-finishing-") + language);
                 closed.Open();
                 break;
@@ -415,7 +418,7 @@ TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftI
 
         EXPECT_TRUE(written);
         EXPECT_TRUE(fs::exists(jpeg));
-        ASSERT_GE(step, 3) << "the run ended before the test looked at it";
+        ASSERT_GE(step, 4) << "the run ended before the test looked at it";
         for (size_t i = 1; i < shown.size(); ++i)
             EXPECT_GE(shown[i], shown[i - 1]) << "look " << i;
         EXPECT_GT(atMiddle, 0);
