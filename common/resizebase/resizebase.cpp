@@ -1,7 +1,6 @@
 #include "common/resizebase/resizebase.h"
 
 #include <algorithm>
-#include <cmath>
 #include <thread>
 
 #include <wx/evtloop.h>
@@ -36,9 +35,6 @@ namespace {
 constexpr float kShortOfComplete = 0.999f;
 // The most of a job's time that closing its output is expected to take.
 constexpr float kMaxFinishingShare = 0.9f;
-// The part of its expected time through which a close is shown in step with
-// the clock.
-constexpr double kClosingInStep = 0.8;
 
 // Lets pending GUI events run while a job blocks the GUI thread. Without a
 // running event loop (tests, command-line tools) there is nothing to do.
@@ -46,22 +42,6 @@ void YieldToGui()
 {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
         loop->Yield(true);
-}
-
-// How much of its share of the progress a close that tells nothing while it
-// works is shown to have done after elapsedMs of an expected expectedMs: in
-// step with the clock for most of it, then ever more slowly, so that a close
-// that takes as long as expected ends with a small step, and one that takes
-// longer still moves, without ever reaching its end before it is there.
-double ClosingShown(double elapsedMs, double expectedMs)
-{
-    if (!(expectedMs > 0.0))
-        return 1.0;
-    const double part = std::max(elapsedMs / expectedMs, 0.0);
-    if (part <= kClosingInStep)
-        return part;
-    const double rest = 1.0 - kClosingInStep;
-    return kClosingInStep + rest * (1.0 - std::exp(-(part - kClosingInStep) / rest));
 }
 
 }  // namespace
@@ -279,16 +259,8 @@ float ResizeBase::GetJobProgress()
     switch (m_stage.load()) {
     case kStageComplete:
         return 1.0f;
-    case kStageFinishing: {
-        // The close is expected to take its share of the job's time: as long,
-        // against the time the job took until then, as the share says.
-        const long now = m_watch.Time();
-        if (m_finishingSeenMs < 0)
-            m_finishingSeenMs = now;
-        const double expectedMs = double(m_finishingSeenMs) * double(share) / (1.0 - double(share));
-        const double closed = ClosingShown(double(now - m_finishingSeenMs), expectedMs);
-        return std::min(1.0f - share + share * float(closed), kShortOfComplete);
-    }
+    case kStageFinishing:
+        return std::min(1.0f - share + share * m_closingDone.load(), kShortOfComplete);
     default:
         // The method forgets its progress when its run ends, while the rows
         // may still be on their way into the file.
@@ -303,8 +275,15 @@ void ResizeBase::ResetProgress()
     vex::VexLockGuard guard(m_lock);
     m_stage = kStageRun;
     m_finishingShare = 0.0f;
+    m_closingDone = 0.0f;
     m_runProgressSeen = 0.0f;
-    m_finishingSeenMs = -1;
+}
+
+void ResizeBase::OnClosingProgress(float done)
+{
+    // Told in rising steps by one thread; a value out of range is no reason
+    // to move the bar back or past its end.
+    m_closingDone = std::clamp(done, m_closingDone.load(), 1.0f);
 }
 
 bool ResizeBase::RequestStop()
@@ -387,9 +366,12 @@ bool ResizeBase::RunJobSteps()
     } else {
         MarkFailed();
     }
-    // Every row has reached the encoder: what is left is finishing the file.
-    if (m_encoder && m_encoder->GetRow() >= ExpectedRows() && !m_bAbort)
+    // Every row has reached the encoder: what is left is finishing the file,
+    // whose progress the encoder tells while it closes.
+    if (m_encoder && m_encoder->GetRow() >= ExpectedRows() && !m_bAbort) {
+        m_encoder->SetClosingProgress([this](float done) { OnClosingProgress(done); });
         m_stage = kStageFinishing;
+    }
     if (m_timer)
         m_timer->Disarm();
     // A run that went to its end has read every source row, so a source

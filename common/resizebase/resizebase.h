@@ -69,6 +69,10 @@ public:
     void OnRowReadFailed() override;
     // Counts the rows that reached the output, for OnProgress.
     void OnRowWritten(int row) override;
+    // The encoder's close has done `done` (0..1, rising) of the work it has
+    // after the last row; told on the thread that closes. Kept for
+    // GetJobProgress.
+    virtual void OnClosingProgress(float done);
     // Asked at every abort test; a paused worker blocks here.
     virtual bool ShouldAbort();
     // The output has been closed: commit or discard it.
@@ -117,10 +121,9 @@ public:
     void ReportProgress();
     // The job's progress, 0..1: the method's run, then the work after its
     // last row (closing the file; a JPEG with metadata rewrites all of it),
-    // each counted for the part of the job's time it is expected to take.
-    // It never goes back, and reaches 1 exactly when the output is complete.
-    // Takes "rb:f"; the pace of the closing follows the job's clock, so ask
-    // on the thread that pauses and resumes the job.
+    // each counted as it goes, over the part of the job's time it is
+    // expected to take. It never goes back, and reaches 1 exactly when the
+    // output is complete. Takes "rb:f".
     float GetJobProgress();
     // Rows written into the output in this run. Read with acquire: the
     // pixels of that many rows are visible to the reader.
@@ -232,13 +235,13 @@ private:
     long m_nextPoll = 0;
     int m_pauseDepth = 0;
     std::atomic<int> m_stage{kStageRun};
-    // The part of the job's time the encoder's close is expected to take.
+    // The part of the job's time the encoder's close is expected to take,
+    // and how much of that work is done.
     std::atomic<float> m_finishingShare{0.0f};
+    std::atomic<float> m_closingDone{0.0f};
     // Under m_lock, kept by GetJobProgress: the method's progress as last
-    // seen (the method forgets it when its run ends), and the job's clock
-    // when the finishing stage was first seen (-1: not yet).
+    // seen (the method forgets it when its run ends).
     float m_runProgressSeen = 0.0f;
-    long m_finishingSeenMs = -1;
     std::unique_ptr<MyThread> m_thread;
     std::atomic<std::thread::id> m_workerId{};
     vex::VexThreadLock m_lock{"rb:f"};

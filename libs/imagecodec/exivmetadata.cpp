@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -18,6 +19,7 @@
 #include <exiv2/tiffimage.hpp>
 
 #include "imagecodec/imageinfo.h"
+#include "imagecodec/rewriteprogress.h"
 #include "imagecodec/siblingtempfile.h"
 #include "imagecodec/vexfileio.h"
 #include "vex/vexfile.h"
@@ -121,8 +123,12 @@ bool dmExiv::Read(vex::VexFile* file)
 
 namespace {
 
+// Reads and writes of the rewrite go in blocks of this size, so that its
+// progress can be told as it goes.
+constexpr size_t kRewriteBlock = size_t(4) << 20;
+
 // The whole file, read with the system's calls so that a failure has a reason.
-std::vector<Exiv2::byte> ReadWholeFile(const std::string& path)
+std::vector<Exiv2::byte> ReadWholeFile(const std::string& path, RewriteProgress& progress)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -136,7 +142,8 @@ std::vector<Exiv2::byte> ReadWholeFile(const std::string& path)
         bytes.resize(static_cast<size_t>(status.st_size));
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            const size_t block = std::min(kRewriteBlock, bytes.size() - done);
+            const ssize_t n = ::read(fd, bytes.data() + done, block);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -144,6 +151,7 @@ std::vector<Exiv2::byte> ReadWholeFile(const std::string& path)
                 break;
             }
             done += static_cast<size_t>(n);
+            progress.Tell(RewriteProgress::kRead, done, bytes.size());
         }
     }
     ::close(fd);
@@ -151,6 +159,26 @@ std::vector<Exiv2::byte> ReadWholeFile(const std::string& path)
         throw MetadataFileError(error, "cannot read " + path);
     return bytes;
 }
+
+// The file in memory, telling how far the library has read it: its rewrite
+// reads the original from the start to the end once, copying it behind the
+// new metadata.
+class CountedMemIo : public Exiv2::MemIo {
+public:
+    CountedMemIo(const Exiv2::byte* data, long size, RewriteProgress& progress)
+        : Exiv2::MemIo(data, size), progress_(progress)
+    {}
+    using Exiv2::MemIo::read;
+    long read(Exiv2::byte* buf, long rcount) override
+    {
+        const long n = Exiv2::MemIo::read(buf, rcount);
+        progress_.Tell(RewriteProgress::kCopy, uint64_t(std::max(tell(), 0L)), uint64_t(size()));
+        return n;
+    }
+
+private:
+    RewriteProgress& progress_;
+};
 
 }  // namespace
 
@@ -163,8 +191,10 @@ void dmExiv::Write(const std::string& utf8Path)
     // temporary file beside it through writes whose every result is checked,
     // is synced, and replaces the file only when all of it is stored, so that
     // a full disk can never leave a cut image under the file's name.
-    std::vector<Exiv2::byte> original = ReadWholeFile(utf8Path);
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(original.data(), static_cast<long>(original.size())));
+    RewriteProgress progress(writeProgress_);
+    std::vector<Exiv2::byte> original = ReadWholeFile(utf8Path, progress);
+    Exiv2::BasicIo::AutoPtr io(
+        new CountedMemIo(original.data(), static_cast<long>(original.size()), progress));
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
     if (image.get() == nullptr)
         throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, utf8Path);
@@ -182,8 +212,16 @@ void dmExiv::Write(const std::string& utf8Path)
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
 
     SiblingTempFile temp(utf8Path);
-    if (!temp.IsValid() || !temp.Write(data, static_cast<size_t>(size)) || !temp.Commit())
+    bool written = temp.IsValid();
+    for (size_t done = 0, total = static_cast<size_t>(size); written && done < total;) {
+        const size_t block = std::min(kRewriteBlock, total - done);
+        written = temp.Write(data + done, block);
+        done += block;
+        progress.Tell(RewriteProgress::kWrite, done, total);
+    }
+    if (!written || !temp.Commit())
         throw MetadataFileError(temp.Error(), "cannot store the rewritten " + utf8Path);
+    progress.Tell(RewriteProgress::kStore, 1, 1);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The metadata holder built on Exiv2: every dmMetadata in the program is one
 // of these. Codecs that need the containers themselves (to add a dataset, to
 // encode blocks) include this header.
+#include <functional>
 #include <string>
 
 #include <exiv2/error.hpp>
@@ -25,6 +26,9 @@ public:
     bool GetExifFloat(uint16_t tag, float* out) const override;
     bool GetExifShort(uint16_t tag, uint16_t* out) const override;
     void Write(const std::string& utf8Path) override;
+    // Told how far Write has got, 0..1, on Write's thread: it rewrites the
+    // whole file, which for a big image takes seconds.
+    void SetWriteProgress(std::function<void(float done)> report) { writeProgress_ = std::move(report); }
     void UpdateForImage(const BasicImageInfo& info) override;
 
     const Exiv2::ExifData* GetExifData() const override { return &exifData_; }
@@ -46,6 +50,7 @@ private:
     Exiv2::IptcData iptcData_;
     Exiv2::XmpData xmpData_;
     std::string comment_;
+    std::function<void(float done)> writeProgress_;
 };
 
 // Thrown by dmExiv::Write when the file system, not the metadata, failed:

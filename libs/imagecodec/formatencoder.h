@@ -4,6 +4,7 @@
 // A codec derives from FormatEncoder and implements the pure operations; the
 // frame chooses the output format, converts rows, counts them and closes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "imagecodec/formatbase.h"
@@ -34,8 +35,9 @@ public:
     virtual void SetEncodeThreads(int /*threads*/) {}
     // The part of a resize job's time that Close is expected to take, 0..1:
     // 0 for a codec whose file is finished with its last row, more for one
-    // that still has real work then, so that the job's progress keeps moving
-    // until the file is complete. Asked once the encoder is open.
+    // that still has real work then (told through the closing progress), so
+    // that the job's progress keeps moving until the file is complete.
+    // Asked once the encoder is open.
     virtual float FinishingShare() const { return 0.0f; }
     // Starts the file in GetInfo()->GetFormat(). Failure: Fail("...") and false.
     virtual bool WriteHeader() = 0;
@@ -62,6 +64,12 @@ public:
     bool ShouldEmbedIcc() const;
     void ChooseOutputFormat();
 
+    // Told, on the thread that closes, how much of the work that Close does
+    // after the last row is done, 0..1, rising.
+    using ClosingProgress = std::function<void(float done)>;
+    void SetClosingProgress(ClosingProgress report) { closingProgress_ = std::move(report); }
+    const ClosingProgress& GetClosingProgress() const { return closingProgress_; }
+
     ImageInfo* GetInfo() { return info_.get(); }
     const ImageInfo* GetInfo() const { return info_.get(); }
     int32_t GetRow() const { return row_; }
@@ -69,6 +77,7 @@ public:
 
 private:
     std::unique_ptr<ImageInfo> info_;
+    ClosingProgress closingProgress_;
     int32_t row_ = 0;
     bool closedCleanly_ = false;
 };

@@ -18,7 +18,8 @@ constexpr uint64_t kMaxIccBytes = 255ull * 65519ull;
 // The metadata rewrite reads the whole file back, rewrites it in memory,
 // writes it again and syncs it, on one thread: for a 24000 x 16000 photo on
 // 8 cores that took 55 % of the job's wall time with the cores to itself,
-// and 31 to 40 % with them busy with other work.
+// and 31 to 40 % with them busy with other work. Its progress is told as it
+// goes; this is only the room the job's progress leaves it.
 constexpr float kMetadataRewriteShare = 0.45f;
 
 // JFIF keeps the density in 16-bit fields.
@@ -256,6 +257,7 @@ bool JpgEncoder::WriteMetadata()
         if (needsDate)
             work->Iptc()["Iptc.Application2.DigitizationDate"] = TodayAsIptcDate();
         work->UpdateForImage(*info);
+        work->SetWriteProgress(GetClosingProgress());
         work->Write(outputPath_);
     } catch (const MetadataFileError& error) {
         // The file system failed (a full disk, say): the output would lack

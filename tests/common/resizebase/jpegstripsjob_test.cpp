@@ -4,11 +4,9 @@
 // on while the file is finished.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/trellis/trellisthreads.h"
@@ -84,8 +82,8 @@ TEST_F(JpegStripsJobTest, ARunStoppedInTheMiddleLeavesNoFile)
 namespace {
 
 // Notes the job's progress at each of its steps: every row that reached the
-// encoder, the closed file before and after it takes the output's name, and
-// the end of the job.
+// encoder, every step the close tells, the closed file before and after it
+// takes the output's name, and the end of the job.
 class ProgressNotingJob : public TestJob {
 public:
     ProgressNotingJob() : TestJob(false) {}
@@ -94,6 +92,12 @@ public:
     {
         TestJob::OnRowWritten(row);
         Note("row " + std::to_string(row));
+    }
+    void OnClosingProgress(float done) override
+    {
+        TestJob::OnClosingProgress(done);
+        Note("closing " + std::to_string(done));
+        ++closingSteps;
     }
     void Finish() override
     {
@@ -113,6 +117,7 @@ public:
     };
     // Taken on the encoder's thread while the rows come, on the job's after.
     std::vector<Sample> samples;
+    int closingSteps = 0;
 
 private:
     void Note(const std::string& step)
@@ -129,8 +134,9 @@ private:
 TEST_F(JpegStripsJobTest, TheProgressNeverGoesBackAndIsFullExactlyWhenTheFileIsComplete)
 {
     // The metadata is put in by rewriting the finished file, which takes a
-    // good part of a big job: the bar must leave it room. Trellis forgets
-    // its progress when its run ends, before the file is finished.
+    // good part of a big job: the bar leaves it room and moves through it as
+    // the rewrite tells its steps. Trellis forgets its progress when its run
+    // ends, before the file is finished.
     struct Case {
         const char* source;
         bool rewritten;
@@ -149,7 +155,7 @@ TEST_F(JpegStripsJobTest, TheProgressNeverGoesBackAndIsFullExactlyWhenTheFileIsC
         ASSERT_TRUE(job.GetResult());
 
         const auto& samples = job.samples;
-        ASSERT_EQ(samples.size(), size_t(kHeight) + 3);
+        ASSERT_EQ(samples.size(), size_t(kHeight) + size_t(job.closingSteps) + 3);
         for (size_t i = 1; i < samples.size(); ++i)
             ASSERT_GE(samples[i].progress, samples[i - 1].progress)
                 << samples[i].step << " after " << samples[i - 1].step;
@@ -158,8 +164,16 @@ TEST_F(JpegStripsJobTest, TheProgressNeverGoesBackAndIsFullExactlyWhenTheFileIsC
             ASSERT_LT(samples[i].progress, 1.0f) << samples[i].step;
         EXPECT_EQ(samples.back().progress, 1.0f);
         const float lastRow = samples[size_t(kHeight) - 1].progress;
+        const float closed = samples[samples.size() - 3].progress;
         if (c.rewritten) {
             EXPECT_LE(lastRow, 0.9f) << "no room left for the rewrite";
+            // The rewrite tells its steps through the whole file, ending with
+            // the file stored, and the bar follows them to its last step.
+            EXPECT_GE(job.closingSteps, 3);
+            EXPECT_EQ(samples[samples.size() - 4].step, "closing 1.000000");
+            EXPECT_GT(closed, lastRow + 0.3f);
+        } else {
+            EXPECT_EQ(job.closingSteps, 0);
         }
         for (float reported : job.progress) {
             EXPECT_GE(reported, 0.0f);
@@ -171,54 +185,71 @@ TEST_F(JpegStripsJobTest, TheProgressNeverGoesBackAndIsFullExactlyWhenTheFileIsC
 
 namespace {
 
-// A job on a worker that waits at a gate once its file is closed, before
-// the file takes the output's name.
-class HeldAtCloseJob : public TestJob {
+// A job on a worker that waits at a gate once the rewrite of its file has
+// told that half of its work is done.
+class HeldInTheRewriteJob : public TestJob {
 public:
-    explicit HeldAtCloseJob(Gate& closed) : TestJob(true), m_closed(closed) {}
+    HeldInTheRewriteJob(Gate& halfway, int lastRow) : TestJob(true), m_halfway(halfway), m_lastRow(lastRow) {}
+    void OnRowWritten(int row) override
+    {
+        TestJob::OnRowWritten(row);
+        if (row == m_lastRow)
+            lastRowProgress = GetJobProgress();
+    }
+    void OnClosingProgress(float done) override
+    {
+        TestJob::OnClosingProgress(done);
+        if (done >= 0.5f && !m_held) {
+            m_held = true;
+            heldInTheRewrite = true;
+            m_halfway.Reach();
+        }
+    }
+    // A rewrite that never told its half is held at the commit instead,
+    // so that the test sees it rather than waiting for ever.
     void Finish() override
     {
-        m_closed.Reach();
+        if (!m_held) {
+            m_held = true;
+            m_halfway.Reach();
+        }
         TestJob::Finish();
     }
+    std::atomic<float> lastRowProgress{-1.0f};
+    std::atomic<bool> heldInTheRewrite{false};
 
 private:
-    Gate& m_closed;
+    Gate& m_halfway;
+    const int m_lastRow;
+    bool m_held = false;
 };
 
 }  // namespace
 
-TEST_F(JpegStripsJobTest, WhileTheFileIsFinishedTheProgressMovesOnButStaysShortOfFull)
+TEST_F(JpegStripsJobTest, WhileTheFileIsRewrittenTheProgressStandsBetweenTheRunAndTheEnd)
 {
-    // The close tells nothing while it works; the bar must neither stand
-    // still through it nor show the end before the file is there.
+    // Seen from the GUI thread while the rewrite is half done: the bar has
+    // moved past where the run left it, without showing the end.
     const std::string source = WriteTaggedJpegSource("tagged.jpg", 50, 300);
     const std::string output = dir.file("out.jpg");
     FilterDoc doc;
     SetUpTrellisDocument(doc, source, output, kWidth, kHeight);
-    Gate closed;
-    HeldAtCloseJob job(closed);
+    Gate halfway;
+    HeldInTheRewriteJob job(halfway, kHeight - 1);
     job.Start(&doc, nullptr);
-    closed.WaitUntilReached();
+    halfway.WaitUntilReached();
 
-    // Held as long again as the job took until its close, by its own clock:
-    // longer than the close was expected to take.
-    std::vector<float> seen{job.GetJobProgress()};
-    const long heldAt = job.GetElapsedMs();
-    // A generous bound for a clock or a close that never moves, not a pace.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((seen.back() <= seen.front() || job.GetElapsedMs() < 2 * heldAt + 1) &&
-           std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::yield();
-        seen.push_back(job.GetJobProgress());
-    }
-    closed.Open();
+    const float atHalf = job.GetJobProgress();
+    halfway.Open();
     job.Wait();
 
-    EXPECT_GT(seen.back(), seen.front()) << "the progress stood still while the file was finished";
-    for (size_t i = 1; i < seen.size(); ++i)
-        ASSERT_GE(seen[i], seen[i - 1]);
-    EXPECT_LT(seen.back(), 1.0f);
+    EXPECT_TRUE(job.heldInTheRewrite) << "the rewrite told no progress";
+    const float lastRow = job.lastRowProgress.load();
+    ASSERT_GT(lastRow, 0.0f);
+    EXPECT_GT(atHalf, lastRow) << "the bar stood still while the file was rewritten";
+    EXPECT_LT(atHalf, 1.0f);
+    // Half of the rewrite is about half of its room in the bar.
+    EXPECT_NEAR((atHalf - lastRow) / (1.0f - lastRow), 0.5f, 0.1f);
     EXPECT_TRUE(job.GetResult());
     EXPECT_EQ(job.GetJobProgress(), 1.0f);
     job.Shutdown();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -339,11 +340,11 @@ TEST_F(WizardResizerOnProgress, CancelAsksYesAbortsAndNoResumesTheDialog)
 namespace {
 
 // A run that the test holds twice: once the middle row has reached the
-// encoder, and once the file is closed, before it takes the output's name.
+// encoder, and once the rewrite of the closed file is half done.
 class TwiceHeldResizer : public WizardResizer {
 public:
-    TwiceHeldResizer(int middleRow, Gate& middle, Gate& closed)
-        : middleRow_(middleRow), middle_(middle), closed_(closed)
+    TwiceHeldResizer(int middleRow, Gate& middle, Gate& rewriting)
+        : middleRow_(middleRow), middle_(middle), rewriting_(rewriting)
     {}
     void OnRowWritten(int row) override
     {
@@ -351,16 +352,32 @@ public:
         if (row == middleRow_)
             middle_.Reach();
     }
+    void OnClosingProgress(float done) override
+    {
+        WizardResizer::OnClosingProgress(done);
+        if (done >= 0.5f && !held_) {
+            held_ = true;
+            heldInRewrite = true;
+            rewriting_.Reach();
+        }
+    }
+    // A rewrite that never told its half is held at the commit instead,
+    // so that the test sees it rather than waiting for ever.
     void Finish() override
     {
-        closed_.Reach();
+        if (!held_) {
+            held_ = true;
+            rewriting_.Reach();
+        }
         WizardResizer::Finish();
     }
+    std::atomic<bool> heldInRewrite{false};
 
 private:
     const int middleRow_;
     Gate& middle_;
-    Gate& closed_;
+    Gate& rewriting_;
+    bool held_ = false;
 };
 
 }  // namespace
@@ -379,8 +396,8 @@ TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftI
         ResampleJobMain jpegDoc;
         SetUpTrellisDocument(jpegDoc, source, jpeg, 96, kHeight);
 
-        Gate middle, closed;
-        TwiceHeldResizer job(kHeight / 2, middle, closed);
+        Gate middle, rewriting;
+        TwiceHeldResizer job(kHeight / 2, middle, rewriting);
         WatchedView view;
         std::vector<int> shown;
         int step = 0;
@@ -396,7 +413,7 @@ TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftI
             case 1:
                 atMiddle = shown.back();
                 middle.Open();
-                closed.WaitUntilReached();
+                rewriting.WaitUntilReached();
                 break;
             case 2:
                 whileFinishing = shown.back();
@@ -405,7 +422,7 @@ TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftI
             case 3:
                 // The toolkit draws a new value at the dialog's next update.
                 wizard_test::SaveScreenshot(std::string("progress-finishing-") + language);
-                closed.Open();
+                rewriting.Open();
                 break;
             default:
                 break;
@@ -414,14 +431,16 @@ TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftI
 
         const bool written = RunWizardResize(job, jpegDoc, view);
         middle.Open();
-        closed.Open();
+        rewriting.Open();
 
         EXPECT_TRUE(written);
         EXPECT_TRUE(fs::exists(jpeg));
+        EXPECT_TRUE(job.heldInRewrite) << "the rewrite told no progress";
         ASSERT_GE(step, 4) << "the run ended before the test looked at it";
         for (size_t i = 1; i < shown.size(); ++i)
             EXPECT_GE(shown[i], shown[i - 1]) << "look " << i;
         EXPECT_GT(atMiddle, 0);
+        EXPECT_GT(whileFinishing, atMiddle) << "the bar stood still while the file was rewritten";
         EXPECT_LT(whileFinishing, kResizeProgressMax);
         EXPECT_NE(timeLeftWhileFinishing, wxGetTranslation("unknown"));
     }
