@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/method/filter.h"
@@ -95,6 +96,43 @@ private:
     std::condition_variable m_changed;
     bool m_reached = false;
     bool m_open = false;
+};
+
+// A job (TestJob, WizardResizer, ...) that waits at `gate` once the rewrite
+// of its finished file has told that half of its work is done. A rewrite
+// that never tells its half is held before the file takes the output's name
+// instead, so that the test sees it (heldInTheRewrite false) rather than
+// waiting for ever.
+template <class Job> class HeldHalfwayThroughTheRewrite : public Job {
+public:
+    template <class... JobArguments>
+    explicit HeldHalfwayThroughTheRewrite(Gate& gate, JobArguments&&... arguments)
+        : Job(std::forward<JobArguments>(arguments)...), m_gate(gate)
+    {}
+    void OnClosingProgress(float done) override
+    {
+        Job::OnClosingProgress(done);
+        if (done >= 0.5f)
+            HoldOnce(true);
+    }
+    void Finish() override
+    {
+        HoldOnce(false);
+        Job::Finish();
+    }
+    std::atomic<bool> heldInTheRewrite{false};
+
+private:
+    void HoldOnce(bool inTheRewrite)
+    {
+        if (m_held)
+            return;
+        m_held = true;
+        heldInTheRewrite = inTheRewrite;
+        m_gate.Reach();
+    }
+    Gate& m_gate;
+    bool m_held = false;
 };
 
 // How the stand-in method behaves; the job runs a clone, so the knobs are

@@ -185,43 +185,23 @@ TEST_F(JpegStripsJobTest, TheProgressNeverGoesBackAndIsFullExactlyWhenTheFileIsC
 
 namespace {
 
-// A job on a worker that waits at a gate once the rewrite of its file has
-// told that half of its work is done.
-class HeldInTheRewriteJob : public TestJob {
+// A job on a worker, held halfway through the rewrite of its file, that
+// notes its progress when its last row reached the encoder.
+class HeldInTheRewriteJob : public HeldHalfwayThroughTheRewrite<TestJob> {
 public:
-    HeldInTheRewriteJob(Gate& halfway, int lastRow) : TestJob(true), m_halfway(halfway), m_lastRow(lastRow) {}
+    HeldInTheRewriteJob(Gate& halfway, int lastRow)
+        : HeldHalfwayThroughTheRewrite(halfway, true), m_lastRow(lastRow)
+    {}
     void OnRowWritten(int row) override
     {
-        TestJob::OnRowWritten(row);
+        HeldHalfwayThroughTheRewrite::OnRowWritten(row);
         if (row == m_lastRow)
             lastRowProgress = GetJobProgress();
     }
-    void OnClosingProgress(float done) override
-    {
-        TestJob::OnClosingProgress(done);
-        if (done >= 0.5f && !m_held) {
-            m_held = true;
-            heldInTheRewrite = true;
-            m_halfway.Reach();
-        }
-    }
-    // A rewrite that never told its half is held at the commit instead,
-    // so that the test sees it rather than waiting for ever.
-    void Finish() override
-    {
-        if (!m_held) {
-            m_held = true;
-            m_halfway.Reach();
-        }
-        TestJob::Finish();
-    }
     std::atomic<float> lastRowProgress{-1.0f};
-    std::atomic<bool> heldInTheRewrite{false};
 
 private:
-    Gate& m_halfway;
     const int m_lastRow;
-    bool m_held = false;
 };
 
 }  // namespace

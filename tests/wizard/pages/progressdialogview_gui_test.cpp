@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -341,43 +340,21 @@ namespace {
 
 // A run that the test holds twice: once the middle row has reached the
 // encoder, and once the rewrite of the closed file is half done.
-class TwiceHeldResizer : public WizardResizer {
+class TwiceHeldResizer : public HeldHalfwayThroughTheRewrite<WizardResizer> {
 public:
     TwiceHeldResizer(int middleRow, Gate& middle, Gate& rewriting)
-        : middleRow_(middleRow), middle_(middle), rewriting_(rewriting)
+        : HeldHalfwayThroughTheRewrite(rewriting), middleRow_(middleRow), middle_(middle)
     {}
     void OnRowWritten(int row) override
     {
-        WizardResizer::OnRowWritten(row);
+        HeldHalfwayThroughTheRewrite::OnRowWritten(row);
         if (row == middleRow_)
             middle_.Reach();
     }
-    void OnClosingProgress(float done) override
-    {
-        WizardResizer::OnClosingProgress(done);
-        if (done >= 0.5f && !held_) {
-            held_ = true;
-            heldInRewrite = true;
-            rewriting_.Reach();
-        }
-    }
-    // A rewrite that never told its half is held at the commit instead,
-    // so that the test sees it rather than waiting for ever.
-    void Finish() override
-    {
-        if (!held_) {
-            held_ = true;
-            rewriting_.Reach();
-        }
-        WizardResizer::Finish();
-    }
-    std::atomic<bool> heldInRewrite{false};
 
 private:
     const int middleRow_;
     Gate& middle_;
-    Gate& rewriting_;
-    bool held_ = false;
 };
 
 }  // namespace
@@ -435,7 +412,7 @@ TEST_F(ProgressDialogRun, WhileAJpegIsFinishedTheBarHoldsItsPlaceAndTheTimeLeftI
 
         EXPECT_TRUE(written);
         EXPECT_TRUE(fs::exists(jpeg));
-        EXPECT_TRUE(job.heldInRewrite) << "the rewrite told no progress";
+        EXPECT_TRUE(job.heldInTheRewrite) << "the rewrite told no progress";
         ASSERT_GE(step, 4) << "the run ended before the test looked at it";
         for (size_t i = 1; i < shown.size(); ++i)
             EXPECT_GE(shown[i], shown[i - 1]) << "look " << i;
