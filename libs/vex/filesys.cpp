@@ -1,6 +1,7 @@
 #include "vex/filesys.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <new>
 
 #include "vex/memfile.h"
+#include "vex/platform/renamecalls.h"
 
 namespace vex {
 
@@ -20,6 +22,13 @@ bool EqualIgnoringAsciiCase(const string& a, const string& b)
 {
     const int length = a.Length();
     return length == b.Length() && MatchN(a.c_str(), b.c_str(), static_cast<size_t>(length), false);
+}
+
+// Whether a refused link says that the file system makes no hard links at
+// all, rather than why this one cannot be made.
+bool HasNoHardLinks(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 }  // namespace
@@ -163,17 +172,31 @@ void FileSys::LogOpenedFile(const string& name)
 
 int RenameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to)
 {
-    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+    const platform::RenameCalls& calls = platform::CurrentRenameCalls();
+    if (calls.renameNoReplace(fromFolder, from, toFolder, to) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // The file system has no such rename (NFS, for one).
-    if (::linkat(fromFolder, from, toFolder, to, 0) != 0)
+    if (calls.link(fromFolder, from, toFolder, to) == 0) {
+        // The file has its new name now; a first name left behind would only
+        // be a second name of the same file.
+        ::unlinkat(fromFolder, from, 0);
+        return 0;
+    }
+    if (!HasNoHardLinks(errno))
         return errno;
-    // The file has its new name now; a first name left behind would only be
-    // a second name of the same file.
-    ::unlinkat(fromFolder, from, 0);
-    return 0;
+    // Nor hard links (a folder shared with a virtual machine, some FUSE and
+    // network mounts): the name is seen to be free just before a rename
+    // that would replace. A file made there in the moment between the two
+    // would be replaced; that is the most such a file system allows, and a
+    // writable folder must not refuse every new file.
+    struct stat status {};
+    if (::fstatat(toFolder, to, &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
 }
 
 }  // namespace vex

@@ -129,7 +129,11 @@ std::unique_ptr<FileSys> NewFileSys();
 // name: a file, folder or link there is never replaced, however short a
 // moment before it came. In one step, or on a file system that cannot do
 // that, through a second name (made only where none is, too) of which the
-// first then goes. 0, or the system's reason (EEXIST: the name is taken).
+// first then goes. A file system that has neither gets a plain rename just
+// after the name was seen to be free: only what is made there in the
+// moment between the two would be replaced. 0, or the system's reason
+// (EEXIST: the name is taken). The calls can be replaced for tests
+// (vex/platform/renamecalls.h).
 int RenameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to);
 
 // A file size for people: "1023 bytes", "1.5 KB", "2 MB", with at most two

@@ -1,6 +1,7 @@
 // The platform file system and its files: opening without noise, copying
 // with progress and cancel, text lines, the opened-files log, mapping, sizes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -23,6 +24,7 @@
 #include "vex/filesys.h"
 #include "vex/memfile.h"
 #include "vex/platform/filecodes.h"
+#include "vex/platform/renamecalls.h"
 #include "vex/platform/specialfolders.h"
 #include "vex/wxvexfile.h"
 
@@ -123,6 +125,75 @@ TEST_F(FileSysTest, CreateNewFileNeverTouchesWhatIsAlreadyThere)
     EXPECT_EQ(file->GetError(), 0);
     file.reset();
     EXPECT_EQ(ReadText(Path("new.bin")), "abc");
+}
+
+// Stand-ins for a file system that lacks a call, answering as it does.
+int NoRenameThatRefusesToReplace(int, const char*, int, const char*)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+int NoHardLinks(int, const char*, int, const char*)
+{
+    errno = EPERM;
+    return -1;
+}
+
+TEST_F(FileSysTest, RenameWithoutReplacingTakesOnlyAFreeNameWhateverTheFileSystemLacks)
+{
+    // A folder shared with a virtual machine has neither call, NFS has only
+    // links: the file still takes a free name, as its only name, and what
+    // holds the name (a file, a link to nowhere) stays.
+    enum class Holder { kNothing, kFile, kLinkToNowhere };
+    struct Case {
+        const char* what;
+        bool renameNoReplace;
+        bool link;
+        Holder holder;
+        int expected;
+    };
+    const Case cases[] = {
+        {"both, a free name", true, true, Holder::kNothing, 0},
+        {"both, a taken name", true, true, Holder::kFile, EEXIST},
+        {"only links, a free name", false, true, Holder::kNothing, 0},
+        {"only links, a taken name", false, true, Holder::kFile, EEXIST},
+        {"neither, a free name", false, false, Holder::kNothing, 0},
+        {"neither, a taken name", false, false, Holder::kFile, EEXIST},
+        {"neither, a link to nowhere", false, false, Holder::kLinkToNowhere, EEXIST},
+    };
+    const vex::platform::RenameCalls system = vex::platform::CurrentRenameCalls();
+    const std::string from = Path("photo.jpg.part");
+    const std::string to = Path("photo.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(to);
+        WriteWholeFile(from, "new");
+        if (c.holder == Holder::kFile)
+            WriteWholeFile(to, "another program's");
+        else if (c.holder == Holder::kLinkToNowhere)
+            fs::create_symlink(Path("nowhere"), to);
+        const vex::platform::ReplacedRenameCalls lacking(
+            {c.renameNoReplace ? system.renameNoReplace : &NoRenameThatRefusesToReplace,
+             c.link ? system.link : &NoHardLinks});
+
+        EXPECT_EQ(vex::RenameWithoutReplacing(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()), c.expected);
+
+        struct stat status {};
+        if (c.expected == 0) {
+            EXPECT_EQ(ReadText(to), "new");
+            ASSERT_EQ(::lstat(to.c_str(), &status), 0);
+            EXPECT_EQ(status.st_nlink, 1u) << "the old name is gone";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(from)));
+        } else {
+            EXPECT_EQ(ReadText(from), "new");
+            if (c.holder == Holder::kFile)
+                EXPECT_EQ(ReadText(to), "another program's");
+            else
+                EXPECT_TRUE(fs::is_symlink(to));
+            EXPECT_FALSE(fs::exists(Path("nowhere")));
+        }
+    }
 }
 
 TEST_F(FileSysTest, OnlyRegularFilesAreOpenedAndAPipeDoesNotKeepTheOpenWaiting)
