@@ -557,15 +557,17 @@ TEST_F(ResizeSaveTest, AFileThatAnotherProgramMakesWhileTheJobRunsIsReplacedOnly
     struct Case {
         const char* what;
         int policy;
-        std::vector<std::string> before;  // files there when the job starts
-        std::string appears;              // made while the job runs
-        std::string written;              // the new image's name; empty: none
+        std::vector<std::string> before;   // files there when the job starts
+        std::vector<std::string> appears;  // made while the job runs
+        std::string written;               // the new image's name; empty: none
     };
     const Case cases[] = {
-        {"the output's name", kExistsFail, {}, "photo.bmp", ""},
-        {"the plain name of numbered ones", kExistsAppendNumber, {}, "photo.bmp", "photo1.bmp"},
-        {"the number the job chose", kExistsAppendNumber, {"photo.bmp"}, "photo1.bmp", "photo2.bmp"},
-        {"a name the user agreed to replace", kExistsOverwrite, {"photo.bmp"}, "photo.bmp", "photo.bmp"},
+        {"the output's name", kExistsFail, {}, {"photo.bmp"}, ""},
+        {"the plain name of numbered ones", kExistsAppendNumber, {}, {"photo.bmp"}, "photo1.bmp"},
+        {"the number the job chose", kExistsAppendNumber, {"photo.bmp"}, {"photo1.bmp"}, "photo2.bmp"},
+        {"the number the job chose and the next", kExistsAppendNumber, {"photo.bmp"},
+         {"photo1.bmp", "photo2.bmp"}, "photo3.bmp"},
+        {"a name the user agreed to replace", kExistsOverwrite, {"photo.bmp"}, {"photo.bmp"}, "photo.bmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -577,7 +579,8 @@ TEST_F(ResizeSaveTest, AFileThatAnotherProgramMakesWhileTheJobRunsIsReplacedOnly
             WriteText(dir.file(name), "there before");
         FakeControl().beforeRow = [&](int row, ResizeBase*) {
             if (row == 5)
-                WriteText(dir.file(c.appears), "another program's");
+                for (const std::string& name : c.appears)
+                    WriteText(dir.file(name), "another program's");
         };
         FilterDoc doc;
         SetUpDocument(doc, source, dir.file("photo.bmp"), 24, 16);
@@ -589,7 +592,7 @@ TEST_F(ResizeSaveTest, AFileThatAnotherProgramMakesWhileTheJobRunsIsReplacedOnly
         EXPECT_EQ(job.GetResult(), !c.written.empty());
         if (c.written.empty()) {
             ASSERT_EQ(log.errors.size(), 1u);
-            EXPECT_TRUE(log.errors[0].EndsWith(L" '" + Wx(dir.file(c.appears)) + L"' already exists."))
+            EXPECT_TRUE(log.errors[0].EndsWith(L" '" + Wx(dir.file(c.appears[0])) + L"' already exists."))
                 << log.errors[0];
         } else {
             EXPECT_TRUE(log.errors.empty()) << log.errors[0];
@@ -598,9 +601,10 @@ TEST_F(ResizeSaveTest, AFileThatAnotherProgramMakesWhileTheJobRunsIsReplacedOnly
             ASSERT_TRUE(ReadSize(dir.file(c.written), width, height));
             EXPECT_EQ(width, 24);
         }
-        if (c.appears != c.written) {
-            EXPECT_EQ(ReadAll(dir.file(c.appears)), "another program's");
-        }
+        for (const std::string& name : c.appears)
+            if (name != c.written) {
+                EXPECT_EQ(ReadAll(dir.file(name)), "another program's") << name;
+            }
         EXPECT_TRUE(PartFiles(dir.path()).empty());
     }
 }
