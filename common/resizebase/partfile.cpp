@@ -76,13 +76,20 @@ int PartFile::Commit(const wxString& output, bool replace)
     if (!IsCreated())
         return ENOENT;
     const std::string to(output.utf8_str());
-    // The name is the user's path: a folder renamed meanwhile is not where
-    // the user looks for the file.
+    // The file takes its name in the folder it was made in, never through
+    // the path: a folder that another took the place of meanwhile (a link
+    // to another folder, say) must not lead it there, to replace a file of
+    // that folder. And the file must be where the user looks for it: a
+    // folder moved meanwhile is not.
+    if (const int moved = folder_.CheckStillFolderOf(to))
+        return moved;
+    const int folder = folder_.Fd();
+    const std::string name = vex::platform::FileNameOf(to);
     int error = 0;
     if (replace)
-        error = ::renameat(folder_.Fd(), name_.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
+        error = ::renameat(folder, name_.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
     else
-        error = vex::RenameWithoutReplacing(folder_.Fd(), name_.c_str(), AT_FDCWD, to.c_str());
+        error = vex::RenameWithoutReplacing(folder, name_.c_str(), folder, name.c_str());
     if (error == 0)
         Forget();
     return error;

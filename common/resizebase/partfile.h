@@ -38,8 +38,10 @@ public:
     // Gives the file exactly the permission bits of the file it replaces,
     // just before it takes that file's name.
     void TakeFinalPermissions();
-    // Gives the file the name `output` (a path): replacing what has that
-    // name, or only when nothing has (else EEXIST). 0, or the system's
+    // Gives the file the name `output` (a path in the folder the file was
+    // made in): replacing what has that name, or only when nothing has
+    // (else EEXIST). The rename is made within that folder, and only while
+    // the output's path still leads to it (else ENOENT). 0, or the system's
     // reason; a file that was not renamed stays.
     int Commit(const wxString& output, bool replace);
     // Removes the file, in the folder it was made in wherever that is now.

@@ -1,6 +1,7 @@
 #include "vex/platform/folderhandle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,16 +25,36 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
     return *this;
 }
 
+namespace {
+
+// The folder part of a file's path: "photo.jpg" is in ".".
+std::string FolderPartOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
 bool FolderHandle::OpenFolderOf(const std::string& path, int* error)
 {
     Close();
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     // Only a handle to name files by: nothing in the folder is read through it.
-    fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fd_ = ::open(FolderPartOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0 && error != nullptr)
         *error = errno;
     return fd_ >= 0;
+}
+
+int FolderHandle::CheckStillFolderOf(const std::string& path) const
+{
+    struct stat held {};
+    if (::fstat(fd_, &held) != 0)
+        return errno;
+    struct stat named {};
+    if (::stat(FolderPartOf(path).c_str(), &named) != 0)
+        return errno;
+    return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? 0 : ENOENT;
 }
 
 void FolderHandle::Close()

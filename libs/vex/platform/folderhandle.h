@@ -20,6 +20,11 @@ public:
     // "."). False, with the system's reason (errno) in *error, when it
     // cannot be opened.
     bool OpenFolderOf(const std::string& path, int* error);
+    // 0 when the folder that holds `path` (links followed, as when it was
+    // opened) is still this one; else why not: ENOENT when that path leads
+    // to no folder any more, or to another one (the folder was moved, or a
+    // link to another folder took its name), or the system's reason.
+    int CheckStillFolderOf(const std::string& path) const;
     bool IsOpen() const { return fd_ >= 0; }
     // The descriptor, for the *at() calls; -1 when closed.
     int Fd() const { return fd_; }

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "imagecodec/formatdecoder.h"
 #include "imagecodec/jpeg_test_support.h"
@@ -91,6 +93,22 @@ public:
 private:
     static constexpr uid_t kNobody = 65534;
     bool asRoot_;
+};
+
+// A job in this thread that does what the test asks between its last row
+// and the commit of its file.
+class JobActingBeforeItsCommit : public TestJob {
+public:
+    explicit JobActingBeforeItsCommit(std::function<void()> action) : TestJob(false), action_(std::move(action))
+    {}
+    void Finish() override
+    {
+        action_();
+        TestJob::Finish();
+    }
+
+private:
+    std::function<void()> action_;
 };
 
 class ResizeSaveTest : public JobTest {
@@ -653,6 +671,47 @@ TEST_F(ResizeSaveTest, AJobWhoseFolderIsMovedRemovesItsPartFromWhereTheFolderWen
         EXPECT_EQ(left, std::vector<std::string>{c.name});
         EXPECT_EQ(ReadAll((moved / c.name).string()), "the older file");
         fs::remove_all(moved);
+    }
+}
+
+TEST_F(ResizeSaveTest, AFolderSwappedForALinkBeforeTheCommitLeadsTheFileNowhereElse)
+{
+    // Between the last row and the commit the output's folder is moved away
+    // and a link to another folder takes its name, where a file has the
+    // output's name. Whatever the policy, that file stays and nothing of the
+    // job lands beside it; the job says why and leaves no ".part".
+    const fs::path folder = dir.path() / "pictures";
+    const fs::path moved = dir.path() / "moved";
+    const fs::path other = dir.path() / "other";
+    const std::string chosen = (folder / "out.bmp").string();
+    for (const int policy : {kExistsOverwrite, kExistsFail, kExistsAppendNumber}) {
+        SCOPED_TRACE(policy);
+        ResetFakeControl();
+        for (const fs::path& path : {folder, moved, other})
+            fs::remove_all(path);
+        fs::create_directory(folder);
+        fs::create_directory(other);
+        WriteText((other / "out.bmp").string(), "the other folder's");
+        FilterDoc doc;
+        SetUpDocument(doc, source, chosen, 24, 16);
+        doc.SetExistsPolicy(policy);
+        JobActingBeforeItsCommit job([&] {
+            fs::rename(folder, moved);
+            fs::create_directory_symlink(other, folder);
+        });
+        sourcetest::LogCapture log;
+        job.Start(&doc, nullptr);
+
+        EXPECT_FALSE(job.GetResult());
+        // Every policy is looked at, also when one of them fails.
+        EXPECT_EQ(log.errors.size(), 1u);
+        for (const wxString& error : log.errors)
+            EXPECT_TRUE(error.EndsWith(L"Unable to write the file '" + Wx(chosen) + L"'.\n" +
+                                       vex::DescribeSystemError(ENOENT)))
+                << error;
+        EXPECT_EQ(ReadAll((other / "out.bmp").string()), "the other folder's");
+        EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 1);
+        EXPECT_TRUE(fs::is_empty(moved)) << "the .part is removed from the folder it was made in";
     }
 }
 
