@@ -2,8 +2,9 @@
 
 #include <system_error>
 
-BackgroundDecode::BackgroundDecode(std::unique_ptr<ImageLoader> loader, vex::VexFilePtr file)
-    : m_loader(std::move(loader)), m_file(std::move(file)), m_image(m_loader->image.get())
+BackgroundDecode::BackgroundDecode(std::unique_ptr<ImageLoader> loader, vex::VexFilePtr file,
+                                   const FileStamp& version)
+    : m_loader(std::move(loader)), m_file(std::move(file)), m_version(version), m_image(m_loader->image.get())
 {
     try {
         m_thread = std::thread([this] { DecodeRows(); });
@@ -25,6 +26,13 @@ void BackgroundDecode::DecodeRows()
         m_rows.Publish(y);
         return !m_rows.StopRequested();
     });
+    // Bytes written into the file while its rows were read leave no error
+    // in the codec, only a picture partly of each version; the last row is
+    // not handed over then.
+    if (m_complete && m_file->GetStamp() != m_version) {
+        m_complete = false;
+        m_loader->failure = ReasonFileChanged();
+    }
     if (m_complete)
         m_rows.Publish(m_image->GetHeight());
     m_loader->scanLine.reset();

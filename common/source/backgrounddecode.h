@@ -17,9 +17,10 @@
 class BackgroundDecode {
 public:
     // Takes a loader that BeginImageLoad made ready for a contiguous image,
-    // and the file it reads, and starts on the rows. Without a thread to
-    // spare the rows are decoded before this returns.
-    BackgroundDecode(std::unique_ptr<ImageLoader> loader, vex::VexFilePtr file);
+    // the file it reads and the stamp of the version the rows must come
+    // from, and starts on the rows. Without a thread to spare the rows are
+    // decoded before this returns.
+    BackgroundDecode(std::unique_ptr<ImageLoader> loader, vex::VexFilePtr file, const FileStamp& version);
     // Stops the decode at its next row and waits for it.
     ~BackgroundDecode();
     BackgroundDecode(const BackgroundDecode&) = delete;
@@ -42,6 +43,7 @@ private:
 
     std::unique_ptr<ImageLoader> m_loader;
     vex::VexFilePtr m_file;
+    const FileStamp m_version;
     const vex::VexImage* m_image;
     ArrivingRows m_rows;
     bool m_complete = false;  // written by the decoding thread before it ends

@@ -110,12 +110,19 @@ bool LineOrVexImageInfo::OpenStream()
     // The stamp of what was opened, not of what the name leads to: the
     // pixels must come from the version the record read its header (and
     // will read its metadata) from, even when the file is replaced now.
-    if (stream_->GetStamp() != stamp_) {
+    if (!StreamIsTheRecordsVersion()) {
         stream_.reset();
-        failure_ = ReasonFileChanged();
         return false;
     }
     return true;
+}
+
+bool LineOrVexImageInfo::StreamIsTheRecordsVersion()
+{
+    if (stream_ && stream_->GetStamp() == stamp_)
+        return true;
+    failure_ = ReasonFileChanged();
+    return false;
 }
 
 bool LineOrVexImageInfo::MatchesRecord(int32_t width, int32_t height, const vex::PixelFormat& format)

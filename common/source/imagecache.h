@@ -125,6 +125,11 @@ protected:
     // failure_, when it cannot be or when it is no longer the version of the
     // file the record was opened from.
     bool OpenStream();
+    // Whether the open stream is still the version of the file the record
+    // was opened from; asked again once its rows have been read, since
+    // bytes written into it meanwhile make a picture partly of each
+    // version. When it is not, failure_ says so.
+    bool StreamIsTheRecordsVersion();
     // Says that the slot's file could not be decoded, with failure_ below.
     void ReportFailure() const;
     // The decoded image must have the geometry the record was opened with:

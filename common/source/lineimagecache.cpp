@@ -31,6 +31,9 @@ bool LineImageInfo::Load()
     if (!OpenStream())
         return false;
     std::unique_ptr<LineImage> image = LoadLineImage(stream_.get(), formatName_, &failure_, &cancelled_);
+    // Rows read from a file that was written meanwhile are partly each version.
+    if (image && !StreamIsTheRecordsVersion())
+        image.reset();
     stream_.reset();
     if (!image || !MatchesRecord(image->GetWidth(), image->GetHeight(), image->GetFormat()))
         return false;

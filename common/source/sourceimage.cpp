@@ -131,6 +131,15 @@ bool SourceImage::Open(bool headerOnly, wxString* failure)
     ClearLastReportMessage();
     const bool ok = ReadImageInfo(file.get(), info, headerOnly ? HeaderLevelInfo : HeaderLevelExtras,
                                   formatName_.utf8_str().data());
+    if (!headerOnly && file->GetStamp() != stamp_) {
+        // Written while its metadata was read: what was read is partly
+        // another version's. Not counted as a complete read, so that a
+        // later one is refused too rather than passing without metadata.
+        complete_ = false;
+        if (failure != nullptr)
+            *failure = ReasonFileChanged();
+        return false;
+    }
     const int64_t size = file->GetSize();
     fileSize_ = size >= 0 ? static_cast<uint64_t>(size) : UINT64_MAX;
     if (!ok && failure != nullptr)

@@ -50,9 +50,10 @@ public:
     // Reads the header (headerOnly) or the complete description with
     // metadata and colour profile. The complete read refuses a file that is
     // no longer the version the header was read from (another file renamed
-    // over it, or it was written again): the record's pixels come from that
-    // version, and so must its metadata. A complete read of that version
-    // that fails keeps what the header said and is not tried again.
+    // over it, or it was written again, also while it was being read): the
+    // record's pixels come from that version, and so must its metadata. A
+    // complete read of that version that fails keeps what the header said
+    // and is not tried again.
     // `failure`, when given, receives why the file could not be read.
     bool Open(bool headerOnly, wxString* failure = nullptr);
     // Says in the toolkit's error log that the record's file could not be

@@ -81,7 +81,7 @@ bool VexImageInfo::Load()
         if (MatchesRecord(image.GetWidth(), image.GetHeight(), image.GetFormat())) {
             decodeKey_ = key;
             image_ = &image;
-            decode_ = std::make_unique<BackgroundDecode>(std::move(loader), std::move(stream_));
+            decode_ = std::make_unique<BackgroundDecode>(std::move(loader), std::move(stream_), stamp_);
             return true;
         }
         DecodeImageRowsShowingProgress(*loader);
@@ -94,8 +94,11 @@ bool VexImageInfo::Load()
     failure_ = loader->failure;
     cancelled_ = loader->cancelled;
     loader.reset();  // the decoder is closed before its file
+    // A picture read from a file that was written meanwhile is partly each
+    // version: it must neither be used nor kept under the version's key.
+    const bool sameVersion = decodedImage && StreamIsTheRecordsVersion();
     stream_.reset();
-    if (!decodedImage)
+    if (!sameVersion)
         return false;
     // Pixels of another picture than the key's version are kept by nobody.
     if (!MatchesRecord(decodedImage->GetWidth(), decodedImage->GetHeight(), decodedImage->GetFormat()))
