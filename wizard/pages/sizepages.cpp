@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -368,11 +369,15 @@ void PixelPrintCommonPage::RefreshControls(SizeCtrl* edited)
         const vex::MeasureUnit unit = GetFieldUnit();
         doc_->GetPrintSize(&width, unit, &height, unit);
     }
-    // The field being typed in keeps the user's text.
-    if (widthField != edited)
-        widthField->SetValue(width, false);
-    if (heightField != edited)
-        heightField->SetValue(height, false);
+    // The field being typed in keeps the user's text, but holds the value
+    // the document uses: a side cut to the limit reads as cut once the
+    // typing ends, not as typed.
+    for (auto [field, value] : {std::pair{widthField, width}, std::pair{heightField, height}}) {
+        if (field == edited)
+            field->ChangeValue(value, false);
+        else
+            field->SetValue(value, false);
+    }
     if (preview)
         preview->SetOutputSize(pixels.width, pixels.height);
     ShowLimitNotice(IsSizeCut(edited));
