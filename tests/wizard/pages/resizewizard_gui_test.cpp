@@ -413,6 +413,41 @@ TEST_F(ResizeWizardTest, ASourceChangedAfterTheConfirmationPageIsReadAgainBefore
     vex::SetLanguage(0);
 }
 
+TEST_F(ResizeWizardTest, ASourceGoneAfterTheConfirmationPageSaysSoAtEveryStart)
+{
+    const fs::path image = Picture("photo.png", 40, 30);
+    const fs::path output = home_.path() / "out.png";
+    sourcetest::LogCapture log;
+    BoxAnswers boxes;
+    const auto expectCouldNotOpen = [&](size_t count) {
+        EXPECT_EQ(Current(), pages_.confirmation);
+        ASSERT_EQ(log.errors.size(), count);
+        EXPECT_NE(log.errors.back().Find(L"Could not open file '" + Wx(image) + L"'."), wxNOT_FOUND)
+            << log.errors.back();
+        EXPECT_TRUE(boxes.texts.empty()) << "nothing changed that could be checked";
+        EXPECT_FALSE(fs::exists(output));
+    };
+    Run(ThroughChooseImage(image, {
+                                      [&] {
+                                          pages_.outputName->GetNameField()->SetValue(L"out.png");
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          ASSERT_EQ(Current(), pages_.confirmation);
+                                          fs::remove(image);
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          expectCouldNotOpen(1);
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          expectCouldNotOpen(2);
+                                          wizard_->EndModal(wxID_CANCEL);
+                                      },
+                                  }));
+}
+
 TEST_F(ResizeWizardTest, ANewImageClearsTheSizesButKeepsTheOutputName)
 {
     const fs::path first = Picture("first.png", 20, 20);
