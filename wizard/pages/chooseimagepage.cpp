@@ -100,8 +100,10 @@ bool ChooseImagePage::OnLeave(int direction)
     const wxString typed = nameField_->GetValue();
     const wxFileName name(typed);
     // The document already holds this image, unless the file changed since
-    // it was read: then its header and pixels are read anew, like any new image.
-    if (loadedName_.IsOk() && name.SameAs(loadedName_) && job->IsSourceUnchanged())
+    // it was read, or a later page found it could not be read again: then
+    // its header and pixels are read anew, like any new image.
+    if (loadedName_.IsOk() && name.SameAs(loadedName_) && job->PeekSourceImage().HasFile() &&
+        job->IsSourceUnchanged())
         return true;
 
     const wxFileName outputPath = job->GetOutputPath();

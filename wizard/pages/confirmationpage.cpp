@@ -14,6 +14,7 @@
 #include "vex/translate.h"
 #include "wizard/app/keyboardfocus.h"
 #include "wizard/framework/rnwizard.h"
+#include "wizard/pages/changedsource.h"
 #include "wizard/pages/progressdialogview.h"
 #include "wizard/pages/wizardresizer.h"
 
@@ -114,6 +115,13 @@ void ConfirmationPage::BindNextAccessKey()
     SetAcceleratorTable(wxAcceleratorTable(1, &entry));
 }
 
+void ConfirmationPage::OnEnter()
+{
+    if (doc_)
+        ReadChangedSourceAgainAndTell(*doc_, this);
+    FillInformation();
+}
+
 void ConfirmationPage::FillInformation()
 {
     BindNextAccessKey();
@@ -181,6 +189,16 @@ void ConfirmationPage::StartResize(wxWizardEvent& event)
 {
     if (!event.GetDirection() || !doc_) {
         event.Skip();
+        return;
+    }
+    // The sizes shown were worked out for the picture as it was read. A file
+    // changed since then is read again and shown, and the user checks the
+    // settings before starting; one that cannot be read has said why.
+    if (const SourceCheck check = ReadChangedSourceAgain(*doc_); check != SourceCheck::kAsRead) {
+        FillInformation();
+        if (check == SourceCheck::kReadAgain)
+            TellSourceChanged(GetWizard());
+        event.Veto();
         return;
     }
     // A file that appeared since the name was chosen is replaced only after

@@ -16,7 +16,9 @@ public:
     int GetPageNumber() const override { return 6; }
     wxString GetDescription() const override;
     wxString GetFooterText() const override;
-    void OnEnter() override { FillInformation(); }
+    // Reads a source that changed since it was chosen again first: the page
+    // shows, and Start resizes, the file as it is.
+    void OnEnter() override;
     void SetNextLabel() override;
 
     // The document the page shows and resizes. Not owned.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -20,6 +21,7 @@
 #include "guicontrols/imgnav/gximagenavigator.h"
 #include "imagecodec/resolution.h"
 #include "vex/translate.h"
+#include "wizard/pages/changedsource.h"
 
 namespace {
 
@@ -168,6 +170,7 @@ void ImagePurposePage::OnEnter()
 {
     bool print = preferPrint_;
     if (doc_) {
+        ReadChangedSourceAgainAndTell(*doc_, this);
         const SizeFields& sizes = doc_->GetSizeFields();
         const bool pixels = sizes.IsSet(kSizePixelWidth) || sizes.IsSet(kSizePixelHeight);
         const bool printSize = sizes.IsSet(kSizePrintWidth) || sizes.IsSet(kSizePrintHeight);
@@ -179,7 +182,14 @@ void ImagePurposePage::OnEnter()
 
 bool ImagePurposePage::OnLeave(int direction)
 {
-    if (direction == kBack || doc_ == nullptr || !doc_->GetSourceImage().HasFile())
+    if (direction == kBack || doc_ == nullptr)
+        return true;
+    // A file changed while this page was shown would not load: its pixels
+    // are no longer those of the version that was read. One that cannot be
+    // read any more has said why.
+    if (ReadChangedSourceAgainAndTell(*doc_, this) == SourceCheck::kUnreadable)
+        return false;
+    if (!doc_->GetSourceImage().HasFile())
         return true;
     // The pixels are decoded here rather than by the size page's preview, so
     // that a Cancel in the load's progress dialog leaves the wizard on this
@@ -325,6 +335,7 @@ void PixelPrintCommonPage::OnEnter()
         ShowLimitNotice(false);
         return;
     }
+    ReadChangedSourceAgainAndTell(*doc_, this);
     InitSizes();
     wxBeginBusyCursor();
     LoadPreview(doc_);
@@ -368,11 +379,15 @@ void PixelPrintCommonPage::RefreshControls(SizeCtrl* edited)
         const vex::MeasureUnit unit = GetFieldUnit();
         doc_->GetPrintSize(&width, unit, &height, unit);
     }
-    // The field being typed in keeps the user's text.
-    if (widthField != edited)
-        widthField->SetValue(width, false);
-    if (heightField != edited)
-        heightField->SetValue(height, false);
+    // The field being typed in keeps the user's text, but holds the value
+    // the document uses: a side cut to the limit reads as cut once the
+    // typing ends, not as typed.
+    for (auto [field, value] : {std::pair{widthField, width}, std::pair{heightField, height}}) {
+        if (field == edited)
+            field->ChangeValue(value, false);
+        else
+            field->SetValue(value, false);
+    }
     if (preview)
         preview->SetOutputSize(pixels.width, pixels.height);
     ShowLimitNotice(IsSizeCut(edited));

@@ -1,7 +1,8 @@
 // The resize wizard with its pages, driven from its own modal loop: titles,
 // the stored input name, the open dialog's filter in the interface
 // language, opening the image once (and again when the file changed), a
-// file that cannot be opened, the output name with the overwrite question,
+// source changed after the confirmation page showed it, a file that cannot
+// be opened, the output name with the overwrite question,
 // the finished page, and what is stored when.
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -11,6 +12,9 @@
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -141,11 +145,11 @@ protected:
         return wizard_->RunWizard(pages_.welcome);
     }
 
-    fs::path Picture(const std::string& name, int width, int height)
+    fs::path Picture(const std::string& name, int width, int height, const wxColour& colour = {200, 120, 40})
     {
         const fs::path path = home_.path() / name;
         wxImage image(width, height);
-        image.SetRGB(wxRect(0, 0, width, height), 200, 120, 40);
+        image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
         EXPECT_TRUE(image.SaveFile(Wx(path), wxBITMAP_TYPE_PNG));
         return path;
     }
@@ -309,6 +313,139 @@ TEST_F(ResizeWizardTest, TheSameImageIsOpenedOnceUnlessTheFileChanged)
                        wizard_->EndModal(wxID_CANCEL);
                    },
                }));
+}
+
+// Gives a file another modification time, as a program that only touches it.
+void SetModificationTime(const fs::path& path, time_t seconds)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(ResizeWizardTest, ASourceChangedAfterTheConfirmationPageIsReadAgainBeforeItIsResized)
+{
+    // The user has chosen a 40 x 30 picture and a width of 80 pixels; on the
+    // confirmation page the file is written again (64 x 48, another colour)
+    // or only touched. Start, or coming back to the page, reads it again,
+    // shows its size and asks to check the settings; the next Start resizes
+    // the file as it is now.
+    const wchar_t* english =
+        L"The image has changed since it was chosen. Please check the settings before you start.";
+    const wchar_t* german =
+        L"Das Bild wurde ge\u00e4ndert, seit es ausgew\u00e4hlt wurde. Bitte pr\u00fcfen Sie "
+        L"die Einstellungen, bevor Sie starten.";
+    const struct {
+        const char* name;
+        const char* language;
+        bool rewritten;
+        bool revisit;  // Back and Next instead of Start
+        const wchar_t* told;
+    } cases[] = {
+        {"rewritten, Start", "en_GB", true, false, english},
+        {"rewritten, back and forth", "de_DE", true, true, german},
+        {"touched, Start", "de_DE", false, false, german},
+    };
+    const wxColour before(200, 120, 40);
+    const wxColour after(30, 90, 220);
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vex::SetLanguage(vex::FindLanguage(c.language, false));
+        const std::string stem = "photo" + std::to_string(++round);
+        const fs::path image = Picture(stem + ".png", 40, 30, before);
+        const fs::path output = home_.path() / (stem + "-out.png");
+        const wxColour& expected = c.rewritten ? after : before;
+        sourcetest::LogCapture log;
+        BoxAnswers boxes;
+        MakeWizard();
+        Steps steps{
+            [&] {
+                pages_.outputName->GetNameField()->SetValue(Wx(output.filename()));
+                Job().SetAspectMode(kAspectHeightFollowsWidth);
+                Job().SetWidth(80, vex::kUnitPixels);  // as the size page would
+                Click(wizard_, wxID_FORWARD);
+            },
+            [&] {
+                ASSERT_EQ(Current(), pages_.confirmation);
+                EXPECT_TRUE(
+                    pages_.confirmation->GetSourceSizeValue()->GetLabelText().StartsWith(L"40 x 30 "));
+                const time_t chosen =
+                    fs::file_time_type::clock::to_sys(fs::last_write_time(image)).time_since_epoch() /
+                    std::chrono::seconds(1);
+                if (c.rewritten)
+                    Picture(image.filename().string(), 64, 48, after);
+                SetModificationTime(image, chosen + 7);
+                Click(wizard_, c.revisit ? wxID_BACKWARD : wxID_FORWARD);
+            },
+        };
+        if (c.revisit)
+            steps.push_back([&] { Click(wizard_, wxID_FORWARD); });
+        steps.push_back([&] {
+            EXPECT_EQ(Current(), pages_.confirmation);
+            EXPECT_FALSE(fs::exists(output)) << "no job on that click";
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0], c.told);
+            const wxString shown = pages_.confirmation->GetSourceSizeValue()->GetLabelText();
+            EXPECT_TRUE(shown.StartsWith(c.rewritten ? L"64 x 48 " : L"40 x 30 ")) << shown;
+            EXPECT_TRUE(pages_.confirmation->GetResultSizeValue()->GetLabelText().StartsWith(L"80 x 60 "));
+            EXPECT_EQ(Job().GetOutputFullPath(), Wx(output)) << "the output name stays";
+            Click(wizard_, wxID_FORWARD);
+        });
+        steps.push_back([&] {
+            EXPECT_EQ(Current(), pages_.finished);
+            EXPECT_EQ(boxes.texts.size(), 1u);
+            wizard_->EndModal(wxID_OK);
+        });
+        Run(ThroughChooseImage(image, steps));
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+        wxImage written;
+        ASSERT_TRUE(written.LoadFile(Wx(output), wxBITMAP_TYPE_PNG));
+        EXPECT_EQ(written.GetSize(), wxSize(80, 60));
+        for (const wxPoint at : {wxPoint(0, 0), wxPoint(40, 30), wxPoint(79, 59)}) {
+            EXPECT_NEAR(written.GetRed(at.x, at.y), expected.Red(), 2);
+            EXPECT_NEAR(written.GetGreen(at.x, at.y), expected.Green(), 2);
+            EXPECT_NEAR(written.GetBlue(at.x, at.y), expected.Blue(), 2);
+        }
+        wizard_->Destroy();
+        wxTheApp->ProcessIdle();
+        wizard_ = nullptr;
+    }
+    vex::SetLanguage(0);
+}
+
+TEST_F(ResizeWizardTest, ASourceGoneAfterTheConfirmationPageSaysSoAtEveryStart)
+{
+    const fs::path image = Picture("photo.png", 40, 30);
+    const fs::path output = home_.path() / "out.png";
+    sourcetest::LogCapture log;
+    BoxAnswers boxes;
+    const auto expectCouldNotOpen = [&](size_t count) {
+        EXPECT_EQ(Current(), pages_.confirmation);
+        ASSERT_EQ(log.errors.size(), count);
+        EXPECT_NE(log.errors.back().Find(L"Could not open file '" + Wx(image) + L"'."), wxNOT_FOUND)
+            << log.errors.back();
+        EXPECT_TRUE(boxes.texts.empty()) << "nothing changed that could be checked";
+        EXPECT_FALSE(fs::exists(output));
+    };
+    Run(ThroughChooseImage(image, {
+                                      [&] {
+                                          pages_.outputName->GetNameField()->SetValue(L"out.png");
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          ASSERT_EQ(Current(), pages_.confirmation);
+                                          fs::remove(image);
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          expectCouldNotOpen(1);
+                                          Click(wizard_, wxID_FORWARD);
+                                      },
+                                      [&] {
+                                          expectCouldNotOpen(2);
+                                          wizard_->EndModal(wxID_CANCEL);
+                                      },
+                                  }));
 }
 
 TEST_F(ResizeWizardTest, ANewImageClearsTheSizesButKeepsTheOutputName)

@@ -261,32 +261,49 @@ TEST_F(SizePagesTest, TheHighResolutionRowSaysWhenItCutsTheSize)
     printPage->OnLeave(GrandixPageBase::kForward);
 }
 
-TEST_F(SizePagesTest, ASizeTypedBeyondTheLimitIsSaidToBeCut)
+TEST_F(SizePagesTest, ASizeTypedBeyondTheLimitIsSaidToBeCutAndReadsAsCutAfterTab)
 {
-    // The 64 x 48 source at 96 dpi. A pixel field takes no more than the
-    // limit; a side that follows the typed one may pass it too.
+    // The 64 x 48 source at 96 dpi: 30000 pixels are 312.5 inches. A pixel
+    // field takes no more than the limit; a side that follows the typed one
+    // may pass it too. While the user types, the field keeps the typing;
+    // Tab takes the focus away, and the field then shows the size used.
     const struct {
         const char* name;
         bool print;
         bool width;
         const wchar_t* typed;
         bool cut;
+        const wchar_t* afterTab;
     } cases[] = {
-        {"50000 pixels wide", false, true, L"50000", true},
-        {"30000 pixels wide", false, true, L"30000", false},
-        {"30000 pixels tall, 40000 wide", false, false, L"30000", true},
-        {"22500 pixels tall, 30000 wide", false, false, L"22500", false},
-        {"400 inches wide", true, true, L"400", true},
-        {"300 inches wide", true, true, L"300", false},
+        {"50000 pixels wide", false, true, L"50000", true, L"30000"},
+        {"30000 pixels wide", false, true, L"30000", false, L"30000"},
+        {"30000 pixels tall, 40000 wide", false, false, L"30000", true, L"22500"},
+        {"22500 pixels tall, 30000 wide", false, false, L"22500", false, L"22500"},
+        {"400 inches wide", true, true, L"400", true, L"312.50"},
+        {"450 inches wide", true, true, L"450", true, L"312.50"},
+        {"400 inches tall, 533.33 wide", true, false, L"400", true, L"234.375"},
+        {"300 inches wide", true, true, L"300", false, L"300.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PixelPrintCommonPage* page = c.print ? static_cast<PixelPrintCommonPage*>(printPage) : pixelPage;
         page->OnEnter();
-        TypeText(Field(page, c.width), c.typed);
+        SizeCtrl* field = Field(page, c.width);
+        TypeText(field, c.typed);
         EXPECT_EQ(page->GetLimitNotice()->IsShown(), c.cut);
         const OutputPixelSize pixels = doc.GetPixelSize();
         EXPECT_LE(std::max(pixels.width, pixels.height), 30000u);
+        EXPECT_EQ(field->GetTextField()->GetValue(), c.typed) << "the typing is left alone";
+
+        wxFocusEvent tab(wxEVT_KILL_FOCUS, field->GetTextField()->GetId());
+        tab.SetEventObject(field->GetTextField());
+        field->GetTextField()->ProcessWindowEvent(tab);
+        EXPECT_EQ(field->GetTextField()->GetValue(), c.afterTab);
+        double used = c.width ? pixels.width : pixels.height;
+        if (c.print)
+            doc.GetPrintSize(c.width ? &used : nullptr, vex::kUnitInch, c.width ? nullptr : &used,
+                             vex::kUnitInch);
+        EXPECT_DOUBLE_EQ(field->GetValue(), used);
         page->OnLeave(GrandixPageBase::kForward);
         doc.ClearSizes();
     }
