@@ -184,6 +184,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool displayOk() const { return display_.ok(); }
+    // The program's X display, for a test that looks at its windows itself.
+    const std::string& displayName() const { return display_.name(); }
     std::filesystem::path home() const { return home_.path(); }
     std::filesystem::path configFolder() const { return home_.path() / "config" / "Dunmere"; }
     std::filesystem::path settingsFile() const { return configFolder() / "Grandix 3 Preferences"; }

@@ -7,6 +7,7 @@
 #include "vex/translate.h"
 #include "wizard/app/dmapp.h"
 #include "wizard/app/messageboxes.h"
+#include "wizard/framework/opaquebackground.h"
 
 rnWizard::rnWizard(wxWindow* parent, const wxBitmap& sideBitmap)
 {
@@ -28,6 +29,9 @@ wxEND_EVENT_TABLE()
     aboutButton_ = new wxButton(this, wxID_ABOUT, vex::TranslateWx("About"), wxDefaultPosition, wxDefaultSize,
                                 0, wxDefaultValidator, L"button");
     PlaceAboutButton();
+    // A dialog over the wizard (the progress, a question) may uncover any
+    // part of it, also between its buttons.
+    PaintTopLevelBackground(*this);
     if (wxButton* next = FindButton(wxID_FORWARD)) {
         wxFont bold = next->GetFont();
         bold.SetWeight(wxFONTWEIGHT_BOLD);

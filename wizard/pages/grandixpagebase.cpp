@@ -10,6 +10,7 @@
 #include "guicontrols/guifunctions.h"
 #include "vex/translate.h"
 #include "wizard/app/accesskeys.h"
+#include "wizard/framework/opaquebackground.h"
 #include "wizard/framework/rnwizard.h"
 #include "wizard/pages/gxwizard.h"
 
@@ -41,6 +42,7 @@ wxEND_EVENT_TABLE()
     sizer_->Add(rule, 0, wxEXPAND | wxTOP | wxBOTTOM, 10);
     SetSizer(sizer_);
     wizard_->Bind(wxEVT_ACTIVATE, &GrandixPageBase::OnWizardActivated, this);
+    PaintTopLevelBackground(*this);
     CreateControls();
     AddFooter();
     return true;
