@@ -11,6 +11,8 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   libwxgtk3.2-dev liblcms2-dev libjpeg-dev libpng-dev libtiff-dev
   libexiv2-dev libexpat1-dev zlib1g-dev libtbb-dev libcurl4-openssl-dev
+  # The input-method program test reads window pixels through Xlib.
+  libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # Chinese, Japanese and Korean interface texts and file names are drawn
   # with it; without it they show as boxes.
