@@ -40,7 +40,7 @@ public:
     bool SetReportErrors(bool report);
     // Passes the message to the sink when reporting is on. Answers false for
     // ReportLevelError either way, so a codec can write
-    // `return Report(ReportLevelError, "File truncated");`.
+    // `return Report(ReportLevelError, "Unknown header");`.
     bool Report(int level, const char* message);
     // Report at the error level: always false.
     bool Fail(const char* message) { return Report(ReportLevelError, message); }

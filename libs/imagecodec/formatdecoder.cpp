@@ -111,8 +111,8 @@ bool FormatDecoder::ReadReportedRow(int32_t y, LineBuffer& line)
 bool FormatDecoder::FailRow()
 {
     // Another program cut the file while we read it. What the codec made of
-    // the missing bytes ("File truncated", a library's read error) says less
-    // than this.
+    // the missing bytes (a library's read error, a row it found damaged) says
+    // less than this.
     if (file_ != nullptr && openedSize_ > 0) {
         const int64_t size = file_->GetSize();
         if (size >= 0 && size < openedSize_)

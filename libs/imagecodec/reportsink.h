@@ -2,7 +2,7 @@
 // Where codecs state why an operation failed.
 //
 // A failing codec operation reports one short message ("Unknown header",
-// "File truncated", ...) at level ReportLevelError and answers false. The sink
+// "The end of the file is missing.", ...) at level ReportLevelError and answers false. The sink
 // only remembers the last message; callers that want to show something read it
 // with GetLastReportMessage or show a message of their own. Hooks let a host
 // route messages elsewhere; nothing installs one by default.
@@ -17,6 +17,9 @@ inline constexpr int ReportLevelWarning = 1;
 // The report of a file that ends before its picture does (cut short while it
 // was copied, or while it was being read).
 inline constexpr const char* ReportEndOfFileMissing = "The end of the file is missing.";
+// The report of a file that is all there but whose contents contradict
+// themselves.
+inline constexpr const char* ReportFileDamaged = "The file is damaged";
 
 using ReportHook = void (*)(const char* message);
 // Asked after a short write; answering true makes the writer try the rest again.

@@ -334,14 +334,14 @@ std::vector<BadFileCase> BadFiles()
                          return b;
                      }(),
                      "Unknown header"});
-    cases.push_back({"cut inside the file header", Bytes{'B', 'M', 1, 2}, "File truncated"});
+    cases.push_back({"cut inside the file header", Bytes{'B', 'M', 1, 2}, "The end of the file is missing."});
     cases.push_back({"cut inside the info header",
                      [&] {
                          Bytes b = with([](BmpFields&) {});
                          b.resize(30);
                          return b;
                      }(),
-                     "File truncated"});
+                     "The end of the file is missing."});
     cases.push_back({"header size 64", with([](BmpFields& s) { s.headerSize = 64; }), "Unknown image type"});
     cases.push_back({"2 bits per pixel", with([](BmpFields& s) { s.bits = 2; }), "Unknown image type"});
     cases.push_back({"RLE4", with([](BmpFields& s) {
@@ -360,19 +360,19 @@ std::vector<BadFileCase> BadFiles()
                          s.width = 100;
                          s.height = 100;
                      }),
-                     "File truncated"});
+                     "The end of the file is missing."});
     cases.push_back({"huge size claimed by a tiny file", with([](BmpFields& s) {
                          s.width = s.height = std::numeric_limits<int32_t>::max();
                          s.bits = 32;
                      }),
-                     "File truncated"});
+                     "The end of the file is missing."});
     cases.push_back({"pixel data offset beyond the end",
                      [&] {
                          Bytes b = with([](BmpFields& s) { s.dataOffset = 5000; });
                          b.resize(60);
                          return b;
                      }(),
-                     "File truncated"});
+                     "The end of the file is missing."});
     cases.push_back({"masks and then nothing",
                      [] {
                          BmpFields s;
@@ -381,17 +381,20 @@ std::vector<BadFileCase> BadFiles()
                          s.masks = {0x7C00, 0x3E0, 0x1F, 0};
                          return BuildBmp(s);
                      }(),
-                     "File truncated"});
-    cases.push_back({"12-byte header whose palette would start before the file",
-                     [] {
-                         BmpFields s;
-                         s.headerSize = 12;
-                         s.bits = 8;
-                         s.dataOffset = 10;
-                         s.pixels = {0, 0, 0, 0};
-                         return BuildBmp(s);
-                     }(),
-                     "File truncated"});
+                     "The end of the file is missing."});
+    // The builder ends the file at the data offset when that is within the headers.
+    auto twelveByteHeader = [](uint32_t dataOffset, Bytes pixels) {
+        BmpFields s;
+        s.headerSize = 12;
+        s.bits = 8;
+        s.dataOffset = dataOffset;
+        s.pixels = std::move(pixels);
+        return BuildBmp(s);
+    };
+    cases.push_back({"12-byte header whose palette would start before the file, the file cut there",
+                     twelveByteHeader(10, {0, 0, 0, 0}), "The end of the file is missing."});
+    cases.push_back({"12-byte header whose palette would start before the file, in a whole file",
+                     twelveByteHeader(30, {0}), "The file is damaged"});
     cases.push_back({"palette cut short",
                      [] {
                          BmpFields s;
@@ -401,7 +404,7 @@ std::vector<BadFileCase> BadFiles()
                          Bytes b = BuildBmp(s);
                          return b;
                      }(),
-                     "File truncated"});
+                     "The end of the file is missing."});
     cases.push_back({"32 bits with bit fields after a 40-byte header: first row", with([](BmpFields& s) {
                          s.bits = 32;
                          s.compression = 3;
@@ -447,7 +450,7 @@ TEST(BmpDecoder, RunLengthDataStaysInsideTheImage)
         if (c.ok)
             EXPECT_EQ(d.rows, c.rows) << c.name;
         else
-            EXPECT_EQ(d.message, "File truncated") << c.name;
+            EXPECT_EQ(d.message, "The end of the file is missing.") << c.name;
     }
 }
 

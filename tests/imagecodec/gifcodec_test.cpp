@@ -300,7 +300,8 @@ TEST(GifCodec, DataEndingBeforeTheLastRowIsRefusedAsDamagedOrCut)
     // sent) and ends with the end code. A picture must not pass for whole
     // when only its first rows are there. When the empty block and the
     // trailer follow, the file is whole and its data short: it is damaged.
-    // When the file ends right after the data, its end is missing.
+    // When the file ends right after the data, its end is missing, also when
+    // only the last row lacks pixels (which a whole file may).
     struct Case {
         const char* what;
         uint16_t width;
@@ -321,8 +322,6 @@ TEST(GifCodec, DataEndingBeforeTheLastRowIsRefusedAsDamagedOrCut)
     };
     for (const Case& c : cases) {
         for (const bool cut : {false, true}) {
-            if (cut && !c.refused)
-                continue;  // a cut file without its trailer fails anyway
             SCOPED_TRACE(std::string(c.what) + (cut ? ", the file cut after the data" : ", the file whole"));
             Bytes indices(c.pixels);
             for (size_t i = 0; i < indices.size(); ++i)
@@ -337,7 +336,7 @@ TEST(GifCodec, DataEndingBeforeTheLastRowIsRefusedAsDamagedOrCut)
             GifSpec spec = FourColourGif(image);
             spec.trailer = !cut;
             const Decoded decoded = DecodeBytes(codec, BuildGif(spec));
-            if (c.refused) {
+            if (c.refused || cut) {
                 EXPECT_FALSE(decoded.ok);
                 EXPECT_EQ(decoded.message, cut ? "The end of the file is missing." : "The file is damaged");
             } else {
@@ -379,8 +378,20 @@ TEST(GifCodec, OnlyTheFirstImageIsDecodedAndLaterOnesAreSkippedToTheTrailer)
     EXPECT_EQ(context.frames.size(), 1u);
     decoder->Close();
 
+    // A file that ends anywhere after the first image is read, as viewers
+    // read it: without its trailer, or inside the later image.
+    const Bytes whole = BuildGif(spec);
+    const Bytes firstRows = DecodeBytes(codec, whole).rows.front();
     spec.trailer = false;
-    ExpectRefused(BuildGif(spec));
+    const Bytes noTrailer = BuildGif(spec);
+    const size_t secondImage =
+        whole.size() - 1 - spec.beforeTrailer.size() - second.data.size() - 1 - second.localTable.size() - 10;
+    for (size_t length = secondImage - 8; length <= noTrailer.size(); ++length) {
+        const Decoded decoded = DecodeBytes(
+            codec, Bytes(noTrailer.begin(), noTrailer.begin() + static_cast<std::ptrdiff_t>(length)));
+        ASSERT_TRUE(decoded.ok) << length << ": " << decoded.message;
+        EXPECT_EQ(decoded.rows.front(), firstRows) << length;
+    }
 }
 
 TEST(GifCodec, ImageOffsetOnALargerScreenDecodesAtItsOwnSize)
@@ -430,15 +441,22 @@ TEST(GifCodec, BrokenFilesAreRefusedWithOneMessage)
     ExpectRefused(BuildGif(zeroWidth));
     ExpectRefused(BuildGif(zeroHeight));
     ExpectRefused(BuildGif(noImage));
-    // Without the trailer every cut of the file fails, wherever it ends; one
-    // that ends before the last row's data says that its end is missing.
+    // A file cut anywhere before all its pixels says that its end is
+    // missing; one that lost only the empty block and the trailer is read.
+    const size_t pixelData = 13 + 12 + 10;
     for (size_t length = 0; length < valid.size(); ++length) {
         const Decoded decoded =
             DecodeBytes(codec, Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
-        EXPECT_FALSE(decoded.ok) << length;
-        EXPECT_TRUE(decoded.message == "Unknown error" ||
-                    decoded.message == "The end of the file is missing.")
-            << length << ": " << decoded.message;
+        if (length >= valid.size() - 2) {
+            EXPECT_TRUE(decoded.ok) << length << ": " << decoded.message;
+            continue;
+        }
+        if (length <= pixelData) {
+            EXPECT_FALSE(decoded.ok) << length;
+        }
+        if (!decoded.ok) {
+            EXPECT_EQ(decoded.message, "The end of the file is missing.") << length;
+        }
     }
 }
 

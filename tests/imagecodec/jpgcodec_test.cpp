@@ -228,8 +228,8 @@ TEST(JpgDecoderTest, IdentifiesBySignature)
         const char* message;
     };
     const Case cases[] = {
-        {{0xFF, 0xD8}, false, "File truncated"},
-        {{}, false, "File truncated"},
+        {{0xFF, 0xD8}, false, "The end of the file is missing."},
+        {{}, false, "The end of the file is missing."},
         {{0xFF, 0xD8, 0x00}, false, "Unknown header"},
         {{0x89, 'P', 'N', 'G'}, false, "Unknown header"},
         {{0xFF, 0xD8, 0xFF}, true, ""},

@@ -442,16 +442,18 @@ TEST(PngCodec, BrokenFilesFailWithAReport)
         Bytes file;
         const char* message;  // null: any report
     } cases[] = {
-        {"seven bytes", Bytes(valid.begin(), valid.begin() + 7), "File truncated"},
+        {"seven bytes", Bytes(valid.begin(), valid.begin() + 7), "The end of the file is missing."},
         {"wrong signature", badSignature, "Unknown header"},
         {"damaged header", badHeaderCrc, nullptr},
         {"impossible depth", badDepth, nullptr},
-        {"cut inside the header", Bytes(valid.begin(), valid.begin() + 20), "File truncated"},
+        {"cut inside the header", Bytes(valid.begin(), valid.begin() + 20),
+         "The end of the file is missing."},
         {"cut inside the image data",
-         Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(idat + 60)), "File truncated"},
+         Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(idat + 60)),
+         "The end of the file is missing."},
         {"interlaced, cut inside the image data",
          Bytes(interlaced.begin(), interlaced.begin() + static_cast<std::ptrdiff_t>(idat + 60)),
-         "File truncated"},
+         "The end of the file is missing."},
     };
     for (const auto& c : cases) {
         const Decoded decoded = DecodeBytes(codec, c.file);

@@ -134,7 +134,7 @@ TEST(TgaDecoder, MalformedFilesFailWithAClearMessage)
         return BuildTga(s);
     };
     const Case cases[] = {
-        {"header cut short", Bytes{0, 0, 2, 0}, "File truncated"},
+        {"header cut short", Bytes{0, 0, 2, 0}, "The end of the file is missing."},
         {"width 0", with([](TgaFields& s) { s.width = 0; }), "Unknown image type"},
         {"height 0", with([](TgaFields& s) { s.height = 0; }), "Unknown image type"},
         {"five bytes per pixel", with([](TgaFields& s) { s.depth = 40; }), "Unknown image type"},
@@ -146,27 +146,28 @@ TEST(TgaDecoder, MalformedFilesFailWithAClearMessage)
         {"image type 0", with([](TgaFields& s) { s.imageType = 0; }), "Unknown image type"},
         {"16-bit colour map entries", BuildTga(TgaColorMapped(1, 16, 0, {1, 2}, {0}, 1)),
          "Unknown image type"},
-        {"pixels missing", with([](TgaFields& s) { s.width = 100; }), "File truncated"},
+        {"pixels missing", with([](TgaFields& s) { s.width = 100; }), "The end of the file is missing."},
         {"huge size claimed by a tiny file", with([](TgaFields& s) {
              s.width = s.height = 65535;
              s.depth = 32;
          }),
-         "File truncated"},
-        {"run-length data cut short", BuildTga(TgaImage(10, 4, 1, 24, 0, {0x83})), "File truncated"},
+         "The end of the file is missing."},
+        {"run-length data cut short", BuildTga(TgaImage(10, 4, 1, 24, 0, {0x83})),
+         "The end of the file is missing."},
         {"colour map cut short",
          [] {
              Bytes b = BuildTga(TgaColorMapped(1, 24, 0, {1, 2, 3, 4, 5, 6}, {0}, 1));
              b.resize(20);
              return b;
          }(),
-         "File truncated"},
+         "The end of the file is missing."},
         {"ID runs past the end",
          [] {
              Bytes b = BuildTga(TgaImage(2, 1, 1, 24, 0, {}));
              b[0] = 200;
              return b;
          }(),
-         "File seek failure"},
+         "The end of the file is missing."},
     };
     for (const Case& c : cases) {
         const Decoded d = DecodeBytes(codec, c.file);

@@ -513,7 +513,7 @@ TEST(TifDecoderHeader, SignaturesAndBigTiff)
         {{'M', 'M', 0, 42, 0, 0, 0, 8}, true, ""},
         {{'I', 'I', 43, 0, 8, 0, 0, 0}, false, "Unknown header"},  // BigTIFF
         {{'M', 'M', 42, 0, 0, 0, 0, 8}, false, "Unknown header"},  // version in the wrong order
-        {{'I', 'I', 42}, false, "File truncated"},
+        {{'I', 'I', 42}, false, "The end of the file is missing."},
     };
     for (Case& c : cases) {
         vex::VexFilePtr handle(BytesFile::Create(c.bytes));

@@ -46,7 +46,7 @@ bool BmpDecoder::ReadHeader(int level)
 
     uint8_t fileHeader[18];
     if (!ReadExact(fileHeader, sizeof fileHeader))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
         return Fail("Unknown header");
     dataOffset_ = LoadLE32(fileHeader + 10);
@@ -89,7 +89,7 @@ bool BmpDecoder::ReadHeader(int level)
         const auto end = pixels ? CheckedAdd(start_ + dataOffset_, *pixels) : std::nullopt;
         const int64_t size = GetFile()->GetSize();
         if (!end || size < 0 || static_cast<uint64_t>(size) < *end)
-            return Fail("File truncated");
+            return Fail(ReportEndOfFileMissing);
     }
 
     if (!ReadPalette())
@@ -101,7 +101,7 @@ bool BmpDecoder::ReadHeader(int level)
     if (header_.bitsPerPixel == 32 && header_.headerSize == 40 && header_.compression == kCompressionNone) {
         bool allZero = false;
         if (!FourthBytesAllZero(allZero))
-            return Fail("File truncated");
+            return Fail(ReportEndOfFileMissing);
         opaque32_ = allZero;
     }
 
@@ -125,7 +125,7 @@ bool BmpDecoder::ReadHeader(int level)
 
     pixelPosition_ = start_ + dataOffset_;
     if (!SeekTo(pixelPosition_))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     if (header_.compression == kCompressionRle8)
         return DecodeRle8();
     return true;
@@ -136,7 +136,7 @@ bool BmpDecoder::ReadInfoHeader()
     if (header_.headerSize == 40 || header_.headerSize == 56) {
         uint8_t b[36];
         if (!ReadExact(b, sizeof b))
-            return Fail("File truncated");
+            return Fail(ReportEndOfFileMissing);
         header_.width = static_cast<int32_t>(LoadLE32(b + 0));
         header_.height = static_cast<int32_t>(LoadLE32(b + 4));
         header_.planes = LoadLE16(b + 8);
@@ -157,7 +157,7 @@ bool BmpDecoder::ReadInfoHeader()
                 alphaMask_ = 0xFF;
             if (maskBytes > 0) {
                 if (!ReadExact(m, maskBytes) || BytesLeft() == 0)
-                    return Fail("File truncated");
+                    return Fail(ReportEndOfFileMissing);
                 redMask_ = LoadLE32(m);
                 greenMask_ = LoadLE32(m + 4);
                 blueMask_ = LoadLE32(m + 8);
@@ -170,7 +170,7 @@ bool BmpDecoder::ReadInfoHeader()
     if (header_.headerSize == 12) {
         uint8_t b[8];
         if (!ReadExact(b, sizeof b))
-            return Fail("File truncated");
+            return Fail(ReportEndOfFileMissing);
         header_.width = LoadLE16(b);
         header_.height = LoadLE16(b + 2);
         header_.planes = LoadLE16(b + 4);
@@ -225,11 +225,13 @@ bool BmpDecoder::ReadPaletteEntries()
         // too small to hold them is a broken file, not a position before it.
         const uint32_t count = std::min(header_.colorsUsed, maxCount);
         const uint32_t bytes = 3 * count;
-        if (dataOffset_ < bytes || !SeekTo(start_ + dataOffset_ - bytes))
-            return Fail("File truncated");
+        if (dataOffset_ < bytes)
+            return Fail(ReportFileDamaged);
+        if (!SeekTo(start_ + dataOffset_ - bytes))
+            return Fail(ReportEndOfFileMissing);
         uint8_t entries[3 * 256];
         if (!ReadExact(entries, bytes))
-            return Fail("File truncated");
+            return Fail(ReportEndOfFileMissing);
         palette->Init(count, 4);
         for (uint32_t i = 0; i < count; ++i)
             palette->SetEntry(i, entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]);
@@ -239,10 +241,10 @@ bool BmpDecoder::ReadPaletteEntries()
 
     const uint32_t count = header_.colorsUsed == 0 ? maxCount : std::min(header_.colorsUsed, maxCount);
     if (!SeekTo(start_ + kFileHeaderSize + header_.headerSize))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     palette->Init(count, 4);
     if (!ReadExact(palette->GetData(), palette->GetByteSize()))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
 
     // An 8-bit file whose full palette is the identity grey ramp is a grey
     // image. Only a full ramp counts: with fewer entries, indices beyond them
@@ -360,7 +362,7 @@ bool BmpDecoder::DecodeRle8()
         uint8_t count = 0;
         uint8_t value = 0;
         if (!reader.Next(count) || !reader.Next(value))
-            return Fail("File truncated");
+            return Fail(ReportEndOfFileMissing);
         if (count > 0) {
             put(nullptr, value, count);
             continue;
@@ -376,14 +378,14 @@ bool BmpDecoder::DecodeRle8()
             uint8_t dx = 0;
             uint8_t dy = 0;
             if (!reader.Next(dx) || !reader.Next(dy))
-                return Fail("File truncated");
+                return Fail(ReportEndOfFileMissing);
             column += dx;
             storedRow += dy;
             break;
         }
         default:  // literal run, padded to an even count
             if (!reader.Read(literal, value))
-                return Fail("File truncated");
+                return Fail(ReportEndOfFileMissing);
             put(literal, 0, value);
             if ((value & 1) != 0)
                 reader.Skip(1);
@@ -407,7 +409,7 @@ bool BmpDecoder::ReadRow(int32_t y, LineBuffer& line)
     const uint64_t storedRow =
         bottomUp_ ? static_cast<uint64_t>(header_.height - 1 - y) : static_cast<uint64_t>(y);
     if (!SeekTo(pixelPosition_ + storedRow * strideBytes_) || !ReadExact(line.GetData(), lineBytes))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
 
     const vex::PixelFormat format = line.GetFormat();
     uint8_t* data = line.GetData();

@@ -8,8 +8,6 @@ namespace {
 
 // Whatever else went wrong, the reader has only this message for it.
 constexpr const char* kGifError = "Unknown error";
-// Image data that stops short of the picture in a file that goes on.
-constexpr const char* kGifDamaged = "The file is damaged";
 
 }  // namespace
 
@@ -39,8 +37,9 @@ bool GifDecoder::ReadHeader(int level)
     const GifFrame* frame = context_.GetCurrentFrame();
     if (result == GifResult::EndMissing)
         return Fail(ReportEndOfFileMissing);
+    // Image data that stops short of the picture in a file that goes on.
     if (result == GifResult::DataEndsEarly)
-        return Fail(kGifDamaged);
+        return Fail(ReportFileDamaged);
     if (result != GifResult::Ok || frame == nullptr)
         return Fail(kGifError);
     SetInfo(frame->width, frame->height, vex::kPixelBGR8, DefaultResolution, DefaultResolution);

@@ -202,5 +202,7 @@ GifResult GifDecodeLzw(GifFrame& frame, bool interlaced, int minimumCodeSize, Gi
     // A last row that lacks a few pixels is read as other readers do, the
     // rest at index 0. Data that ends sooner is a cut file: passed off as a
     // whole picture, a few bytes would make a huge image of one colour.
-    return placer.ReachedLastRow() ? GifResult::Ok : GifResult::EndMissing;
+    if (placer.IsFull())
+        return GifResult::Ok;
+    return placer.ReachedLastRow() ? GifResult::LastRowShort : GifResult::EndMissing;
 }

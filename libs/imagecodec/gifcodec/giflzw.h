@@ -17,6 +17,9 @@ enum class GifResult : int {
     // The same in a file that does not end there: the image data itself is
     // short, the file is damaged rather than cut.
     DataEndsEarly = 5,
+    // The image data ended inside the last row (the last one sent, for an
+    // interlaced image): the rest of that row stays at index 0.
+    LastRowShort = 6,
 };
 
 // Reads the codes of one image's data, packed least significant bit first
@@ -56,8 +59,9 @@ inline constexpr int GifMaxMinimumCodeSize = 8;
 // Decodes the image data into `frame.pixels` (width x height indices, already
 // allocated). Interlaced images arrive in four passes of rows. Indices beyond
 // width x height are dropped. Data that ends in the last row (the last one
-// sent, for an interlaced image) leaves the rest of that row as it was; data
-// that ends before it answers EndMissing. Other answers: Ok, FormatError (a
+// sent, for an interlaced image) leaves the rest of that row as it was and
+// answers LastRowShort; data that ends before it answers EndMissing. Other
+// answers: Ok (every pixel decoded), FormatError (a
 // code that the table does not hold yet, or a minimum code size above
 // GifMaxMinimumCodeSize), or OutOfMemory.
 GifResult GifDecodeLzw(GifFrame& frame, bool interlaced, int minimumCodeSize, GifCodeReader& codes);

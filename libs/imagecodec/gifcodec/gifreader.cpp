@@ -43,7 +43,7 @@ private:
     GifResult ReadExtension();
     GifResult ReadFrame();
     GifResult SkipToTrailer();
-    GifResult SkipFrame();
+    void SkipFrame();
     // Skips data sub-blocks up to the empty block or the end of the file.
     void SkipSubBlocks();
 
@@ -78,8 +78,10 @@ GifResult GifFileWalker::Run()
             return result;
     }
 
+    // A file that ends before its first image is cut; one that says it ends
+    // there has no image.
     if (context_.decodedFrames == 0)
-        return GifResult::FormatError;
+        return sawTrailer ? GifResult::FormatError : GifResult::EndMissing;
     context_.decoded = true;
     context_.currentFrame = 0;
     return sawTrailer ? GifResult::Ok : SkipToTrailer();
@@ -88,8 +90,13 @@ GifResult GifFileWalker::Run()
 GifResult GifFileWalker::ReadScreen()
 {
     uint8_t header[6 + 7];
-    if (!reader_.Read(header, sizeof header) || std::memcmp(header, "GIF", 3) != 0)
+    constexpr size_t kSignatureBytes = 3;
+    if (!reader_.Read(header, kSignatureBytes))
+        return GifResult::EndMissing;
+    if (std::memcmp(header, "GIF", kSignatureBytes) != 0)
         return GifResult::FormatError;
+    if (!reader_.Read(header + kSignatureBytes, sizeof header - kSignatureBytes))
+        return GifResult::EndMissing;
     const uint8_t* screen = header + 6;
     context_.screenWidth = LoadLE16(screen);
     context_.screenHeight = LoadLE16(screen + 2);
@@ -97,7 +104,7 @@ GifResult GifFileWalker::ReadScreen()
     if ((packed & kHasColorTable) != 0) {
         context_.backgroundIndex = screen[5];
         if (!reader_.Read(context_.globalTable.data(), ColorTableBytes(packed)))
-            return GifResult::FormatError;
+            return GifResult::EndMissing;
     }
     return GifResult::Ok;
 }
@@ -114,7 +121,7 @@ GifResult GifFileWalker::ReadExtension()
     // Block size (4), packed fields, delay, transparent index, terminator.
     uint8_t block[6];
     if (!reader_.Read(block, sizeof block))
-        return GifResult::FormatError;
+        return GifResult::EndMissing;
     const uint8_t packed = block[1];
     control_.delayMs = LoadLE16(block + 2) * 10;
     control_.disposal = (packed >> 2) & 7;
@@ -130,7 +137,7 @@ GifResult GifFileWalker::ReadFrame()
 
     uint8_t descriptor[9];
     if (!reader_.Read(descriptor, sizeof descriptor))
-        return GifResult::FormatError;
+        return GifResult::EndMissing;
     frame.left = LoadLE16(descriptor);
     frame.top = LoadLE16(descriptor + 2);
     frame.width = LoadLE16(descriptor + 4);
@@ -149,30 +156,37 @@ GifResult GifFileWalker::ReadFrame()
 
     if ((packed & kHasColorTable) != 0) {
         if (!reader_.Read(frame.colorTable.data(), ColorTableBytes(packed)))
-            return GifResult::FormatError;
+            return GifResult::EndMissing;
     } else {
         frame.colorTable = context_.globalTable;
     }
 
     uint8_t minimumCodeSize = 0;
     if (!reader_.Next(minimumCodeSize))
-        return GifResult::FormatError;
+        return GifResult::EndMissing;
     GifCodeReader codes(reader_);
     const GifResult result = GifDecodeLzw(frame, (packed & kInterlaced) != 0, minimumCodeSize, codes);
-    if (result == GifResult::EndMissing) {
-        // Short data in a file that goes on is no cut file but a damaged one.
-        codes.SkipRemainingData();
-        return codes.FileEnded() ? GifResult::EndMissing : GifResult::DataEndsEarly;
-    }
-    if (result != GifResult::Ok)
+    if (result != GifResult::Ok && result != GifResult::EndMissing && result != GifResult::LastRowShort)
         return result;
     codes.SkipRemainingData();
+    if (result != GifResult::Ok && codes.FileEnded()) {
+        // The file ends inside the image's data and its rows are not all
+        // there: a cut file, even when only the last row lacks pixels.
+        return GifResult::EndMissing;
+    }
+    // Short data in a file that goes on is no cut file but a damaged one.
+    if (result == GifResult::EndMissing)
+        return GifResult::DataEndsEarly;
     ++context_.decodedFrames;
     return GifResult::Ok;
 }
 
 GifResult GifFileWalker::SkipToTrailer()
 {
+    // The image is whole by now. A file that ends anywhere after it, without
+    // its trailer or inside a later block, is read as viewers read it: what
+    // is missing is nothing this reader shows. Only bytes that are no block
+    // at all refuse it.
     uint8_t introducer = 0;
     while (reader_.Next(introducer)) {
         switch (introducer) {
@@ -180,39 +194,34 @@ GifResult GifFileWalker::SkipToTrailer()
             return GifResult::Ok;
         case kExtensionIntroducer: {
             uint8_t label = 0;
-            if (!reader_.Next(label))
-                return GifResult::NoTrailer;
-            SkipSubBlocks();
+            if (reader_.Next(label))
+                SkipSubBlocks();
             break;
         }
-        case kImageSeparator: {
-            const GifResult result = SkipFrame();
-            if (result != GifResult::Ok)
-                return result;
+        case kImageSeparator:
+            SkipFrame();
             break;
-        }
         case 0:
             break;
         default:
             return GifResult::NoTrailer;
         }
     }
-    return GifResult::NoTrailer;
+    return GifResult::Ok;
 }
 
-GifResult GifFileWalker::SkipFrame()
+void GifFileWalker::SkipFrame()
 {
+    // A frame cut anywhere ends the file; the loop above then stops.
     uint8_t descriptor[9];
     if (!reader_.Read(descriptor, sizeof descriptor))
-        return GifResult::FormatError;
+        return;
     const uint8_t packed = descriptor[8];
     if ((packed & kHasColorTable) != 0 && !reader_.Skip(ColorTableBytes(packed)))
-        return GifResult::FormatError;
+        return;
     uint8_t minimumCodeSize = 0;
-    if (!reader_.Next(minimumCodeSize))
-        return GifResult::NoTrailer;
-    SkipSubBlocks();
-    return GifResult::Ok;
+    if (reader_.Next(minimumCodeSize))
+        SkipSubBlocks();
 }
 
 void GifFileWalker::SkipSubBlocks()

@@ -62,7 +62,7 @@ bool JpgDecoder::Identify()
 {
     uint8_t signature[3];
     if (!ReadExact(signature, sizeof signature))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     if (signature[0] != 0xFF || signature[1] != 0xD8 || signature[2] != 0xFF)
         return Fail("Unknown header");
     return true;
@@ -279,7 +279,11 @@ bool JpgDecoder::FailFromLibrary()
 {
     if (scanLimit_.exceeded)
         return Fail("Too many scans in progressive JPEG file");
-    // The library's own text says best what is wrong with the file.
+    // The library failed after it had read all the file has (a header cut
+    // off before its image, say): what it complains about is missing.
+    if (source_.endReached)
+        return Fail(ReportEndOfFileMissing);
+    // Otherwise the library's own text says best what is wrong with the file.
     const std::string message(errors_.message);
     return Fail(message.empty() ? "Unknown image type" : message.c_str());
 }

@@ -70,7 +70,7 @@ bool PngDecoder::FailFromLibrary()
 {
     libraryFailed_ = true;
     if (io_.readFellShort)
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     return Fail(io_.message[0] != '\0' ? io_.message : "Unknown image type");
 }
 
@@ -78,7 +78,7 @@ bool PngDecoder::ReadSignature()
 {
     uint8_t signature[kSignatureBytes];
     if (!ReadExact(signature, sizeof signature))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     if (png_sig_cmp(signature, 0, sizeof signature) != 0)
         return Fail("Unknown header");
     return true;

@@ -38,6 +38,8 @@ private:
     };
 
     bool ReadColorMap();
+    // Skips the ID or an unused colour map; a file that ends inside it is cut.
+    bool SkipBytes(uint32_t count);
     vex::PixelFormat ChooseNativeFormat() const;
     bool DecodeImage();
     // Reads one pixel of the file's size and writes the output pixel at `target`.

@@ -38,7 +38,7 @@ bool TgaDecoder::ReadHeader(int level)
 
     uint8_t b[18];
     if (!ReadExact(b, sizeof b))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     header_.idLength = b[0];
     header_.colorMapType = b[1];
     header_.imageType = b[2];
@@ -62,8 +62,8 @@ bool TgaDecoder::ReadHeader(int level)
     if (level == HeaderLevelIdentify)
         return true;
 
-    if (!SeekBy(header_.idLength))
-        return Fail("File seek failure");
+    if (!SkipBytes(header_.idLength))
+        return false;
     if (!ReadColorMap())
         return false;
 
@@ -92,16 +92,14 @@ bool TgaDecoder::ReadColorMap()
     if (baseType != kTypeColorMapped) {
         // True-colour and grey images may carry a map they do not use; the
         // pixels start after all of it.
-        if (!SeekBy(mapBytes))
-            return Fail("File seek failure");
-        return true;
+        return SkipBytes(mapBytes);
     }
     if (header_.mapEntryBits != 24 && header_.mapEntryBits != 32)
         return Fail("Unknown image type");
 
     std::vector<uint8_t> entries(mapBytes);
     if (!ReadExact(entries.data(), entries.size()))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     // Entries beyond index 255 cannot be addressed by an 8-bit index.
     for (uint32_t i = 0; i < header_.mapLength; ++i) {
         const uint32_t index = header_.firstEntry + i;
@@ -114,6 +112,16 @@ bool TgaDecoder::ReadColorMap()
         target[2] = source[2];
         target[3] = entryBytes == 4 ? source[3] : 0;
     }
+    return true;
+}
+
+bool TgaDecoder::SkipBytes(uint32_t count)
+{
+    // A file that ends inside what is skipped has lost its pixels.
+    if (BytesLeft() < count)
+        return Fail(ReportEndOfFileMissing);
+    if (!SeekBy(count))
+        return Fail("File seek failure");
     return true;
 }
 
@@ -155,7 +163,7 @@ bool TgaDecoder::ReadPixel(ChunkReader& reader, uint8_t* target)
 {
     uint8_t pixel[4];
     if (!reader.Read(pixel, fileBytesPerPixel_))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     if ((header_.imageType & 7) == kTypeColorMapped)
         std::memcpy(target, colorMap_.data() + 4 * size_t{pixel[0]}, outBytesPerPixel_);
     else
@@ -172,7 +180,7 @@ bool TgaDecoder::DecodeImage()
         // Uncompressed pixels must all be in the file before anything is allocated.
         const uint64_t needed = width * height * fileBytesPerPixel_;
         if (BytesLeft() < needed)
-            return Fail("File truncated");
+            return Fail(ReportEndOfFileMissing);
     }
     const auto total = ImageBytes(rowBytes_, header_.height);
     if (!total || !ChargeDecoderMemory(*total) || !image_.Allocate(*total))
@@ -193,7 +201,7 @@ bool TgaDecoder::DecodeImage()
         uint8_t* row = image_.GetData() + y * rowBytes_;
         if (!runLength) {
             if (!reader.Read(stored.data(), stored.size()))
-                return Fail("File truncated");
+                return Fail(ReportEndOfFileMissing);
             if (!mapped && !rightToLeft) {
                 std::memcpy(row, stored.data(), stored.size());
                 continue;
@@ -222,7 +230,7 @@ bool TgaDecoder::DecodeImage()
             } else {
                 uint8_t packet = 0;
                 if (!reader.Next(packet))
-                    return Fail("File truncated");
+                    return Fail(ReportEndOfFileMissing);
                 if ((packet & 0x80) != 0)
                     runLeft = packet & 0x7F;
                 else

@@ -62,8 +62,11 @@ private:
     bool PrepareRgba();
     bool PrepareDirect();
     void CopyRow(const uint8_t* source, LineBuffer& line) const;
-    // After a failed libtiff call: a report of our own unless libtiff gave one.
+    // After a failed libtiff call: that the end of the file is missing when
+    // it is, else a report of our own unless libtiff gave one.
     bool FailAfterLibrary(const char* message);
+    // The file ends before its directory or its strips do.
+    bool EndsEarly() const;
 
     TiffClient client_;
     TiffHandle handle_;

@@ -5,6 +5,7 @@
 #include "imagecodec/metadata.h"
 #include "imagecodec/resolution.h"
 #include "imagecodec/tifcodec/tifcodec.h"
+#include "imagecodec/tifcodec/tiffcutcheck.h"
 #include "imagecodec/tifcodec/tiffrawrational.h"
 #include "imagecodec/tifcodec/tiffsampleorder.h"
 #include "vex/vexfile.h"
@@ -88,17 +89,29 @@ bool TifDecoder::CanReadRowsInAnyOrder() const
 
 bool TifDecoder::FailAfterLibrary(const char* message)
 {
-    // libtiff has usually said what went wrong; that message stays the last one.
+    // What libtiff made of the missing bytes of a cut file (a directory it
+    // could not read, a short strip) says less than this.
+    if (EndsEarly())
+        return Fail(ReportEndOfFileMissing);
+    // Otherwise libtiff has usually said what went wrong; that message stays the last one.
     if (client_.errorCount > 0)
         return false;
     return Fail(message);
+}
+
+bool TifDecoder::EndsEarly() const
+{
+    if (TiffDirectoryPassesTheEnd(GetFile()))
+        return true;
+    const int64_t size = GetFile() != nullptr ? GetFile()->GetSize() : -1;
+    return handle_ && size >= 0 && TiffStripsPassTheEnd(handle_.get(), static_cast<uint64_t>(size));
 }
 
 bool TifDecoder::CheckSignature()
 {
     uint8_t header[4];
     if (!ReadExact(header, sizeof header))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     // BigTIFF (version 43) is not read.
     if (header[0] == 'I' && header[1] == 'I' && header[2] == 42 && header[3] == 0) {
         bigEndian_ = false;
@@ -248,7 +261,7 @@ bool TifDecoder::CheckUncompressedSize()
     const auto claimed = CheckedMul(TIFFScanlineSize64(handle_.get()), height_);
     const int64_t size = GetFile()->GetSize();
     if (!claimed || size < 0 || *claimed > static_cast<uint64_t>(size))
-        return Fail("File truncated");
+        return Fail(ReportEndOfFileMissing);
     return true;
 }
 
@@ -327,7 +340,7 @@ bool TifDecoder::ReadRow(int32_t y, LineBuffer& line)
     client_.errorCount = 0;
     const uint8_t* stored = rows_.Read(static_cast<uint32_t>(y));
     if (stored == nullptr)
-        return FailAfterLibrary("File truncated");
+        return FailAfterLibrary(ReportFileDamaged);
     CopyRow(stored, line);
     return true;
 }
