@@ -30,6 +30,7 @@
 #include "common/method/filter.h"
 #include "common/document/filterdoc.h"
 #include "common/document/filterdocsizes.h"
+#include "common/document/outputnamelength.h"
 #include "common/method/filtertrellis.h"
 #include "common/resizebase/resizesavebase.h"
 #include "common/trellis/threadwarmup.h"
@@ -231,6 +232,15 @@ int Run(const Options& options)
     if (wxDirExists(output)) {
         std::fprintf(stderr, "\"%s\" is a folder: give the name of the file to write\n",
                      options.output.c_str());
+        return 2;
+    }
+    // So is a name the file system cannot take: the job would find out only
+    // when it gives the finished file its name, after all the work. The
+    // folder it lands in decides how long a name may be.
+    wxFileName absoluteOutput(output);
+    absoluteOutput.MakeAbsolute();
+    if (IsOutputNameTooLong(absoluteOutput)) {
+        std::fprintf(stderr, "the name \"%s\" is too long for the file system\n", options.output.c_str());
         return 2;
     }
 

@@ -23,6 +23,40 @@ vex::string InsertIntoLabel(const char* label, const vex::string& text)
     return pattern.Left(at) + text + pattern.ChopLeft(at + 2);
 }
 
+// The open dialog's file chooser matches a pattern letter for letter, so
+// "*.jpg" would hide the "PHOTO.JPG" a camera writes, although the name opens
+// when typed: every ASCII letter of the patterns matches both its cases
+// ("*.[jJ][pP][gG]"), as FindCodecByExtension compares.
+vex::string MatchingEitherCase(const vex::string& patterns)
+{
+    vex::string result;
+    for (const char* at = patterns.c_str(); *at != '\0'; ++at) {
+        const char c = *at;
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (!lower && !upper) {
+            result.AppendChar(c);
+            continue;
+        }
+        result.AppendChar('[');
+        result.AppendChar(lower ? c : char(c - 'A' + 'a'));
+        result.AppendChar(upper ? c : char(c - 'a' + 'A'));
+        result.AppendChar(']');
+    }
+    return result;
+}
+
+// A codec's open entry: its label as the save entry shows it, so that the
+// extensions stay readable, with patterns that match either case.
+vex::string OpenFilterString(const FormatCodec& codec)
+{
+    const vex::string entry = codec.FilterString();
+    const int bar = entry.FindChar('|');
+    if (bar < 0)
+        return entry;
+    return entry.Left(bar + 1) + MatchingEitherCase(entry.ChopLeft(bar + 1));
+}
+
 }  // namespace
 
 void RegisterCodec(CodecFactory factory)
@@ -131,7 +165,7 @@ vex::string BuildFileFilter(bool forOpening, const char* label)
         if (forOpening ? codec->CanDecode() : codec->CanEncode()) {
             if (anyEntry)
                 entries.Append("|");
-            entries.Append(codec->FilterString());
+            entries.Append(forOpening ? OpenFilterString(*codec) : codec->FilterString());
             anyEntry = true;
         }
         if (anyWildcard)
@@ -147,7 +181,7 @@ vex::string BuildFileFilter(bool forOpening, const char* label)
         (label != nullptr && label[0] != '\0') ? label : vex::Translate("All Formats (%s)");
     vex::string result = InsertIntoLabel(allFormats, wildcards);
     result.Append("|");
-    result.Append(wildcards);
+    result.Append(MatchingEitherCase(wildcards));
     result.Append("|");
     result.Append(entries);
     if (anyEntry)

@@ -45,6 +45,8 @@ bool ReadImageInfo(vex::VexFile* file, ImageInfo& info, int level, const char* e
 // (default "All Formats (%s)" in the interface language, its %s replaced by
 // every pattern) and ends with "All Files (*.*)|*.*", its label in the
 // interface language too; the save filter lists the codecs that can write.
+// The open filter's patterns (not its labels) match an extension in either
+// case, "*.[jJ][pP][gG]", as a typed name's extension does.
 vex::string BuildFileFilter(bool forOpening, const char* label);
 vex::string GetOpenFileFilter(const char* label);
 vex::string GetSaveFileFilter();

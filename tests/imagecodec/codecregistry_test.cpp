@@ -2,6 +2,8 @@
 // filters and writer indices.
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -260,13 +262,86 @@ TEST_P(Registry, FileDialogFilters)
         "|BMP - Windows Bitmap (*.bmp;*.dib)|*.bmp;*.dib;*.bmp"
         "|TGA - Truevision Targa (*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst)"
         "|*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst;*.tga";
-    const std::string readers = writers + "|GIF - Graphics Interchange Format (*.gif)|*.gif";
+    // The open filter's labels read as the save filter's; its patterns
+    // match either case.
+    const std::string readers =
+        "TIFF - Tagged Image File Format (*.tif;*.tiff)|*.[tT][iI][fF];*.[tT][iI][fF][fF];*.[tT][iI][fF]"
+        "|PNG - Portable Network Graphics (*.png;*.ping)|*.[pP][nN][gG];*.[pP][iI][nN][gG];*.[pP][nN][gG]"
+        "|JPEG - JFIF Compliant (*.jpg;*.jpeg;*.jpe;*.jfif;*.jif)|*.[jJ][pP][gG];*.[jJ][pP][eE][gG];"
+        "*.[jJ][pP][eE];*.[jJ][fF][iI][fF];*.[jJ][iI][fF];*.[jJ][pP][gG]"
+        "|BMP - Windows Bitmap (*.bmp;*.dib)|*.[bB][mM][pP];*.[dD][iI][bB];*.[bB][mM][pP]"
+        "|TGA - Truevision Targa (*.tga;*.targa;*.tpic;*.vda;*.icb;*.vst)"
+        "|*.[tT][gG][aA];*.[tT][aA][rR][gG][aA];*.[tT][pP][iI][cC];*.[vV][dD][aA];*.[iI][cC][bB];"
+        "*.[vV][sS][tT];*.[tT][gG][aA]"
+        "|GIF - Graphics Interchange Format (*.gif)|*.[gG][iI][fF]";
+    const std::string allPatterns =
+        "*.[tT][iI][fF];*.[tT][iI][fF][fF];*.[pP][nN][gG];*.[pP][iI][nN][gG];*.[jJ][pP][gG];*.[jJ][pP][eE][gG];"
+        "*.[jJ][pP][eE];*.[jJ][fF][iI][fF];*.[jJ][iI][fF];*.[bB][mM][pP];*.[dD][iI][bB];*.[tT][gG][aA];"
+        "*.[tT][aA][rR][gG][aA];*.[tT][pP][iI][cC];*.[vV][dD][aA];*.[iI][cC][bB];*.[vV][sS][tT];*.[gG][iI][fF]";
 
     EXPECT_EQ(std::string(GetOpenFileFilter("").c_str()),
-              "All Formats (" + patterns + ")|" + patterns + "|" + readers + "|All Files (*.*)|*.*");
+              "All Formats (" + patterns + ")|" + allPatterns + "|" + readers + "|All Files (*.*)|*.*");
     EXPECT_EQ(std::string(GetOpenFileFilter("Images: %s").c_str()),
-              "Images: " + patterns + "|" + patterns + "|" + readers + "|All Files (*.*)|*.*");
+              "Images: " + patterns + "|" + allPatterns + "|" + readers + "|All Files (*.*)|*.*");
     EXPECT_EQ(std::string(GetSaveFileFilter().c_str()), writers);
+}
+
+// The label and the patterns of each entry of a dialog filter, in order.
+std::vector<std::pair<std::string, std::string>> FilterEntries(const std::string& filter)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    size_t at = 0;
+    while (at <= filter.size()) {
+        const size_t bar = filter.find('|', at);
+        const size_t end = bar == std::string::npos ? filter.size() : filter.find('|', bar + 1);
+        if (bar == std::string::npos)
+            break;
+        entries.emplace_back(filter.substr(at, bar - at),
+                             filter.substr(bar + 1, (end == std::string::npos ? filter.size() : end) - bar - 1));
+        at = end == std::string::npos ? filter.size() + 1 : end + 1;
+    }
+    return entries;
+}
+
+// Whether one of the ";"-separated glob patterns matches the name, letter
+// for letter as the file chooser matches.
+bool PatternsMatch(const std::string& patterns, const std::string& name)
+{
+    size_t at = 0;
+    while (true) {
+        const size_t end = patterns.find(';', at);
+        const std::string pattern = patterns.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        at = end + 1;
+    }
+}
+
+TEST_P(Registry, TheOpenFilterListsAnExtensionInEitherCase)
+{
+    // Cameras write ".JPG"; a name opens whatever the case of its extension,
+    // so the dialog lists it under "All Formats" and under its own format.
+    const struct {
+        const char* name;
+        const char* format;  // the start of the format's label; null: none
+    } cases[] = {
+        {"PHOTO.JPG", "JPEG"}, {"Mixed.Jpg", "JPEG"}, {"scan.jPeG", "JPEG"}, {"IMAGE.TIF", "TIFF"},
+        {"x.GIF", "GIF"},      {"a.png", "PNG"},      {"B.TARGA", "TGA"},    {"notes.TXT", nullptr},
+        {"photo.JPG.txt", nullptr},
+    };
+    const auto entries = FilterEntries(GetOpenFileFilter("").c_str());
+    ASSERT_EQ(entries.size(), 8u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PatternsMatch(entries.front().second, c.name), c.format != nullptr) << entries.front().second;
+        EXPECT_TRUE(PatternsMatch(entries.back().second, c.name)) << "All Files";
+        for (size_t i = 1; i + 1 < entries.size(); ++i) {
+            const bool own = c.format != nullptr && entries[i].first.rfind(c.format, 0) == 0;
+            EXPECT_EQ(PatternsMatch(entries[i].second, c.name), own) << entries[i].first;
+        }
+    }
 }
 
 TEST_P(Registry, TheOpenFilterSpeaksTheInterfaceLanguage)

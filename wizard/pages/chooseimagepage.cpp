@@ -10,6 +10,7 @@
 #include "imagecodec/codecregistry.h"
 #include "vex/platform/specialfolders.h"
 #include "vex/translate.h"
+#include "wizard/app/filedialogpath.h"
 #include "wizard/framework/rnwizard.h"
 
 // clang-format off
@@ -79,7 +80,7 @@ void ChooseImagePage::OnBrowse(wxCommandEvent& /*event*/)
                         wxDefaultSize, L"filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return;
-    nameField_->SetValue(dialog.GetPath());
+    nameField_->SetValue(GetChosenPath(dialog));
     UpdateNextButton();
 }
 

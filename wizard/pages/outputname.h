@@ -7,6 +7,8 @@
 
 // OverwriteQuestionText and OutputExistsText, which the page asks and says.
 #include "common/document/existingoutputtext.h"
+// IsOutputNameTooLong, the last of the problems the page looks for.
+#include "common/document/outputnamelength.h"
 
 // Whether a codec that is not internal can write files with this extension.
 bool IsWritableExtension(const wxString& extension);
@@ -37,7 +39,3 @@ struct OutputNameProblem {
 };
 OutputNameProblem FindOutputNameProblem(const wxFileName& output);
 
-// Whether the file system would refuse `output` for its length: its name
-// longer than the folder's file system allows (counted in the bytes the
-// file system stores), or the whole path longer than the system takes.
-bool IsOutputNameTooLong(const wxFileName& output);

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -50,6 +51,21 @@ using MultiHandle = std::unique_ptr<CURLM, MultiHandleDeleter>;
 // How often the windows may repaint while a request waits on the GUI thread.
 constexpr int kRepaintPeriodMs = 50;
 
+std::string InfoText(CURL* curl, CURLINFO info)
+{
+    char* text = nullptr;
+    if (curl_easy_getinfo(curl, info, &text) != CURLE_OK || text == nullptr)
+        return std::string();
+    return text;
+}
+
+// The authorities libcurl trusts by its own defaults: what a new handle
+// holds (libcurl tells these, not what a handle was set to).
+HttpTrust DefaultTrustOf(CURL* curl)
+{
+    return {InfoText(curl, CURLINFO_CAINFO), InfoText(curl, CURLINFO_CAPATH)};
+}
+
 // What the callbacks collect during one transfer.
 struct Transfer {
     Transfer(CURL* handle, size_t maxBytes) : handle(handle), maxBytes(maxBytes) {}
@@ -63,6 +79,9 @@ struct Transfer {
     bool headersEnded = false;
     // The body reached maxBytes and the transfer was stopped on purpose.
     bool cut = false;
+    // The authorities the request trusts: libcurl's defaults, but for what
+    // the request set.
+    HttpTrust trust = DefaultTrustOf(handle);
 };
 
 bool AnsweredOk(CURL* handle)
@@ -127,11 +146,17 @@ bool Configure(CURL* curl, const char* url, Transfer& transfer, int timeoutSecon
     set(CURLOPT_MAXREDIRS, 0L);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // Every change of what is trusted goes through here, so that it is known.
+    const auto trust = [&](CURLoption option, const char* value) {
+        set(option, value);
+        (option == CURLOPT_CAINFO ? transfer.trust.authorityFile : transfer.trust.authorityFolder) =
+            value != nullptr ? value : "";
+    };
     if (!trustedAuthorities.empty()) {
         // A test's own authority, and no other: the checks above stay as
         // they are, only what they trust changes.
-        set(CURLOPT_CAINFO, trustedAuthorities.c_str());
-        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        trust(CURLOPT_CAINFO, trustedAuthorities.c_str());
+        trust(CURLOPT_CAPATH, nullptr);
     }
 
     set(CURLOPT_TIMEOUT_MS, 1000L * timeoutSeconds);
@@ -185,7 +210,26 @@ CURLcode Perform(CURL* curl)
     return result;
 }
 
+std::function<void(const HttpTrust&)>& TrustObserver()
+{
+    static std::function<void(const HttpTrust&)> observer;
+    return observer;
+}
+
 }  // namespace
+
+HttpTrust SystemHttpTrust()
+{
+    if (!CurlLibrary::Ready())
+        return {};
+    const EasyHandle handle(curl_easy_init());
+    return handle ? DefaultTrustOf(handle.get()) : HttpTrust{};
+}
+
+void SetHttpTrustObserver(std::function<void(const HttpTrust&)> observer)
+{
+    TrustObserver() = std::move(observer);
+}
 
 std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxBytes, int timeoutSeconds,
                                          const std::string& trustedAuthorities)
@@ -199,6 +243,8 @@ std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxByte
     Transfer transfer(curl, maxBytes);
     if (!Configure(curl, address.utf8_str().data(), transfer, timeoutSeconds, trustedAuthorities))
         return std::nullopt;
+    if (TrustObserver())
+        TrustObserver()(transfer.trust);
 
     const CURLcode result = Perform(curl);
     const bool complete =

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP GET with hard limits, for the update check.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,3 +35,19 @@ inline constexpr size_t kMaxHttpHeaderBytes = 8 * 1024;
 std::optional<std::string> FetchHttpPage(const wxString& address, size_t maxBytes,
                                          int timeoutSeconds = kHttpTimeoutSeconds,
                                          const std::string& trustedAuthorities = {});
+
+// The authorities a request trusts, as libcurl holds them: a file of
+// certificates and a folder of them (empty: none).
+struct HttpTrust {
+    std::string authorityFile;
+    std::string authorityFolder;
+    bool operator==(const HttpTrust&) const = default;
+};
+
+// What a request trusts when nothing is changed: the system's authorities.
+HttpTrust SystemHttpTrust();
+
+// For tests: called on the requesting thread with what each request trusts,
+// once it is set up and before it is made; an empty function stops that. Set
+// it only while no request runs.
+void SetHttpTrustObserver(std::function<void(const HttpTrust&)> observer);

@@ -1,10 +1,13 @@
 // The resize_file tool refuses what cannot work before its job starts: an
 // output name that is a folder, a source that is no regular file, a size
-// that the limit of 30000 pixels a side would change.
+// that the limit of 30000 pixels a side would change, a name or a path
+// longer than the file system takes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <climits>
 
 #include "child_process.h"
 #include "jobs_test_support.h"
@@ -91,6 +94,29 @@ TEST_F(ResizeFileToolTest, AWidthWhoseFollowingHeightPassesTheLimitIsRefused)
                   std::string::npos)
             << run.output;
         EXPECT_FALSE(fs::exists(output));
+        EXPECT_TRUE(PartFiles(dir.path()).empty());
+    }
+}
+
+TEST_F(ResizeFileToolTest, ANameOrPathTooLongIsRefusedBeforeTheJob)
+{
+    const std::string source = dir.file("in.bmp");
+    sourcetest::WriteBmp24(source, 4, 4, sourcetest::UniqueColour);
+    // A path of PATH_MAX bytes made of short names, each of which the file
+    // system would take.
+    std::string longPath = dir.path().string();
+    while (longPath.size() + 16 < PATH_MAX)
+        longPath += "/folder";
+    longPath += "/" + std::string(PATH_MAX - 5 - longPath.size(), 'p') + ".bmp";
+    const std::string longName = dir.file(std::string(NAME_MAX + 1 - 4, 'n') + ".bmp");
+    for (const std::string& output : {longName, longPath}) {
+        SCOPED_TRACE(output.size());
+        const ToolRun run = RunTool({source, output, "--width", "8"});
+
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.status;
+        EXPECT_NE(run.output.find("the name \"" + output + "\" is too long for the file system"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("wall time"), std::string::npos) << "the job ran first:\n" << run.output;
         EXPECT_TRUE(PartFiles(dir.path()).empty());
     }
 }

@@ -5,6 +5,7 @@
 // be opened, the output name with the overwrite question,
 // the finished page, and what is stored when.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -66,6 +67,73 @@ protected:
     }
     void Exit(wxDialog*) override {}
 };
+// Asks every filter that GTK's chooser of a file dialog got which of
+// `names` it lists, and closes the dialog unseen. The chooser is reached
+// through the functions of the GTK the toolkit has loaded (the tests are
+// built without GTK's headers).
+class ChooserFilterRecorder : public wxModalDialogHook {
+public:
+    explicit ChooserFilterRecorder(std::vector<std::string> names) : names_(std::move(names)) { Register(); }
+    ~ChooserFilterRecorder() override { Unregister(); }
+
+    struct Filter {
+        std::string name;
+        std::vector<std::string> listed;
+    };
+    std::vector<Filter> filters;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxFileDialog*>(dialog) == nullptr)
+            return wxID_NONE;
+        struct List {
+            void* data;
+            List* next;
+        };
+        // GtkFileFilterInfo: what is known of a file; a pattern looks at its
+        // display name.
+        struct FileInfo {
+            int contains;
+            const char* filename;
+            const char* uri;
+            const char* displayName;
+            const char* mimeType;
+        };
+        constexpr int kFilename = 1 << 0;
+        constexpr int kDisplayName = 1 << 2;
+        const auto listFilters = reinterpret_cast<List* (*)(void*)>(Gtk("gtk_file_chooser_list_filters"));
+        const auto filterName = reinterpret_cast<const char* (*)(void*)>(Gtk("gtk_file_filter_get_name"));
+        const auto filterLists = reinterpret_cast<int (*)(void*, const FileInfo*)>(Gtk("gtk_file_filter_filter"));
+        const auto freeList = reinterpret_cast<void (*)(List*)>(Gtk("g_slist_free"));
+        if (!listFilters || !filterName || !filterLists || !freeList)
+            return wxID_CANCEL;
+        List* list = listFilters(dialog->GetHandle());
+        for (List* item = list; item != nullptr; item = item->next) {
+            Filter filter{filterName(item->data), {}};
+            for (const std::string& name : names_) {
+                const FileInfo info{kFilename | kDisplayName, name.c_str(), nullptr, name.c_str(), nullptr};
+                if (filterLists(item->data, &info))
+                    filter.listed.push_back(name);
+            }
+            filters.push_back(filter);
+        }
+        freeList(list);
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    static void* Gtk(const char* function)
+    {
+        void* found = dlsym(RTLD_DEFAULT, function);
+        EXPECT_NE(found, nullptr) << function;
+        return found;
+    }
+
+    std::vector<std::string> names_;
+};
+
 using wizard_test::BoxAnswers;
 using wizard_test::Click;
 using wizard_test::StepRunner;
@@ -252,6 +320,31 @@ TEST_F(ResizeWizardTest, TheOpenDialogsFilterSpeaksTheInterfaceLanguage)
     const wxString& filter = recorder.filters[0];
     EXPECT_TRUE(filter.StartsWith(L"Alle Formate (*.tif;*.tiff;")) << filter;
     EXPECT_TRUE(filter.EndsWith(L"|Alle Dateien (*.*)|*.*")) << filter;
+}
+
+TEST_F(ResizeWizardTest, TheOpenDialogListsAnImageWhateverTheCaseOfItsExtension)
+{
+    // Cameras write ".JPG"; typed, such a name opens, so the dialog lists it.
+    MakeWizard();
+    ChooserFilterRecorder recorder({"PHOTO.JPG", "Mixed.Jpg", "photo.jpg", "IMAGE.TIF", "x.GIF", "notes.TXT"});
+    Click(pages_.chooseImage, ChooseImagePage::kBrowseButtonId);
+
+    using Names = std::vector<std::string>;
+    const Names images{"PHOTO.JPG", "Mixed.Jpg", "photo.jpg", "IMAGE.TIF", "x.GIF"};
+    ASSERT_EQ(recorder.filters.size(), 8u);
+    EXPECT_EQ(recorder.filters[0].name.rfind("All Formats (*.tif;*.tiff;*.png;", 0), 0u) << "labels read as before";
+    EXPECT_EQ(recorder.filters[0].listed, images);
+    const std::pair<const char*, Names> formats[] = {
+        {"TIFF - Tagged Image File Format (*.tif;*.tiff)", {"IMAGE.TIF"}},
+        {"JPEG - JFIF Compliant (*.jpg;*.jpeg;*.jpe;*.jfif;*.jif)", {"PHOTO.JPG", "Mixed.Jpg", "photo.jpg"}},
+        {"GIF - Graphics Interchange Format (*.gif)", {"x.GIF"}},
+    };
+    for (const auto& [label, listed] : formats) {
+        const auto filter = std::find_if(recorder.filters.begin(), recorder.filters.end(),
+                                         [label = label](const auto& f) { return f.name == label; });
+        ASSERT_NE(filter, recorder.filters.end()) << label;
+        EXPECT_EQ(filter->listed, listed) << label;
+    }
 }
 
 TEST_F(ResizeWizardTest, AStoredInputNameThatExistsEnablesNext)

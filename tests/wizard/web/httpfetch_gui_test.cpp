@@ -1,11 +1,14 @@
 // A request on the GUI thread lets the windows repaint while it waits, so
 // the busy window of the update check is seen; and an https server gives
-// an answer only with a certificate for its name from a trusted authority.
+// an answer only with a certificate for its name from a trusted authority:
+// the test's own authority only when the test names it, else the system's.
 #include <gtest/gtest.h>
 
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+
+#include <vector>
 
 #include "../http_test_server.h"
 #include "../tls_test_server.h"
@@ -73,6 +76,45 @@ TEST(HttpFetchTlsTest, OnlyACertificateForTheNameFromATrustedAuthorityIsAnswered
         ASSERT_TRUE(server.WaitForConnections(1)) << what;
         EXPECT_EQ(server.requests(), c.answered ? 1 : 0) << what << ": a refused server hears no request";
     }
+}
+
+// Notes what each request trusts while it lives.
+class TrustRecorder {
+public:
+    TrustRecorder()
+    {
+        SetHttpTrustObserver([this](const HttpTrust& trust) { seen.push_back(trust); });
+    }
+    ~TrustRecorder() { SetHttpTrustObserver({}); }
+    TrustRecorder(const TrustRecorder&) = delete;
+    TrustRecorder& operator=(const TrustRecorder&) = delete;
+
+    std::vector<HttpTrust> seen;
+};
+
+TEST(HttpFetchTlsTest, WithoutATestAuthorityTheSystemsAuthoritiesAreTrusted)
+{
+    // The program never names an authority: its requests must trust the
+    // system's, or no https server would ever be answered.
+    const HttpTrust system = SystemHttpTrust();
+    ASSERT_FALSE(system.authorityFile.empty() && system.authorityFolder.empty())
+        << "libcurl knows no authorities of the system";
+    const TestCertificates certificates;
+    TrustRecorder recorder;
+    for (const bool named : {false, true}) {
+        TlsTestServer server(certificates.Certificate("localhost"), certificates.Key("localhost"),
+                             HttpTestServer::Reply(200, "latestversion=9.9.9\n"));
+        const auto page = FetchHttpPage(wxString::FromUTF8(server.address("check.php")), 100, 120,
+                                        named ? certificates.Authority() : std::string());
+        EXPECT_EQ(page.has_value(), named);
+        ASSERT_TRUE(server.WaitForConnections(1));
+    }
+
+    ASSERT_EQ(recorder.seen.size(), 2u);
+    EXPECT_EQ(recorder.seen[0], system) << "without a test authority: " << recorder.seen[0].authorityFile << ", "
+                                        << recorder.seen[0].authorityFolder;
+    EXPECT_EQ(recorder.seen[1], (HttpTrust{certificates.Authority(), std::string()}))
+        << "the test's authority, and no other";
 }
 
 }  // namespace
