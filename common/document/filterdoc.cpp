@@ -10,24 +10,19 @@
 #include "common/method/filter.h"
 #include "common/document/filtercommandprocessor.h"
 #include "common/document/filterdocviews.h"
+#include "vex/filesystemname.h"
 #include "vex/vexstring.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(FilterDoc, wxDocument);
 
 namespace {
 
-std::filesystem::path ToFsPath(const wxString& path)
-{
-    const wxScopedCharBuffer utf8 = path.utf8_str();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.length()));
-}
-
 // The modification time to the millisecond: a file rewritten within the same
 // second must still count as changed.
 wxDateTime ModificationTime(const wxString& path)
 {
     std::error_code error;
-    const auto fileTime = std::filesystem::last_write_time(ToFsPath(path), error);
+    const auto fileTime = std::filesystem::last_write_time(vex::FileSystemPath(path), error);
     if (error)
         return wxDateTime();
     const auto systemTime = std::chrono::file_clock::to_sys(fileTime);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "vex/filesys.h"
+#include "vex/filesystemname.h"
 #include "vex/siblingname.h"
 #include "vex/wxvexfile.h"
 
@@ -34,7 +35,11 @@ vex::VexFilePtr PartFile::Create(const wxString& output, uint32_t creator, uint3
 {
     Forget();
     path_.clear();
-    const std::string outputPath(output.utf8_str());
+    const std::string outputPath = vex::FileSystemName(output);
+    if (outputPath.empty()) {
+        *error = EILSEQ;
+        return nullptr;
+    }
     finalPermissions_ = PermissionsOfFile(outputPath);
     const int permissions =
         finalPermissions_ >= 0 ? finalPermissions_ | kOwnerReadWrite : vex::FileSys::kDefaultPermissions;
@@ -54,7 +59,7 @@ vex::VexFilePtr PartFile::Create(const wxString& output, uint32_t creator, uint3
         });
         if (fd >= 0) {
             name_ = name;
-            path_ = wxString::FromUTF8(part.c_str());
+            path_ = wxString(part.c_str(), *wxConvFileName);
             return vex::VexFilePtr(vex::wxVexFile::Adopt(vex::string(part.c_str()), fd, creator, fileType));
         }
         *error = errno;
@@ -75,7 +80,9 @@ int PartFile::Commit(const wxString& output, bool replace)
 {
     if (!IsCreated())
         return ENOENT;
-    const std::string to(output.utf8_str());
+    const std::string to = vex::FileSystemName(output);
+    if (to.empty())
+        return EILSEQ;
     // The file takes its name in the folder it was made in, never through
     // the path: a folder that another took the place of meanwhile (a link
     // to another folder, say) must not lead it there, to replace a file of

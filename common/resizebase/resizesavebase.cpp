@@ -14,12 +14,13 @@
 
 #include "common/document/existingoutputtext.h"
 #include "common/document/filterdoc.h"
+#include "vex/filesystemname.h"
 
 namespace {
 
 std::filesystem::path ToPath(const wxString& name)
 {
-    return std::filesystem::path(static_cast<const char*>(name.fn_str()));
+    return vex::FileSystemPath(name);
 }
 
 // The file system frees an older file's blocks when its last name and its

@@ -22,6 +22,13 @@ public:
             saved_ = old;
         setenv(name, value.c_str(), 1);
     }
+    // Takes the variable out while it lives.
+    ScopedEnv(const char* name, std::nullopt_t) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            saved_ = old;
+        unsetenv(name);
+    }
     ~ScopedEnv()
     {
         if (saved_)

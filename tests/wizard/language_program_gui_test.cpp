@@ -3,13 +3,17 @@
 // interface language, and a German decimal comma in a size field is read as
 // the number it is, also under a German locale; in languages whose system
 // texts are not ASCII the file dialogs open with no D-Bus to reach, and
-// files of non-ASCII names open and save.
+// files of non-ASCII names open and save, also under a locale whose
+// character set is not UTF-8.
 #include <gtest/gtest.h>
+
+#include <iconv.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -210,6 +214,43 @@ void Browse(Program& program, const std::string& wizard, const std::string& titl
     program.Screenshot(screenshot);
 }
 
+// Waits for the wizard (`wizard` becomes its window) and takes it from the
+// welcome page to the choose-image page.
+void ToTheChooseImagePage(Program& program, std::string& wizard)
+{
+    wizard = WaitForDialog(program, std::string());
+    ASSERT_FALSE(wizard.empty()) << "the program did not start (see its messages above)";
+    ASSERT_TRUE(WaitForStep(program, wizard, 1));
+    ASSERT_TRUE(program.Keys(wizard, {"Return"}));
+    ASSERT_TRUE(WaitForStep(program, wizard, 2));
+}
+
+// From the output-name page, whose name field has the keyboard's Tab
+// next, through Start to the program's end.
+void FromTheOutputNamePageToTheEnd(Program& program, const std::string& wizard)
+{
+    ASSERT_TRUE(program.Keys(wizard, {"Tab", "Return"}));
+    for (int step = 6; step <= 7; ++step) {
+        ASSERT_TRUE(WaitForStep(program, wizard, step, step == 7 ? 300 : 120))
+            << "did not reach step " << step;
+        ASSERT_TRUE(program.Keys(wizard, {"Return"}));
+    }
+    EXPECT_EQ(program.WaitForExit(60), 0);
+}
+
+// The resized image is the folder's only other file, named after the
+// original in the original's own bytes.
+void ExpectOneOutputNamedAfter(const fs::path& folder, const fs::path& image)
+{
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path() != image)
+            written.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].rfind(image.stem().string(), 0), 0u) << written[0];
+}
+
 // GTK's file chooser asks the system bus (and GTK the session bus) for
 // services; GLib reports the failed connection with the system's reason,
 // in the interface language. It must reach GLib in a character set that
@@ -240,11 +281,8 @@ TEST_P(FileDialogsWithoutABus, BrowseOpensTheDialogsAndNonAsciiNamesOpenAndSave)
         StartIn(program, code,
                 "InputName=" + (folder / "missing.bmp").string() + "\nOutputDir=" + folder.string() + "\n"));
 
-    const std::string wizard = WaitForDialog(program, std::string());
-    ASSERT_FALSE(wizard.empty()) << "the program did not start (see its messages above)";
-    ASSERT_TRUE(WaitForStep(program, wizard, 1));
-    ASSERT_TRUE(program.Keys(wizard, {"Return"}));
-    ASSERT_TRUE(WaitForStep(program, wizard, 2));
+    std::string wizard;
+    ASSERT_NO_FATAL_FAILURE(ToTheChooseImagePage(program, wizard));
 
     std::string openDialog;
     ASSERT_NO_FATAL_FAILURE(Browse(program, wizard, vex::TranslateFor("Open Image", language),
@@ -268,25 +306,109 @@ TEST_P(FileDialogsWithoutABus, BrowseOpensTheDialogsAndNonAsciiNamesOpenAndSave)
         Browse(program, wizard, vex::TranslateFor("Save As", language), "save-dialog-" + code, saveDialog));
     ASSERT_TRUE(program.Keys(saveDialog, {"Escape"}));
     ASSERT_TRUE(WaitForNoDialog(program));
-    ASSERT_TRUE(program.Keys(wizard, {"Tab", "Return"}));
-    for (int step = 6; step <= 7; ++step) {
-        ASSERT_TRUE(WaitForStep(program, wizard, step, step == 7 ? 300 : 120))
-            << "did not reach step " << step;
-        ASSERT_TRUE(program.Keys(wizard, {"Return"}));
-    }
-    EXPECT_EQ(program.WaitForExit(60), 0);
-
-    // The resized image beside the original, named after it.
-    std::vector<std::string> written;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path() != image)
-            written.push_back(entry.path().filename().string());
-    }
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(written[0].rfind(image.stem().string(), 0), 0u) << written[0];
+    ASSERT_NO_FATAL_FAILURE(FromTheOutputNamePageToTheEnd(program, wizard));
+    ExpectOneOutputNamedAfter(folder, image);
 }
 
 INSTANTIATE_TEST_SUITE_P(NonAsciiSystemTexts, FileDialogsWithoutABus, ::testing::Values("ja_JP", "ru_RU"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A system whose locale is not UTF-8 names its files in the locale's own
+// character set, and the toolkit tells GTK so. The program speaks UTF-8 to
+// the toolkit all the same: the name the file dialogs hand back must still
+// lead to the file's own bytes, and the output must be named in them too.
+struct LegacyLocale {
+    const char* locale;
+    const char* charset;
+    const char* language;
+    const char* name;  // in UTF-8
+};
+
+void PrintTo(const LegacyLocale& legacy, std::ostream* out)
+{
+    *out << legacy.locale;
+}
+
+// `text` (UTF-8) in `charset`; empty when it has no such form.
+std::string Encode(const std::string& text, const char* charset)
+{
+    const iconv_t convert = iconv_open(charset, "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return std::string();
+    std::string in = text;
+    std::string out(text.size() * 4, '\0');
+    char* from = in.data();
+    size_t fromLeft = in.size();
+    char* to = out.data();
+    size_t toLeft = out.size();
+    const bool ok = iconv(convert, &from, &fromLeft, &to, &toLeft) != size_t(-1) && fromLeft == 0;
+    iconv_close(convert);
+    return ok ? out.substr(0, out.size() - toLeft) : std::string();
+}
+
+class FileNamesInTheLocalesCharset : public ::testing::TestWithParam<LegacyLocale> {};
+
+TEST_P(FileNamesInTheLocalesCharset, AFilePickedInTheOpenDialogOpensAndItsOutputIsSavedBesideIt)
+{
+    const LegacyLocale& legacy = GetParam();
+    const std::string onDisk = Encode(legacy.name, legacy.charset);
+    ASSERT_FALSE(onDisk.empty());
+    ASSERT_NE(onDisk, legacy.name) << "the name must read differently in UTF-8";
+    vex_test::ScopedEnv locale("LC_ALL", legacy.locale);
+    // This test's own toolkit set it for its own locale; the program's sets
+    // it from the locale it starts in, as on a user's desktop.
+    vex_test::ScopedEnv encoding("G_FILENAME_ENCODING", std::nullopt);
+    const int language = vex::FindLanguage(legacy.language, false);
+    ASSERT_GE(language, 0);
+    Program program;
+    ASSERT_TRUE(program.displayOk());
+    const fs::path folder = program.home() / "pictures";
+    fs::create_directories(folder);
+    const fs::path image = folder / onDisk;
+    sourcetest::WriteBmp24(image.string(), 100, 80, sourcetest::UniqueColour);
+    // The first Save As dialog opens where the toolkit puts it: in the
+    // program's working folder.
+    const fs::path testFolder = fs::current_path();
+    fs::current_path(folder);
+    const auto backToTestFolder = [&testFolder](void*) { fs::current_path(testFolder); };
+    const std::unique_ptr<void, decltype(backToTestFolder)> restore(&program, backToTestFolder);
+    ASSERT_NO_FATAL_FAILURE(StartIn(program, legacy.language,
+                                    "InputName=" + (folder / "missing.bmp").string() +
+                                        "\nOutputDir=" + folder.string() + "\n"));
+
+    std::string wizard;
+    ASSERT_NO_FATAL_FAILURE(ToTheChooseImagePage(program, wizard));
+    std::string openDialog;
+    ASSERT_NO_FATAL_FAILURE(Browse(program, wizard, vex::TranslateFor("Open Image", language),
+                                   std::string("open-dialog-") + legacy.locale, openDialog));
+    // The folder's only file, chosen from the dialog's list; then Next.
+    ASSERT_TRUE(program.Keys(openDialog, {"Home", "Return"}));
+    ASSERT_TRUE(WaitForNoDialog(program));
+    ASSERT_TRUE(program.Keys(wizard, {"Tab", "Return"}));
+    ASSERT_TRUE(WaitForStep(program, wizard, 3)) << "the image picked in the dialog did not open";
+    ASSERT_TRUE(program.Keys(wizard, {"Return"}));
+    ASSERT_TRUE(WaitForStep(program, wizard, 4));
+    ASSERT_TRUE(program.Keys(wizard, {"Return"}));
+    ASSERT_TRUE(WaitForStep(program, wizard, 5));
+
+    // The Save As dialog's own proposal, taken as it stands: the name the
+    // dialog shows and hands back is the source's, in its character set.
+    std::string saveDialog;
+    ASSERT_NO_FATAL_FAILURE(Browse(program, wizard, vex::TranslateFor("Save As", language),
+                                   std::string("save-dialog-") + legacy.locale, saveDialog));
+    ASSERT_TRUE(program.Keys(saveDialog, {"Return"}));
+    ASSERT_TRUE(WaitForNoDialog(program));
+    program.Screenshot(std::string("output-name-") + legacy.locale);
+    ASSERT_NO_FATAL_FAILURE(FromTheOutputNamePageToTheEnd(program, wizard));
+    ExpectOneOutputNamedAfter(folder, image);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotUtf8, FileNamesInTheLocalesCharset,
+                         ::testing::Values(LegacyLocale{"ja_JP.eucJP", "EUC-JP", "ja_JP", "画像 写真.bmp"},
+                                           LegacyLocale{"ru_RU.KOI8-R", "KOI8-R", "ru_RU", "фото ёж.bmp"},
+                                           LegacyLocale{"de_DE", "ISO-8859-1", "de_DE", "Größe Äpfel.bmp"}),
+                         [](const ::testing::TestParamInfo<LegacyLocale>& info) {
+                             return std::string(info.param.language);
+                         });
 
 }  // namespace

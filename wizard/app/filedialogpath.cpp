@@ -31,7 +31,38 @@ std::unique_ptr<char, GlibFree> ChooserFileName(const wxFileDialog& dialog)
     return {getFilename(chooser), GlibFree{freeMemory}};
 }
 
+// Looks a GTK function up in the running process.
+template <typename Function>
+Function GtkFunction(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
 }  // namespace
+
+void ProposeSaveName(wxFileDialog& dialog, const wxString& folder, const wxString& name)
+{
+#ifdef __WXGTK__
+    // The toolkit hands GTK the proposed name in the file name encoding,
+    // where GTK wants UTF-8 text to show (the file is named in the file name
+    // encoding once chosen), and a folder it cannot convert is dropped.
+    using SetFunction = int (*)(void* chooser, const char* text);
+    const auto setFolder = GtkFunction<SetFunction>("gtk_file_chooser_set_current_folder");
+    const auto setName = reinterpret_cast<void (*)(void*, const char*)>(
+        dlsym(RTLD_DEFAULT, "gtk_file_chooser_set_current_name"));
+    void* chooser = dialog.GetHandle();
+    if (setFolder == nullptr || setName == nullptr || chooser == nullptr)
+        return;
+    const wxCharBuffer folderBytes = folder.fn_str();
+    if (!folder.empty() && folderBytes.data() != nullptr)
+        setFolder(chooser, folderBytes.data());
+    setName(chooser, name.utf8_str().data());
+#else
+    (void)dialog;
+    (void)folder;
+    (void)name;
+#endif
+}
 
 wxString GetChosenPath(const wxFileDialog& dialog)
 {

@@ -13,3 +13,7 @@ class wxFileDialog;
 // for every other file name (so that opening it finds the same bytes); the
 // toolkit's own reading when the chooser cannot be asked.
 wxString GetChosenPath(const wxFileDialog& dialog);
+
+// Shows `name` in a save dialog's name field, in `folder`: the toolkit's own
+// proposal reads garbled, in the wrong folder, under such a locale.
+void ProposeSaveName(wxFileDialog& dialog, const wxString& folder, const wxString& name);

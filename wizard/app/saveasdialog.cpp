@@ -5,6 +5,7 @@
 
 #include "imagecodec/codecregistry.h"
 #include "vex/translate.h"
+#include "wizard/app/filedialogpath.h"
 #include "wizard/app/messageboxes.h"
 
 namespace {
@@ -58,9 +59,13 @@ bool SaveAsDialog(wxFileName& path, wxString& format)
                             wxDefaultSize, L"filedlg");
         if (filterIndex != -1)
             dialog.SetFilterIndex(filterIndex);
-        if (dialog.ShowModal() != wxID_OK || !wxFileName(dialog.GetPath()).HasName())
+        ProposeSaveName(dialog, folder, proposed.GetFullName());
+        if (dialog.ShowModal() != wxID_OK)
             return false;
-        const SaveAsChoice choice = ResolveSaveAsChoice(dialog.GetPath(), dialog.GetFilterIndex());
+        const wxString chosen = GetChosenPath(dialog);
+        if (!wxFileName(chosen).HasName())
+            return false;
+        const SaveAsChoice choice = ResolveSaveAsChoice(chosen, dialog.GetFilterIndex());
         const wxString finalPath = choice.path.GetFullPath();
         if (wxFileExists(finalPath)) {
             const wxString question = wxString::Format(
